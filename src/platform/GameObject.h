@@ -1,0 +1,171 @@
+#pragma once
+// A scene object: transform, name, tag, active flag, ordered children and components.
+// Objects are created and destroyed only through their World.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace engine {
+
+class GameObject;
+using ObjectRef = Ref<GameObject>;
+
+class GameObject final : public Object {
+public:
+    GameObject(const GameObject&) = delete;
+    ~GameObject() override;
+
+    // --- identity -------------------------------------------------------------
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    /// Whether the tag is exactly `t`.
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    ObjectRef ref() const { return ObjectRef(this); }
+
+    // --- activity -------------------------------------------------------------
+    /// The object's own flag.
+    bool activeSelf() const { return activeSelf_; }
+    /// Active and every ancestor active.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Sets the own flag; becoming inactive in the hierarchy stops the routines of every
+    /// behaviour below and delivers onDisable; becoming active delivers awake/onEnable.
+    void setActive(bool on);
+    /// Marked for destruction at the end of the frame.
+    bool pendingDestroy() const { return pendingDestroy_; }
+
+    // --- hierarchy ------------------------------------------------------------
+    GameObject* parent() const { return parent_; }
+    /// Reparents (nullptr: to the top level), keeping the world position, rotation and scale
+    /// when `worldPositionStays`, else keeping the local values. The object becomes the last child.
+    void setParent(GameObject* newParent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    /// Child `i` in sibling order; nullptr when out of range.
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    /// The children in sibling order (copy it before changing the hierarchy while iterating).
+    const std::vector<GameObject*>& children() const { return children_; }
+    /// Position among the parent's children (or among the top-level objects).
+    int siblingIndex() const;
+    void setSiblingIndex(int i);
+    void setAsLastSibling();
+    void setAsFirstSibling();
+    /// The top of this object's hierarchy.
+    GameObject& root();
+    const GameObject& root() const;
+    /// Whether `other` is this object or one of its ancestors.
+    bool isChildOf(const GameObject& other) const;
+    /// First descendant (depth first, children in order) named `n`, or nullptr.
+    GameObject* findChild(std::string_view n) const;
+
+    // --- transform ------------------------------------------------------------
+    Vec3 position() const;
+    void setPosition(const Vec3& p);
+    const Vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    Quat rotation() const;
+    void setRotation(const Quat& q);
+    const Quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quat& q) { localRotation_ = q; }
+    /// World rotation as Euler angles in degrees (yaw about y).
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(const Vec3& e) { localRotation_ = Quat::euler(e); }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    /// Approximate world scale (product of the local scales up the hierarchy).
+    Vec3 lossyScale() const;
+    /// Turns +z toward `worldPoint` (with +y as the up direction). Does nothing at the same point.
+    void lookAt(const Vec3& worldPoint);
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    /// Local point -> world point.
+    Vec3 transformPoint(const Vec3& local) const;
+    /// World point -> local point.
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+
+    // --- components -----------------------------------------------------------
+    /// Adds a component; in a running world it awakes (and is enabled) at once when the object is active.
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    /// First component that is a T, or nullptr.
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->isDestroyed()) return t;
+        return nullptr;
+    }
+    /// Every component that is a T, in attach order.
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->isDestroyed()) out.push_back(t);
+        return out;
+    }
+    /// First T on this object or a descendant (depth first); inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !isTemplateObject()) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (GameObject* c : children_)
+            if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    /// Every T on this object and its descendants (depth first).
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Calls the operation `name` on every behaviour of this object that has one, when the
+    /// object is active. Returns how many received it.
+    int sendMessage(std::string_view name);
+
+    /// Whether this object lives in a world that does not run (a template store).
+    bool isTemplateObject() const;
+
+private:
+    friend class World;
+    GameObject() = default;
+    void attach(std::unique_ptr<Component> c);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_ && !isTemplateObject()) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->isDestroyed()) out.push_back(t);
+        for (GameObject* ch : children_) ch->collectInChildren<T>(out, includeInactive);
+    }
+
+    std::string name_;
+    std::string tag_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool pendingDestroy_ = false;
+    bool persistent_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    uint64_t creationSerial_ = 0;
+};
+
+}  // namespace engine

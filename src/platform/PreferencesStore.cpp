@@ -1,0 +1,288 @@
+#include "platform/PreferencesStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+FileError systemError(int code, const std::string& step) {
+    std::error_code ec(code, std::system_category());
+    return {ec, step + ": " + ec.message()};
+}
+
+fs::path folderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+std::optional<FileError> syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return systemError(errno, "opening folder " + folder.string() + " to sync it");
+    std::optional<FileError> failure;
+    if (::fsync(fd) != 0) failure = systemError(errno, "syncing folder " + folder.string());
+    ::close(fd);
+    return failure;
+}
+
+struct ReadResult {
+    bool absent = false;
+    std::optional<FileError> error;
+    std::string bytes;
+};
+
+ReadResult readWholeFile(const fs::path& file) {
+    ReadResult result;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // "Not a directory" means an ancestor is a plain file: there is no settings file either way.
+        if (errno == ENOENT || errno == ENOTDIR) result.absent = true;
+        else result.error = systemError(errno, "opening");
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) { result.bytes.append(buffer, static_cast<size_t>(n)); continue; }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result.error = systemError(errno, "reading");
+        break;
+    }
+    ::close(fd);
+    return result;
+}
+
+// Checks the file's JSON and fills `out`; returns what was wrong, or nothing when it is good.
+std::optional<std::string> parseSettings(const std::string& bytes, std::map<std::string, int32_t, std::less<>>& out) {
+    json document;
+    try {
+        document = json::parse(bytes);
+    } catch (const json::parse_error& e) {
+        return "is not valid JSON (error at byte " + std::to_string(e.byte) + ")";
+    }
+    if (!document.is_object()) return "does not hold a JSON object";
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    for (const auto& [key, value] : document.items()) {
+        const std::string quoted = json(key).dump();
+        if (!value.is_number_integer()) return "has a non-integer value for " + quoted + ": " + value.dump();
+        bool inRange = value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(kMax)
+                                                  : value.get<int64_t>() >= kMin && value.get<int64_t>() <= kMax;
+        if (!inRange) return "has a value for " + quoted + " outside the 32-bit range: " + value.dump();
+        out.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
+    }
+    return std::nullopt;
+}
+
+// Renames `file` to the first free <name>.damaged-<N>, never replacing an earlier one.
+std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+    for (int n = 1; n <= 10000; ++n) {
+        fs::path aside = file;
+        aside += ".damaged-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) { error = systemError(errno, "renaming").message; return std::nullopt; }
+        // The file system cannot refuse to replace; check by hand (a race here is harmless for one game).
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+        error = systemError(errno, "renaming").message;
+        return std::nullopt;
+    }
+    error = "no free name for the damaged copy";
+    return std::nullopt;
+}
+
+bool folderIsUnwritable(const std::error_code& code) {
+    return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+           code == std::errc::read_only_file_system;
+}
+
+}  // namespace
+
+std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return systemError(errno, "creating " + file.string());
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            FileError failure = systemError(n < 0 ? errno : ENOSPC, "writing " + file.string());
+            ::close(fd);
+            return failure;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        FileError failure = systemError(errno, "syncing " + file.string());
+        ::close(fd);
+        return failure;
+    }
+    if (::close(fd) != 0) return systemError(errno, "closing " + file.string());
+    return std::nullopt;
+}
+
+fs::path temporaryPathFor(const fs::path& target) {
+    fs::path temporary = target;
+    temporary += ".tmp";
+    return temporary;
+}
+
+std::optional<FileError> replaceFileAtomically(const fs::path& target, std::string_view bytes) {
+    const fs::path temporary = temporaryPathFor(target);
+    if (auto failure = writeAndSyncFile(temporary, bytes)) {
+        ::unlink(temporary.c_str());  // a half-written temporary is useless; a directory there stays
+        return failure;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        FileError failure = systemError(errno, "renaming " + temporary.string() + " to " + target.string());
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    // Without this the rename itself may not survive a power cut.
+    return syncFolder(folderOf(target));
+}
+
+fs::path PreferencesStore::defaultFolder(std::string_view appFolderName) {
+    const std::string name(appFolderName);
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        throw std::invalid_argument("PreferencesStore::defaultFolder: \"" + name + "\" is not a plain folder name");
+    }
+    // XDG asks to ignore a relative XDG_DATA_HOME.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / name;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".local" / "share" / name;
+    return fs::path(name);
+}
+
+PreferencesStore::PreferencesStore(std::ostream& warnings, bool persistent)
+    : warnings_(&warnings), persistent_(persistent) {}
+
+PreferencesStore::PreferencesStore(fs::path file, std::ostream& warnings)
+    : file_(std::move(file)), warnings_(&warnings), persistent_(true) {
+    if (!file_.has_filename()) {
+        throw std::invalid_argument("PreferencesStore: \"" + file_.string() + "\" does not name a file");
+    }
+    load();
+}
+
+PreferencesStore PreferencesStore::inMemory() { return PreferencesStore(std::cerr, false); }
+
+void PreferencesStore::load() {
+    ReadResult read = readWholeFile(file_);
+    if (read.absent) return;
+    if (read.error) {
+        setAsideDamaged("cannot be read (" + read.error->message + ")");
+        return;
+    }
+    std::map<std::string, int32_t, std::less<>> loaded;
+    if (auto problem = parseSettings(read.bytes, loaded)) {
+        setAsideDamaged(*problem);
+        return;
+    }
+    values_ = std::move(loaded);
+}
+
+void PreferencesStore::setAsideDamaged(const std::string& problem) {
+    std::string error;
+    if (auto aside = moveAside(file_, error)) {
+        *warnings_ << "preferences: " << file_.string() << " " << problem << "; kept it as " << aside->string()
+                   << " and started with no settings\n";
+        return;
+    }
+    // Saving would destroy the only copy of the old settings, so stay off the disk.
+    persistent_ = false;
+    fellBack_ = true;
+    *warnings_ << "preferences: " << file_.string() << " " << problem << " and could not be moved aside (" << error
+               << "); settings are kept in memory only\n";
+}
+
+void PreferencesStore::fallBackToMemory(const std::string& reason) {
+    persistent_ = false;
+    fellBack_ = true;
+    *warnings_ << "preferences: cannot store " << file_.string() << " (" << reason
+               << "); settings are kept in memory only for this run\n";
+}
+
+bool PreferencesStore::ensureFolder() {
+    const fs::path folder = folderOf(file_);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec) return true;
+    fallBackToMemory("folder " + folder.string() + ": " + ec.message());
+    return false;
+}
+
+bool PreferencesStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int32_t PreferencesStore::getInt(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void PreferencesStore::setInt(std::string_view key, int32_t value) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        dirty_ |= it->second != value;
+        it->second = value;
+        return;
+    }
+    std::string name(key);
+    try {
+        (void)json(name).dump();  // the file is JSON; a key it cannot hold must fail here, not at save
+    } catch (const json::type_error&) {
+        const std::string shown = json(name).dump(-1, ' ', true, json::error_handler_t::replace);
+        throw std::invalid_argument("PreferencesStore::setInt: key " + shown + " is not valid UTF-8");
+    }
+    values_.emplace(std::move(name), value);
+    dirty_ = true;
+}
+
+void PreferencesStore::deleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        values_.erase(it);
+        dirty_ = true;
+    }
+}
+
+std::string PreferencesStore::serialized() const {
+    json document = json::object();
+    for (const auto& [key, value] : values_) document[key] = value;
+    return document.dump(2) + "\n";
+}
+
+bool PreferencesStore::save() {
+    if (!persistent_) return !fellBack_;
+    if (!dirty_) return true;
+    if (!ensureFolder()) return false;
+    if (auto failure = replaceFileAtomically(file_, serialized())) {
+        if (folderIsUnwritable(failure->code)) {
+            fallBackToMemory(failure->message);
+        } else {
+            *warnings_ << "preferences: saving " << file_.string() << " failed (" << failure->message
+                       << "); the next save tries again\n";
+        }
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+std::vector<std::pair<std::string, int32_t>> PreferencesStore::entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+}  // namespace engine

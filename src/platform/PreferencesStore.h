@@ -1,0 +1,88 @@
+#pragma once
+// Integer settings that survive restarts, kept in one small JSON file. Every save replaces the
+// file whole (temporary file, sync, rename, folder sync), so a crash or a power cut leaves
+// either the old or the new content, never a torn file.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+/// A failed file operation: the system error and one sentence naming the file and the step.
+struct FileError {
+    std::error_code code;
+    std::string message;
+};
+
+/// Writes `bytes` to `file` (created or truncated), then forces them to the device with fsync.
+/// Returns the failure, or nothing on success; never removes `file`.
+std::optional<FileError> writeAndSyncFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// The temporary file used while replacing `target`: same folder, name + ".tmp".
+std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+
+/// Replaces `target` by `bytes` atomically: writes and syncs temporaryPathFor(target), renames it
+/// over `target`, syncs the folder. The folder must exist. On a failed write or rename the
+/// temporary file is removed and `target` is untouched; a failed folder sync is reported too.
+std::optional<FileError> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+class PreferencesStore {
+public:
+    /// Per-user data folder for an app: $XDG_DATA_HOME/<name>, else $HOME/.local/share/<name>,
+    /// else the relative folder <name>. Throws std::invalid_argument unless `appFolderName` is one plain name.
+    static std::filesystem::path defaultFolder(std::string_view appFolderName);
+
+    /// Store backed by `file`, loaded now if present. A damaged file is moved aside to
+    /// <name>.damaged-<N> and the store starts empty; problems are reported as one line each on
+    /// `warnings`, which must outlive the store. Throws std::invalid_argument only for a path with no file name.
+    explicit PreferencesStore(std::filesystem::path file, std::ostream& warnings = std::cerr);
+    /// Store that never touches the disk; save() always succeeds.
+    static PreferencesStore inMemory();
+
+    /// True when `key` holds a value.
+    bool hasKey(std::string_view key) const;
+    /// The value of `key`, 0 when absent.
+    int32_t getInt(std::string_view key) const;
+    /// Stores `value` under `key` (in memory until the next save). Throws std::invalid_argument for a key that is not UTF-8.
+    void setInt(std::string_view key, int32_t value);
+    /// Removes `key`; absent keys are ignored.
+    void deleteKey(std::string_view key);
+    /// Writes the content to the file if it changed since the last successful save (creating the
+    /// folder if needed). True when the file now holds the content (or the store is in memory by
+    /// choice); false on a failed write, warned each time and retried by the next save, or once the
+    /// store has fallen back to memory because its folder is unusable (warned once).
+    bool save();
+
+    /// All keys and values, sorted by key.
+    std::vector<std::pair<std::string, int32_t>> entries() const;
+    /// False for an in-memory store and once this store has fallen back to memory.
+    bool persistent() const { return persistent_; }
+    /// The backing file (empty for an in-memory store).
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    PreferencesStore(std::ostream& warnings, bool persistent);
+    void load();
+    void setAsideDamaged(const std::string& problem);
+    bool ensureFolder();
+    void fallBackToMemory(const std::string& reason);
+    std::string serialized() const;
+
+    std::filesystem::path file_;
+    std::ostream* warnings_;
+    std::map<std::string, int32_t, std::less<>> values_;
+    bool persistent_;
+    bool fellBack_ = false;
+    bool dirty_ = false;
+};
+
+}  // namespace engine

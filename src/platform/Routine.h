@@ -1,0 +1,96 @@
+#pragma once
+// Timed routines: C++20 coroutines that wait in game time.
+//
+//   Routine Unit::stateCoroutine() {
+//       for (;;) {
+//           co_await wait(agentFreq);   // seconds of game time; a time scale of 0 holds it
+//           ...
+//       }
+//   }
+//
+// A started routine runs at once up to its first wait. It is owned by a behaviour and ends
+// when it returns, when it is stopped, when its object is deactivated or destroyed. A stop
+// that happens while the routine is running its own step lets that step finish; the routine
+// is dropped at its next suspension. Waiting routines sit in a timer queue and cost nothing
+// per frame until they are due.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+class RoutineScheduler;
+
+/// Identity of a running routine; stale once it has ended.
+struct RoutineId {
+    uint32_t index = 0;
+    uint32_t generation = 0;  ///< 0 = none
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const RoutineId&) const = default;
+};
+
+/// The coroutine type of a timed routine. Move-only; hand it to Behaviour::startRoutine.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        RoutineScheduler* scheduler = nullptr;
+        RoutineId id{};
+
+        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { reset(); }
+
+    explicit operator bool() const { return static_cast<bool>(h_); }
+    /// Gives up ownership of the coroutine frame (the scheduler takes it).
+    Handle release() { return std::exchange(h_, {}); }
+
+private:
+    void reset() {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+    Handle h_{};
+};
+
+/// Awaitable: suspend for `seconds` of game time (at least until the next frame).
+struct WaitSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Awaitable: suspend until the next frame (runs even with a time scale of 0).
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Suspends the routine for `seconds` of game time. Pass a floating value (`wait(0.0)`):
+/// a literal 0 also names the C library's wait(int*).
+inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+/// Suspends the routine until the next frame.
+inline NextFrame nextFrame() { return NextFrame{}; }
+
+}  // namespace engine

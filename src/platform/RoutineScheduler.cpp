@@ -1,0 +1,176 @@
+#include "platform/RoutineScheduler.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Component.h"
+
+namespace engine {
+
+namespace {
+// Game time accumulates frame deltas; a wait that ends within this of the frame's time is due.
+constexpr double kDueEpsilon = 1e-9;
+}  // namespace
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    if (!p.scheduler) std::terminate();  // awaited outside a started routine: a programming error
+    p.scheduler->waitSeconds(p.id, seconds);
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    if (!p.scheduler) std::terminate();
+    p.scheduler->waitFrame(p.id);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& r : records_)
+        if (r.live && r.handle) r.handle.destroy();
+}
+
+RoutineId RoutineScheduler::start(Behaviour& owner, Routine r, std::string_view name) {
+    Routine::Handle h = r.release();
+    if (!h) return {};
+    uint32_t index;
+    if (freeHead_) {
+        index = freeHead_ - 1;
+        freeHead_ = records_[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    Record& rec = records_[index];
+    rec.handle = h;
+    rec.ownerId = owner.instanceId();
+    rec.name = std::string(name);
+    rec.live = true;
+    rec.running = false;
+    rec.stopRequested = false;
+    rec.token = nextToken_++;
+    ++liveCount_;
+    RoutineId id{index, rec.generation};
+    h.promise().scheduler = this;
+    h.promise().id = id;
+    byOwner_[rec.ownerId].push_back(index);
+    resume(index);
+    return alive(id) ? id : RoutineId{};
+}
+
+RoutineScheduler::Record* RoutineScheduler::find(RoutineId id) {
+    if (!id || id.index >= records_.size()) return nullptr;
+    Record& r = records_[id.index];
+    return (r.live && r.generation == id.generation) ? &r : nullptr;
+}
+
+const RoutineScheduler::Record* RoutineScheduler::find(RoutineId id) const {
+    return const_cast<RoutineScheduler*>(this)->find(id);
+}
+
+bool RoutineScheduler::alive(RoutineId id) const {
+    const Record* r = find(id);
+    return r && !r->stopRequested;
+}
+
+void RoutineScheduler::stop(RoutineId id) {
+    Record* r = find(id);
+    if (!r) return;
+    if (r->running)
+        r->stopRequested = true;  // the step in progress finishes; dropped when it suspends
+    else
+        release(id.index);
+}
+
+void RoutineScheduler::stopAll(const Behaviour& owner, std::string_view name) {
+    auto it = byOwner_.find(owner.instanceId());
+    if (it == byOwner_.end()) return;
+    std::vector<uint32_t> indices = it->second;  // release() edits the owner list
+    for (uint32_t i : indices) {
+        Record& r = records_[i];
+        if (!r.live || (!name.empty() && r.name != name)) continue;
+        stop(RoutineId{i, r.generation});
+    }
+}
+
+bool RoutineScheduler::hasNamed(const Behaviour& owner, std::string_view name) const {
+    auto it = byOwner_.find(owner.instanceId());
+    if (it == byOwner_.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), [&](uint32_t i) {
+        const Record& r = records_[i];
+        return r.live && !r.stopRequested && r.name == name;
+    });
+}
+
+void RoutineScheduler::waitSeconds(RoutineId id, double seconds) {
+    Record* r = find(id);
+    if (!r) return;
+    r->token = nextToken_++;
+    timers_.push(Timer{now_ + std::max(0.0, seconds), seq_++, id.index, r->token});
+}
+
+void RoutineScheduler::waitFrame(RoutineId id) {
+    Record* r = find(id);
+    if (!r) return;
+    r->token = nextToken_++;
+    frameWaits_.push_back(FrameWait{id.index, r->token});
+}
+
+void RoutineScheduler::resume(uint32_t index) {
+    Record& rec = records_[index];
+    rec.running = true;
+    Routine::Handle h = rec.handle;
+    h.resume();
+    // records_ may have grown during the step (routines started inside it): index again.
+    Record& after = records_[index];
+    after.running = false;
+    if (h.done() || after.stopRequested) release(index);
+}
+
+void RoutineScheduler::release(uint32_t index) {
+    Record& r = records_[index];
+    if (!r.live) return;
+    Routine::Handle h = r.handle;
+    auto it = byOwner_.find(r.ownerId);
+    if (it != byOwner_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), index), v.end());
+        if (v.empty()) byOwner_.erase(it);
+    }
+    r.live = false;
+    r.handle = {};
+    r.name.clear();
+    ++r.generation;
+    if (r.generation == 0) r.generation = 1;
+    r.nextFree = freeHead_;
+    freeHead_ = index + 1;
+    --liveCount_;
+    if (h) h.destroy();  // locals of the routine are destroyed here
+}
+
+void RoutineScheduler::resumeDue(double now) {
+    now_ = now;
+    const uint64_t seqLimit = seq_;  // waits queued during this pass wait for a later frame
+    std::vector<Timer> later;
+    while (!timers_.empty() && timers_.top().wake <= now + kDueEpsilon) {
+        Timer t = timers_.top();
+        timers_.pop();
+        if (t.seq >= seqLimit) {
+            later.push_back(t);
+            continue;
+        }
+        Record& r = records_[t.index];
+        if (!r.live || r.token != t.token) continue;  // stopped, or re-queued since
+        resume(t.index);
+    }
+    for (const Timer& t : later) timers_.push(t);
+
+    std::vector<FrameWait> waits;
+    waits.swap(frameWaits_);
+    for (const FrameWait& w : waits) {
+        Record& r = records_[w.index];
+        if (!r.live || r.token != w.token) continue;
+        resume(w.index);
+    }
+}
+
+}  // namespace engine

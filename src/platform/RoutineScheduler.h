@@ -1,0 +1,91 @@
+#pragma once
+// Runs timed routines: a timer queue ordered by wake time, plus a list for next-frame waits.
+// Behaviours use it through Behaviour::startRoutine and friends.
+
+#include <cstdint>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace engine {
+
+class Behaviour;
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// Adopts `r` for `owner` under `name` and runs it at once up to its first wait.
+    /// Returns none when the routine finished in that first step.
+    RoutineId start(Behaviour& owner, Routine r, std::string_view name);
+    /// Stops a routine: dropped now, or at its next suspension if it is running its step.
+    void stop(RoutineId id);
+    /// Stops every routine of `owner` (those started under `name`, when a name is given).
+    void stopAll(const Behaviour& owner, std::string_view name = {});
+    /// Whether `id` is still alive.
+    bool alive(RoutineId id) const;
+    /// Whether `owner` has a live routine started under `name`.
+    bool hasNamed(const Behaviour& owner, std::string_view name) const;
+    /// Live routines.
+    size_t count() const { return liveCount_; }
+
+    /// Resumes routines whose wait has ended at game time `now`, then those waiting for a frame.
+    /// A routine resumes at most once per call.
+    void resumeDue(double now);
+
+    /// The current game time, against which new waits are measured.
+    void setNow(double now) { now_ = now; }
+
+    // Awaiter hooks.
+    void waitSeconds(RoutineId id, double seconds);
+    void waitFrame(RoutineId id);
+
+private:
+    struct Record {
+        Routine::Handle handle{};
+        uint64_t ownerId = 0;  // instance id of the owning behaviour
+        std::string name;
+        uint32_t generation = 1;
+        uint32_t nextFree = 0;
+        uint64_t token = 0;  // bumped at every suspension; stale queue entries are skipped
+        bool live = false;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct Timer {
+        double wake;
+        uint64_t seq;
+        uint32_t index;
+        uint64_t token;
+        bool operator>(const Timer& o) const { return wake != o.wake ? wake > o.wake : seq > o.seq; }
+    };
+    struct FrameWait {
+        uint32_t index;
+        uint64_t token;
+    };
+
+    Record* find(RoutineId id);
+    const Record* find(RoutineId id) const;
+    void resume(uint32_t index);
+    void release(uint32_t index);
+
+    std::vector<Record> records_;
+    uint32_t freeHead_ = 0;  // 1-based
+    size_t liveCount_ = 0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byOwner_;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+    std::vector<FrameWait> frameWaits_;
+    uint64_t seq_ = 0;
+    uint64_t nextToken_ = 1;
+    double now_ = 0;
+};
+
+}  // namespace engine

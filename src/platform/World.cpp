@@ -1,0 +1,577 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+constexpr double kDueEpsilon = 1e-9;
+constexpr uint32_t kMaxWorlds = 255;
+
+struct WorldEntry {
+    World* world = nullptr;
+    uint32_t generation = 0;
+};
+// The engine's table of live worlds, so that a reference can tell its world is gone.
+WorldEntry g_worlds[kMaxWorlds];
+uint64_t g_nextInstanceId = 1;
+
+uint32_t registerWorld(World* w) {
+    for (uint32_t i = 0; i < kMaxWorlds; ++i) {
+        if (!g_worlds[i].world) {
+            g_worlds[i].world = w;
+            g_worlds[i].generation = (g_worlds[i].generation + 1) & 0xFFFFFFu;
+            if (g_worlds[i].generation == 0) g_worlds[i].generation = 1;
+            return (i + 1) | (g_worlds[i].generation << 8);
+        }
+    }
+    throw std::runtime_error("engine: too many worlds alive at once");
+}
+
+void collectTree(GameObject& g, std::vector<GameObject*>& out) {
+    out.push_back(&g);
+    for (GameObject* c : g.children()) collectTree(*c, out);
+}
+
+}  // namespace
+
+Object* detail::resolve(const RefKey& key) {
+    uint32_t slot = key.world & 0xFFu;
+    if (slot == 0 || slot > kMaxWorlds) return nullptr;
+    const WorldEntry& e = g_worlds[slot - 1];
+    if (!e.world || e.generation != (key.world >> 8)) return nullptr;
+    return e.world->resolveSlot(key.index, key.generation);
+}
+
+World::World(Kind kind) : kind_(kind), worldKey_(registerWorld(this)) {}
+
+World::~World() {
+    while (!roots_.empty()) destroyImmediate(*roots_.back());
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    pendingStart_.clear();
+    services_.clear();
+    serviceIndex_.clear();
+    g_worlds[(worldKey_ & 0xFFu) - 1].world = nullptr;
+}
+
+// --- slots ------------------------------------------------------------------------
+
+Object* World::resolveSlot(uint32_t index, uint32_t generation) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.generation == generation ? s.ptr : nullptr;
+}
+
+void World::registerObject(Object& o) {
+    uint32_t index;
+    if (freeHead_) {
+        index = freeHead_ - 1;
+        freeHead_ = slots_[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(Slot{nullptr, 1, 0});
+        owned_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.ptr = &o;
+    o.world_ = this;
+    o.key_ = RefKey{worldKey_, index, s.generation};
+    o.instanceId_ = g_nextInstanceId++;
+}
+
+void World::releaseSlot(Object& o) {
+    Slot& s = slots_[o.key_.index];
+    s.ptr = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    s.nextFree = freeHead_;
+    freeHead_ = o.key_.index + 1;
+}
+
+// --- creation -----------------------------------------------------------------------
+
+GameObject& World::newObject(std::string name, GameObject* parent) {
+    auto up = std::unique_ptr<GameObject>(new GameObject());
+    GameObject& g = *up;
+    registerObject(g);
+    owned_[g.refKey().index] = std::move(up);
+    g.name_ = std::move(name);
+    g.creationSerial_ = nextSerial_++;
+    linkChild(g, parent);
+    ++objectCount_;
+    return g;
+}
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+    GameObject& g = newObject(std::move(name), parent);
+    refreshActive(g);
+    return g;
+}
+
+GameObject& World::cloneTree(const GameObject& src, GameObject* parent, std::map<RefKey, RefKey>& map) {
+    GameObject& g = newObject(src.name_, parent);
+    g.tag_ = src.tag_;
+    g.activeSelf_ = src.activeSelf_;
+    g.localPosition_ = src.localPosition_;
+    g.localRotation_ = src.localRotation_;
+    g.localScale_ = src.localScale_;
+    map[src.refKey()] = g.refKey();
+    for (auto& c : src.components_) {
+        if (c->isDestroyed()) continue;
+        auto copy = c->cloneComponent();
+        Component& cc = *copy;
+        attachComponent(g, std::move(copy));
+        map[c->refKey()] = cc.refKey();
+    }
+    for (GameObject* ch : src.children_) cloneTree(*ch, &g, map);
+    return g;
+}
+
+GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+    std::map<RefKey, RefKey> map;
+    GameObject& root = cloneTree(original, nullptr, map);
+    std::vector<GameObject*> tree;
+    collectTree(root, tree);
+    RefRemapper remap(&map);
+    for (GameObject* g : tree)
+        for (auto& c : g->components_) c->remapRefs(remap);
+    if (parent) {
+        unlinkChild(root);
+        linkChild(root, parent);
+    }
+    refreshActive(root);
+    return root;
+}
+
+GameObject& World::instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               GameObject* parent) {
+    std::map<RefKey, RefKey> map;
+    GameObject& root = cloneTree(original, nullptr, map);
+    std::vector<GameObject*> tree;
+    collectTree(root, tree);
+    RefRemapper remap(&map);
+    for (GameObject* g : tree)
+        for (auto& c : g->components_) c->remapRefs(remap);
+    if (parent) {
+        unlinkChild(root);
+        linkChild(root, parent);
+    }
+    root.setPosition(position);
+    root.setRotation(rotation);
+    refreshActive(root);
+    return root;
+}
+
+void World::attachComponent(GameObject& owner, std::unique_ptr<Component> c) {
+    Component& comp = *c;
+    comp.owner_ = &owner;
+    registerObject(comp);
+    owner.components_.push_back(std::move(c));
+    if (!runs()) return;
+    if (auto* b = dynamic_cast<Behaviour*>(&comp); b && b->hasUpdate()) {
+        b->updateIndex_ = updateList_.size();
+        updateList_.push_back(b);
+    }
+    if (owner.activeInHierarchy_) activateComponent(comp);
+}
+
+// --- hierarchy and activity -------------------------------------------------------------
+
+std::vector<GameObject*>& World::siblingsOf(const GameObject& obj) {
+    return obj.parent_ ? obj.parent_->children_ : roots_;
+}
+
+void World::linkChild(GameObject& obj, GameObject* parent) {
+    obj.parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(&obj);
+}
+
+void World::unlinkChild(GameObject& obj) {
+    auto& sib = siblingsOf(obj);
+    sib.erase(std::remove(sib.begin(), sib.end(), &obj), sib.end());
+    obj.parent_ = nullptr;
+}
+
+void World::refreshActive(GameObject& obj) {
+    bool desired = obj.activeSelf_ && (obj.parent_ ? obj.parent_->activeInHierarchy_ : true);
+    applyActive(obj, desired);
+}
+
+void World::applyActive(GameObject& obj, bool active) {
+    if (obj.activeInHierarchy_ == active || obj.isDestroyed()) return;
+    obj.activeInHierarchy_ = active;
+    std::vector<Ref<Component>> comps;
+    comps.reserve(obj.components_.size());
+    for (auto& c : obj.components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || obj.activeInHierarchy_ != active) continue;
+        active ? activateComponent(*c) : deactivateComponent(*c);
+    }
+    std::vector<ObjectRef> kids(obj.children_.begin(), obj.children_.end());
+    for (auto& k : kids)
+        if (GameObject* ch = k.get(); ch && ch->parent_ == &obj) applyActive(*ch, ch->activeSelf_ && obj.activeInHierarchy_);
+}
+
+void World::activateComponent(Component& c) {
+    if (!runs() || c.isDestroyed()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+    }
+    if (c.isDestroyed() || !c.owner_->activeInHierarchy_) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && b->enabled_) pendingStart_.emplace_back(b);
+}
+
+void World::deactivateComponent(Component& c) {
+    if (!runs()) return;
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) routines_.stopAll(*b);
+}
+
+void World::componentEnabledChanged(Component& c) {
+    if (!runs() || c.isDestroyed() || !c.owner_->activeInHierarchy_) return;
+    if (c.enabled_) {
+        activateComponent(c);
+    } else if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+}
+
+void World::dontDestroyOnLoad(GameObject& obj) {
+    if (obj.parent_) obj.setParent(nullptr, true);
+    obj.persistent_ = true;
+}
+
+// --- destruction --------------------------------------------------------------------------
+
+void World::destroy(GameObject& obj) {
+    if (obj.isDestroyed() || obj.pendingDestroy_) return;
+    if (!runs()) {
+        destroyImmediate(obj);
+        return;
+    }
+    obj.pendingDestroy_ = true;
+    destroyQueue_.emplace_back(&obj);
+}
+
+void World::destroy(GameObject& obj, double delay) {
+    if (delay <= 0) {
+        destroy(obj);
+        return;
+    }
+    delayedDestroy_.emplace(DueKey{time_.time + delay, callSerial_++}, ObjectRef(&obj));
+}
+
+void World::destroy(Component& c) {
+    if (c.isDestroyed()) return;
+    if (!runs()) {
+        destroyImmediate(c);
+        return;
+    }
+    componentDestroyQueue_.emplace_back(&c);
+}
+
+void World::destroyComponentNow(Component& c, bool objectGoing) {
+    if (!objectGoing && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        routines_.stopAll(*b);
+        cancelCalls(*b);
+        if (b->updateIndex_ < updateList_.size() && updateList_[b->updateIndex_] == b)
+            updateList_[b->updateIndex_] = nullptr;
+    }
+    c.destroyed_ = true;
+    releaseSlot(c);
+}
+
+void World::destroyImmediate(Component& c) {
+    if (c.isDestroyed()) return;
+    GameObject& owner = *c.owner_;
+    destroyComponentNow(c, false);
+    auto& v = owner.components_;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == &c; }), v.end());
+}
+
+void World::destroyImmediate(GameObject& obj) {
+    if (obj.isDestroyed()) return;
+    std::vector<GameObject*> tree;
+    collectTree(obj, tree);
+    if (obj.activeInHierarchy_ && runs()) {
+        for (GameObject* g : tree) {
+            if (!g->activeInHierarchy_) continue;
+            for (auto& c : g->components_)
+                if (!c->isDestroyed()) deactivateComponent(*c);
+        }
+    }
+    for (GameObject* g : tree) g->destroyed_ = true;
+    for (GameObject* g : tree)
+        for (auto& c : g->components_)
+            if (!c->isDestroyed()) destroyComponentNow(*c, true);
+    unlinkChild(obj);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* g = *it;
+        uint32_t index = g->refKey().index;
+        releaseSlot(*g);
+        owned_[index].reset();
+    }
+    objectCount_ -= tree.size();
+}
+
+void World::runDestruction() {
+    while (!delayedDestroy_.empty() && delayedDestroy_.begin()->first.first <= time_.time + kDueEpsilon) {
+        ObjectRef r = delayedDestroy_.begin()->second;
+        delayedDestroy_.erase(delayedDestroy_.begin());
+        if (GameObject* g = r.get()) destroy(*g);
+    }
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.get()) destroyImmediate(*c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& r : objs)
+            if (GameObject* g = r.get()) destroyImmediate(*g);
+    }
+    // Compact the every-frame list now that nothing iterates it.
+    size_t out = 0;
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        if (Behaviour* b = updateList_[i]) {
+            b->updateIndex_ = out;
+            updateList_[out++] = b;
+        }
+    }
+    updateList_.resize(out);
+}
+
+// --- finding ---------------------------------------------------------------------------------
+
+namespace {
+template <class Pred>
+GameObject* findFirst(const std::vector<GameObject*>& level, bool activeOnly, Pred& pred) {
+    for (GameObject* g : level) {
+        if (activeOnly && !g->activeInHierarchy()) continue;
+        if (pred(*g)) return g;
+        if (GameObject* d = findFirst(g->children(), activeOnly, pred)) return d;
+    }
+    return nullptr;
+}
+template <class Pred>
+void findEvery(const std::vector<GameObject*>& level, Pred& pred, std::vector<GameObject*>& out) {
+    for (GameObject* g : level) {
+        if (!g->activeInHierarchy()) continue;
+        if (pred(*g)) out.push_back(g);
+        findEvery(g->children(), pred, out);
+    }
+}
+}  // namespace
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    auto pred = [&](const GameObject& g) { return g.tag() == tag; };
+    return findFirst(roots_, true, pred);
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto pred = [&](const GameObject& g) { return g.tag() == tag; };
+    findEvery(roots_, pred, out);
+    return out;
+}
+
+GameObject* World::find(std::string_view name) const {
+    auto pred = [&](const GameObject& g) { return g.name() == name; };
+    return findFirst(roots_, true, pred);
+}
+
+GameObject* World::findIncludingInactive(std::string_view name) const {
+    auto pred = [&](const GameObject& g) { return g.name() == name; };
+    return findFirst(roots_, false, pred);
+}
+
+// --- frames -------------------------------------------------------------------------------------
+
+void World::setTimeScale(float s) { time_.timeScale = std::max(0.0f, s); }
+
+void World::postFocus(bool hasFocus) { appEvents_.emplace_back(true, hasFocus); }
+void World::postPause(bool paused) { appEvents_.emplace_back(false, paused); }
+
+void World::forEachBehaviour(const std::function<void(Behaviour&)>& fn) {
+    std::vector<Ref<Behaviour>> all;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        if (!g.activeInHierarchy()) return;
+        for (auto& c : g.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled() && !b->isDestroyed()) all.emplace_back(b);
+        for (GameObject* ch : g.children()) walk(*ch);
+    };
+    for (GameObject* r : std::vector<GameObject*>(roots_)) walk(*r);
+    for (auto& r : all)
+        if (Behaviour* b = r.get()) fn(*b);
+}
+
+void World::deliverAppEvents() {
+    auto events = std::move(appEvents_);
+    appEvents_.clear();
+    for (auto [isFocus, value] : events) {
+        forEachBehaviour([&, isFocus = isFocus, value = value](Behaviour& b) {
+            isFocus ? b.onApplicationFocus(value) : b.onApplicationPause(value);
+        });
+    }
+}
+
+void World::runFixedSteps() {
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ >= Time::fixedDeltaTime - 1e-7) {
+        fixedAccumulator_ -= Time::fixedDeltaTime;
+        for (size_t i = 0; i < services_.size(); ++i) services_[i]->fixedStep(Time::fixedDeltaTime);
+    }
+}
+
+void World::runStarts() {
+    // Start-ups may create objects whose start-ups are due too; a bound stops a runaway chain.
+    for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
+        auto due = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto& r : due) {
+            Behaviour* b = r.get();
+            if (!b || b->started_ || !b->isActiveAndEnabled()) continue;  // re-queued when enabled
+            b->started_ = true;
+            b->start();
+        }
+    }
+}
+
+void World::runUpdates() {
+    const size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = updateList_[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) b->update();
+    }
+}
+
+void World::scheduleCall(Behaviour& target, std::string_view op, double delay, double period) {
+    ClassInfo::OpFn fn = target.classInfo().findOp(op);
+    if (!fn) {
+        std::fprintf(stderr, "engine: %s has no operation named \"%.*s\"\n", target.classInfo().name().c_str(),
+                     static_cast<int>(op.size()), op.data());
+        assert(false && "scheduled call of an unknown operation");
+        return;
+    }
+    calls_.emplace(DueKey{time_.time + std::max(0.0, delay), callSerial_++},
+                   PendingCall{Ref<Behaviour>(&target), fn, std::string(op), period > 0 ? period : 0});
+}
+
+void World::cancelCalls(const Behaviour& target, std::string_view op) {
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        bool match = it->second.target.key() == target.refKey() && (op.empty() || it->second.op == op);
+        it = match ? calls_.erase(it) : std::next(it);
+    }
+}
+
+bool World::hasPendingCall(const Behaviour& target, std::string_view op) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](auto& e) {
+        return e.second.target.key() == target.refKey() && e.second.op == op;
+    });
+}
+
+void World::runCalls() {
+    const uint64_t limit = callSerial_;  // calls scheduled during this pass wait for a later frame
+    std::vector<std::pair<DueKey, PendingCall>> later;
+    while (!calls_.empty()) {
+        auto it = calls_.begin();
+        if (it->first.first > time_.time + kDueEpsilon) break;
+        DueKey key = it->first;
+        PendingCall call = std::move(it->second);
+        calls_.erase(it);
+        if (key.second >= limit) {
+            later.emplace_back(key, std::move(call));
+            continue;
+        }
+        Behaviour* b = call.target.get();
+        if (!b) continue;
+        if (call.period > 0) calls_.emplace(DueKey{key.first + call.period, callSerial_++}, call);
+        (b->*call.fn)();
+    }
+    for (auto& [k, c] : later) calls_.emplace(k, std::move(c));
+}
+
+void World::step(float realDelta) {
+    if (!runs()) return;
+    ++time_.frameCount;
+    // 1. app events and input
+    deliverAppEvents();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->frame(FramePhase::Input);
+    // 2. time
+    float real = std::clamp(realDelta, 0.0f, time_.maximumDeltaTime);
+    time_.unscaledDeltaTime = real;
+    time_.unscaledTime += real;
+    time_.deltaTime = real * time_.timeScale;
+    time_.time += time_.deltaTime;
+    routines_.setNow(time_.time);
+    // 3. physics
+    runFixedSteps();
+    // 4. start-ups, 5. every frame
+    runStarts();
+    runUpdates();
+    // 6. routines, 7. scheduled calls
+    routines_.resumeDue(time_.time);
+    runCalls();
+    // 8-10. services
+    for (FramePhase phase : {FramePhase::Tweens, FramePhase::Navigation, FramePhase::Late})
+        for (size_t i = 0; i < services_.size(); ++i) services_[i]->frame(phase);
+    // 11. destruction
+    runDestruction();
+    // 12. scene load
+    if (!pendingScene_.empty()) {
+        std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        performSceneLoad(name);
+    }
+    input_ = FrameInput{};
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
+}
+
+// --- scenes ----------------------------------------------------------------------------------------
+
+void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool World::hasScene(std::string_view name) const { return scenes_.count(std::string(name)) != 0; }
+
+void World::loadScene(std::string_view name) {
+    if (!hasScene(name)) throw std::invalid_argument("engine: no scene named \"" + std::string(name) + "\"");
+    pendingScene_ = std::string(name);
+}
+
+void World::loadSceneNow(std::string_view name) {
+    if (!hasScene(name)) throw std::invalid_argument("engine: no scene named \"" + std::string(name) + "\"");
+    performSceneLoad(std::string(name));
+}
+
+void World::performSceneLoad(const std::string& name) {
+    std::vector<ObjectRef> doomed;
+    for (GameObject* r : roots_)
+        if (!r->persistent_) doomed.emplace_back(r);
+    for (auto& r : doomed)
+        if (GameObject* g = r.get()) destroyImmediate(*g);
+    activeScene_ = name;
+    SceneBuilder build = scenes_.at(name);  // a copy: the builder may register scenes
+    build(*this);
+    forEachBehaviour([&](Behaviour& b) { b.onSceneLoaded(name); });
+}
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#pragma once
+// The world: every scene object of the running game, the frame loop, game time, timed
+// routines, scheduled calls, deferred destruction, scenes and the engine services.
+//
+// One frame (World::step), in this order:
+//   1. app events (focus, pause) to every behaviour; services' Input phase (pointer events)
+//   2. game time advances by real delta (capped) x time scale
+//   3. fixed physics steps of 0.02 s of game time (services' fixedStep: trigger reports)
+//   4. start-ups due (objects active and enabled for the first time)
+//   5. every-frame call-ins (update) in creation order
+//   6. timed routines whose wait has ended, then routines waiting for the next frame
+//   7. scheduled calls that are due, in due order
+//   8. services' Tweens phase
+//   9. services' Navigation phase (agents move, transforms written back)
+//  10. services' Late phase (animation clocks, audio, one-shot effects)
+//  11. delayed destructions that are due, then deferred destruction
+//  12. a pending scene load
+// Objects created during a frame get their start-up in the next frame's step 4 (or later
+// in the same step 4 when created by another start-up).
+//
+// A world of kind Templates never runs: it stores object templates (trees that are cloned
+// into the running world) and delivers no call-ins.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/RoutineScheduler.h"
+
+namespace engine {
+
+/// The frame's clocks. Times are seconds.
+struct Time {
+    double time = 0;                ///< game time since the world started
+    float deltaTime = 0;            ///< game-time length of this frame
+    double unscaledTime = 0;        ///< real time since the world started
+    float unscaledDeltaTime = 0;    ///< real length of this frame (after the cap)
+    float timeScale = 1;            ///< global time scale; 0 freezes everything that counts game time
+    uint64_t frameCount = 0;        ///< frames stepped so far
+    static constexpr float fixedDeltaTime = 0.02f;  ///< one physics step of game time
+    float maximumDeltaTime = 1.0f / 3.0f;            ///< a longer real frame counts as this long
+};
+
+/// Where a service runs in the frame (see the frame order above).
+enum class FramePhase { Input, Tweens, Navigation, Late };
+
+/// An engine facility owned by the world (navigation, physics, tweens, audio, UI...).
+class Service {
+public:
+    virtual ~Service() = default;
+    /// One physics step of `dt` seconds of game time.
+    virtual void fixedStep(float dt) { (void)dt; }
+    /// Once per frame at each phase.
+    virtual void frame(FramePhase phase) { (void)phase; }
+    /// After every frame, when per-frame input is cleared.
+    virtual void endFrame() {}
+};
+
+/// Input that holds for one frame; the driver (client or headless tool) fills it before step().
+struct FrameInput {
+    bool backKeyDown = false;  ///< the back key (Escape) went down this frame
+};
+
+class World {
+public:
+    enum class Kind { Running, Templates };
+
+    explicit World(Kind kind = Kind::Running);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Kind kind() const { return kind_; }
+    bool runs() const { return kind_ == Kind::Running; }
+
+    // --- objects ----------------------------------------------------------------
+    /// A new empty active object at the origin, at the top level or under `parent`.
+    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+    /// A clone of `original` (from any world) with every component and field; references that
+    /// pointed inside the original's tree point into the clone. Placed at a world position and
+    /// rotation, under `parent` if given.
+    GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
+    /// A clone that keeps the original's local position, rotation and scale under `parent`.
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    /// Destroys at the end of this frame (the object stays usable until then).
+    void destroy(GameObject& obj);
+    /// Destroys once `delay` seconds of game time have passed.
+    void destroy(GameObject& obj, double delay);
+    /// Removes a component at the end of this frame.
+    void destroy(Component& c);
+    /// Destroys now: onDisable, onDestroy, routines and scheduled calls dropped, references go stale.
+    void destroyImmediate(GameObject& obj);
+    void destroyImmediate(Component& c);
+    /// Marks a top-level object (its whole tree) to survive scene loads; a child is moved to the top level first.
+    void dontDestroyOnLoad(GameObject& obj);
+    bool survivesSceneLoad(const GameObject& obj) const { return obj.root().persistent_; }
+
+    /// First active object with the tag (hierarchy order), or nullptr.
+    GameObject* findWithTag(std::string_view tag) const;
+    /// Every active object with the tag, in hierarchy order.
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// First active object with the name (hierarchy order), or nullptr.
+    GameObject* find(std::string_view name) const;
+    /// First object with the name, active or not.
+    GameObject* findIncludingInactive(std::string_view name) const;
+    /// Top-level objects in order.
+    const std::vector<GameObject*>& rootObjects() const { return roots_; }
+    /// Live objects.
+    size_t objectCount() const { return objectCount_; }
+    /// Every live component of type T on active objects, in hierarchy order.
+    template <class T>
+    std::vector<T*> findAllOfType() const {
+        std::vector<T*> out;
+        for (GameObject* r : roots_) {
+            auto v = r->getComponentsInChildren<T>(false);
+            out.insert(out.end(), v.begin(), v.end());
+        }
+        return out;
+    }
+
+    // --- time and frames -----------------------------------------------------------
+    const Time& time() const { return time_; }
+    /// Sets the global time scale (clamped at 0 from below).
+    void setTimeScale(float s);
+    /// Runs one frame of `realDelta` seconds of real time.
+    void step(float realDelta);
+    FrameInput& input() { return input_; }
+    /// Queues an app focus change, delivered at the start of the next frame.
+    void postFocus(bool hasFocus);
+    /// Queues an app pause change, delivered at the start of the next frame.
+    void postPause(bool paused);
+
+    RoutineScheduler& routines() { return routines_; }
+
+    // --- scheduled calls (used through Behaviour) ----------------------------------------
+    void scheduleCall(Behaviour& target, std::string_view op, double delay, double period);
+    void cancelCalls(const Behaviour& target, std::string_view op = {});
+    bool hasPendingCall(const Behaviour& target, std::string_view op) const;
+    size_t pendingCallCount() const { return calls_.size(); }
+
+    // --- scenes ---------------------------------------------------------------------
+    using SceneBuilder = std::function<void(World&)>;
+    /// Registers a scene under a name; its builder creates the scene's objects.
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    /// Loads a scene at the end of this frame: every object not marked to survive is
+    /// destroyed, the scene is built, then every behaviour hears onSceneLoaded.
+    /// Throws std::invalid_argument for an unregistered name.
+    void loadScene(std::string_view name);
+    /// Loads a scene at once (between frames: start of the app, tests).
+    void loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return activeScene_; }
+
+    // --- services -------------------------------------------------------------------
+    /// The world's service of type S, created on first use (S must take World& in its constructor).
+    template <class S>
+    S& service() {
+        auto it = serviceIndex_.find(typeid(S));
+        if (it != serviceIndex_.end()) return *static_cast<S*>(services_[it->second].get());
+        services_.push_back(std::make_unique<S>(*this));
+        serviceIndex_.emplace(typeid(S), services_.size() - 1);
+        return *static_cast<S*>(services_.back().get());
+    }
+    /// The service if it exists, else nullptr.
+    template <class S>
+    S* findService() const {
+        auto it = serviceIndex_.find(typeid(S));
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+    friend Object* detail::resolve(const RefKey& key);
+
+    struct Slot {
+        Object* ptr = nullptr;
+        uint32_t generation = 0;
+        uint32_t nextFree = 0;
+    };
+    struct PendingCall {
+        Ref<Behaviour> target;
+        ClassInfo::OpFn fn = nullptr;
+        std::string op;
+        double period = 0;  // 0: once
+    };
+    using DueKey = std::pair<double, uint64_t>;  // due time, order of scheduling
+
+    Object* resolveSlot(uint32_t index, uint32_t generation) const;
+    void registerObject(Object& o);
+    void releaseSlot(Object& o);
+    GameObject& newObject(std::string name, GameObject* parent);
+    GameObject& cloneTree(const GameObject& src, GameObject* parent, std::map<RefKey, RefKey>& map);
+    void attachComponent(GameObject& owner, std::unique_ptr<Component> c);
+    void refreshActive(GameObject& obj);
+    void applyActive(GameObject& obj, bool active);
+    void activateComponent(Component& c);
+    void deactivateComponent(Component& c);
+    void componentEnabledChanged(Component& c);
+    void linkChild(GameObject& obj, GameObject* parent);
+    void unlinkChild(GameObject& obj);
+    std::vector<GameObject*>& siblingsOf(const GameObject& obj);
+    void destroyComponentNow(Component& c, bool objectGoing);
+    void forEachBehaviour(const std::function<void(Behaviour&)>& fn);
+
+    void deliverAppEvents();
+    void runFixedSteps();
+    void runStarts();
+    void runUpdates();
+    void runCalls();
+    void runDestruction();
+    void performSceneLoad(const std::string& name);
+
+    Kind kind_;
+    uint32_t worldKey_ = 0;
+    std::vector<Slot> slots_;
+    uint32_t freeHead_ = 0;  // 1-based; 0 = empty free list
+    std::vector<std::unique_ptr<GameObject>> owned_;  // index = slot index
+    std::vector<GameObject*> roots_;
+    size_t objectCount_ = 0;
+    uint64_t nextSerial_ = 1;
+
+    Time time_;
+    FrameInput input_;
+    double fixedAccumulator_ = 0;
+    std::vector<std::pair<bool, bool>> appEvents_;  // {isFocus, value}
+
+    RoutineScheduler routines_;
+    std::vector<Behaviour*> updateList_;
+    std::vector<Ref<Behaviour>> pendingStart_;
+    std::multimap<DueKey, PendingCall> calls_;
+    uint64_t callSerial_ = 0;
+    std::multimap<DueKey, ObjectRef> delayedDestroy_;
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+
+    std::unordered_map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+
+    std::vector<std::unique_ptr<Service>> services_;
+    std::unordered_map<std::type_index, size_t> serviceIndex_;
+};
+
+}  // namespace engine

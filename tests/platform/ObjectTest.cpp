@@ -1,0 +1,302 @@
+// Scene objects: handles, hierarchy, transforms, activity call-ins, finding, cloning.
+
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+#include "platform/SingleInstance.h"
+
+using namespace engine;
+using enginetest::Log;
+using enginetest::WorldFixture;
+
+namespace {
+
+struct Probe : ComponentImpl<Probe, Behaviour> {
+    Log* log = nullptr;
+    std::string id;
+    void say(const std::string& what) {
+        if (log) log->add(id + ":" + what);
+    }
+    void awake() override { say("awake"); }
+    void onEnable() override { say("enable"); }
+    void onDisable() override { say("disable"); }
+    void start() override { say("start"); }
+    void update() override { say("update"); }
+    void onDestroy() override { say("destroy"); }
+};
+
+// A template-like behaviour whose references must be remapped in a clone.
+struct Gun : ComponentImpl<Gun, Behaviour> {
+    float lives = 10;
+    ObjectRef blast;          // points inside the tree
+    ObjectRef elsewhere;      // points outside the tree
+    Ref<Probe> probe;         // component inside the tree
+    std::vector<ObjectRef> lights;
+    template <class V>
+    void fields(V& v) {
+        v("lives", lives);
+        v("blast", blast);
+        v("elsewhere", elsewhere);
+        v("probe", probe);
+        v("lights", lights);
+    }
+};
+
+bool near(const Vec3& a, const Vec3& b, float eps = 1e-4f) { return distance(a, b) < eps; }
+
+}  // namespace
+
+TEST(ObjectTest, ReferencesGoStaleOnDestroyAndSlotReuseDoesNotRevive) {
+    World w;
+    GameObject& a = w.createObject("a");
+    ObjectRef ra = a.ref();
+    Ref<Probe> rp = &a.addComponent<Probe>();
+    uint64_t idA = a.instanceId();
+    w.destroyImmediate(a);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rp);
+    GameObject& b = w.createObject("b");  // likely reuses the freed slot
+    EXPECT_EQ(ra.get(), nullptr);
+    EXPECT_NE(b.instanceId(), idA);
+    EXPECT_EQ(ObjectRef(&b).get(), &b);
+}
+
+TEST(ObjectTest, ReferenceToAWorldThatIsGoneReadsNone) {
+    ObjectRef r;
+    SingleInstance<Probe> inst;
+    {
+        World w;
+        GameObject& g = w.createObject();
+        r = g.ref();
+        ASSERT_TRUE(inst.claim(g.addComponent<Probe>()));
+        EXPECT_TRUE(r);
+    }
+    EXPECT_FALSE(r);
+    EXPECT_EQ(inst.get(), nullptr);
+}
+
+TEST(ObjectTest, DeferredDestroyKeepsObjectUntilEndOfFrameAndDelayCountsGameTime) {
+    WorldFixture f;
+    GameObject& a = f.world.createObject("a");
+    GameObject& b = f.world.createObject("b");
+    ObjectRef ra = a.ref(), rb = b.ref();
+    f.world.destroy(a);
+    EXPECT_TRUE(ra);  // still there until the frame ends
+    f.step();
+    EXPECT_FALSE(ra);
+
+    f.world.destroy(b, 1.0);
+    f.world.setTimeScale(0);
+    f.run(2.0);
+    EXPECT_TRUE(rb);  // frozen game time
+    f.world.setTimeScale(1);
+    f.run(0.95);
+    EXPECT_TRUE(rb);
+    f.run(0.1);
+    EXPECT_FALSE(rb);
+}
+
+TEST(ObjectTest, HierarchyOrderSiblingIndexAndReparentKeepingWorldPosition) {
+    World w;
+    GameObject& root = w.createObject("root");
+    root.setPosition({10, 0, 0});
+    GameObject& c1 = w.createObject("c1", &root);
+    GameObject& c2 = w.createObject("c2", &root);
+    GameObject& c3 = w.createObject("c3", &root);
+    EXPECT_EQ(root.childCount(), 3u);
+    EXPECT_EQ(root.child(1), &c2);
+    EXPECT_EQ(root.child(3), nullptr);
+    c3.setSiblingIndex(0);
+    EXPECT_EQ(root.child(0), &c3);
+    EXPECT_EQ(c1.siblingIndex(), 1);
+
+    c1.setLocalPosition({1, 0, 0});
+    EXPECT_TRUE(near(c1.position(), {11, 0, 0}));
+    c1.setParent(nullptr, true);
+    EXPECT_TRUE(near(c1.position(), {11, 0, 0}));
+    EXPECT_EQ(root.childCount(), 2u);
+    c1.setParent(&root, false);
+    EXPECT_TRUE(near(c1.localPosition(), {11, 0, 0}));
+    EXPECT_TRUE(near(c1.position(), {21, 0, 0}));
+    EXPECT_EQ(root.child(2), &c1);  // reparenting appends
+
+    GameObject* found = root.findChild("c2");
+    EXPECT_EQ(found, &c2);
+    // A cycle is refused.
+    root.setParent(&c2);
+    EXPECT_EQ(root.parent(), nullptr);
+}
+
+TEST(ObjectTest, RotatedParentTransformsChildrenAndLookAtTurnsAboutY) {
+    World w;
+    GameObject& p = w.createObject("p");
+    p.setEulerAngles({0, 90, 0});
+    GameObject& c = w.createObject("c", &p);
+    c.setLocalPosition({0, 0, 1});
+    EXPECT_TRUE(near(c.position(), {1, 0, 0}));
+    EXPECT_NEAR(c.eulerAngles().y, 90.0f, 1e-3f);
+
+    GameObject& u = w.createObject("u");
+    u.setPosition({0, 0, 0});
+    u.lookAt({0, 0, -5});
+    EXPECT_NEAR(u.eulerAngles().y, 180.0f, 1e-3f);
+    EXPECT_TRUE(near(u.forward(), {0, 0, -1}));
+    u.lookAt({3, 0, 0});
+    EXPECT_NEAR(u.eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(u.eulerAngles().x, 0.0f, 1e-3f);
+
+    p.setLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(c.position(), {2, 0, 0}));
+    EXPECT_TRUE(near(c.inverseTransformPoint(c.position()), {0, 0, 0}));
+}
+
+TEST(ObjectTest, ActivationCallInsInheritanceAndStartBeforeFirstUpdate) {
+    WorldFixture f;
+    Log log;
+    GameObject& parent = f.world.createObject("parent");
+    parent.setActive(false);
+    GameObject& child = f.world.createObject("child", &parent);
+    auto& p = child.addComponent<Probe>();
+    p.log = &log;
+    p.id = "c";
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    f.step();
+    EXPECT_TRUE(log.lines.empty());  // nothing runs under an inactive parent, not even awake
+
+    parent.setActive(true);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"c:awake", "c:enable"}));
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update"}));
+    log.clear();
+    parent.setActive(false);
+    parent.setActive(true);
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"c:disable", "c:enable", "c:update"}));  // awake and start once
+    log.clear();
+    p.setEnabled(false);
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"c:disable"}));
+    log.clear();
+    f.world.destroy(parent);
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"c:destroy"}));  // already disabled
+}
+
+TEST(ObjectTest, FindByTagAndNameSeeOnlyActiveObjects) {
+    World w;
+    GameObject& a = w.createObject("a");
+    a.setTag("EnemyBase");
+    GameObject& b = w.createObject("b");
+    b.setTag("EnemyBase");
+    GameObject& hidden = w.createObject("hidden");
+    hidden.setTag("EnemyBase");
+    hidden.setActive(false);
+    EXPECT_EQ(w.findWithTag("EnemyBase"), &a);
+    EXPECT_EQ(w.findAllWithTag("EnemyBase").size(), 2u);
+    EXPECT_EQ(w.findWithTag("Nope"), nullptr);
+    EXPECT_TRUE(a.compareTag("EnemyBase"));
+    EXPECT_FALSE(a.compareTag("enemybase"));
+    EXPECT_EQ(w.find("hidden"), nullptr);
+    EXPECT_EQ(w.findIncludingInactive("hidden"), &hidden);
+    a.setActive(false);
+    EXPECT_EQ(w.findWithTag("EnemyBase"), &b);
+}
+
+TEST(ObjectTest, CloneCopiesTreeAndRemapsInnerReferencesOnly) {
+    Log log;  // outlives the worlds, whose teardown still reports call-ins
+    World templates(World::Kind::Templates);
+    World w;
+    GameObject& outside = w.createObject("outside");
+
+    GameObject& unit = templates.createObject("Unit");
+    unit.setTag("Unit");
+    GameObject& blast = templates.createObject("blast", &unit);
+    blast.setActive(false);
+    GameObject& light = templates.createObject("light", &unit);
+    auto& probe = unit.addComponent<Probe>();
+    probe.log = &log;
+    probe.id = "p";
+    auto& gun = unit.addComponent<Gun>();
+    gun.lives = 42;
+    gun.blast = blast.ref();
+    gun.elsewhere = outside.ref();
+    gun.probe = &probe;
+    gun.lights = {light.ref(), outside.ref()};
+
+    GameObject& team = w.createObject("team");
+    GameObject& clone = w.instantiate(unit, {1, 0, 2}, Quat::euler(0, 180, 0), &team);
+    auto* g = clone.getComponent<Gun>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(clone.parent(), &team);
+    EXPECT_TRUE(near(clone.position(), {1, 0, 2}));
+    EXPECT_NEAR(clone.eulerAngles().y, 180.0f, 1e-3f);
+    EXPECT_EQ(g->lives, 42);
+    EXPECT_EQ(g->blast.get(), clone.child(0));
+    EXPECT_FALSE(clone.child(0)->activeSelf());
+    EXPECT_EQ(g->elsewhere.get(), &outside);
+    EXPECT_EQ(g->probe.get(), clone.getComponent<Probe>());
+    EXPECT_EQ(g->lights[0].get(), clone.child(1));
+    EXPECT_EQ(g->lights[1].get(), &outside);
+    EXPECT_EQ(clone.tag(), "Unit");
+
+    // The template is untouched by changes to the clone, and never runs: only the clone awoke.
+    g->lives = 1;
+    EXPECT_EQ(gun.lives, 42);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"p:awake", "p:enable"}));
+}
+
+namespace {
+struct Checker : ComponentImpl<Checker, Behaviour> {
+    ObjectRef inner;
+    bool sawInnerChild = false;
+    template <class V>
+    void fields(V& v) {
+        v("inner", inner);
+    }
+    void awake() override { sawInnerChild = inner && inner->parent() == &gameObject(); }
+};
+}  // namespace
+
+TEST(ObjectTest, CloneCallInsSeeRemappedReferences) {
+    World templates(World::Kind::Templates);
+    World w;
+    GameObject& t = templates.createObject("t");
+    GameObject& inner = templates.createObject("inner", &t);
+    t.addComponent<Checker>().inner = inner.ref();
+    GameObject& c = w.instantiate(t);
+    EXPECT_TRUE(c.getComponent<Checker>()->sawInnerChild);
+}
+
+TEST(ObjectTest, SendMessageReachesEveryBehaviourWithTheOperation) {
+    struct Healer : ComponentImpl<Healer, Behaviour> {
+        int hp = 0;
+        void addMoreHp() { hp += 5; }
+        static void describe(ClassInfo::Builder<Healer>& b) { b.op("addMoreHp", &Healer::addMoreHp); }
+    };
+    World w;
+    GameObject& g = w.createObject();
+    auto& h1 = g.addComponent<Healer>();
+    auto& h2 = g.addComponent<Healer>();
+    g.addComponent<Probe>();
+    EXPECT_EQ(g.sendMessage("addMoreHp"), 2);
+    EXPECT_EQ(h1.hp + h2.hp, 10);
+    g.setActive(false);
+    EXPECT_EQ(g.sendMessage("addMoreHp"), 0);
+}
+
+TEST(ObjectTest, SingleInstanceRejectsDuplicatesUntilTheHolderIsDestroyed) {
+    World w;
+    GameObject& a = w.createObject();
+    GameObject& b = w.createObject();
+    SingleInstance<Probe> inst;
+    auto& pa = a.addComponent<Probe>();
+    auto& pb = b.addComponent<Probe>();
+    EXPECT_TRUE(inst.claim(pa));
+    EXPECT_TRUE(inst.claim(pa));  // claiming again is harmless
+    EXPECT_FALSE(inst.claim(pb));
+    EXPECT_EQ(inst.get(), &pa);
+    w.destroyImmediate(a);
+    EXPECT_EQ(inst.get(), nullptr);
+    EXPECT_TRUE(inst.claim(pb));
+}

@@ -1,0 +1,293 @@
+// Timed routines, scheduled calls and the order of one frame.
+
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+
+using namespace engine;
+using enginetest::Log;
+using enginetest::WorldFixture;
+
+namespace {
+
+struct Walker : ComponentImpl<Walker, Behaviour> {
+    Log* log = nullptr;
+    int steps = 0;
+    bool stopSelfAtStep2 = false;
+
+    virtual Routine stateCoroutine() {
+        for (;;) {
+            ++steps;
+            if (log) log->add("base " + std::to_string(steps));
+            if (stopSelfAtStep2 && steps == 2) {
+                stopAllRoutines();
+                if (log) log->add("after stop");  // the rest of this step still runs
+            }
+            co_await wait(0.5);
+        }
+    }
+    void ping() {
+        if (log) log->add("ping " + std::to_string(world().time().time));
+    }
+    void tick() {
+        if (log) log->add("tick");
+    }
+    static void describe(ClassInfo::Builder<Walker>& b) {
+        b.routine("stateCoroutine", &Walker::stateCoroutine).op("ping", &Walker::ping).op("tick", &Walker::tick);
+    }
+};
+
+struct Runner : ComponentImpl<Runner, Walker> {
+    Routine stateCoroutine() override {
+        if (log) log->add("runner");
+        co_await wait(10);
+    }
+};
+
+}  // namespace
+
+TEST(RoutineTest, FirstStepRunsAtOnceAndWaitsCountGameTime) {
+    WorldFixture f;
+    Log log;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    w.log = &log;
+    RoutineId id = w.startRoutine("stateCoroutine");
+    EXPECT_TRUE(id);
+    EXPECT_EQ(w.steps, 1);  // ran up to its first wait inside startRoutine
+    f.run(0.45);
+    EXPECT_EQ(w.steps, 1);
+    f.run(0.1);
+    EXPECT_EQ(w.steps, 2);
+    f.world.setTimeScale(0);
+    f.run(5);
+    EXPECT_EQ(w.steps, 2);  // frozen
+    f.world.setTimeScale(1);
+    f.run(0.5);
+    EXPECT_EQ(w.steps, 3);
+    EXPECT_EQ(f.world.routines().count(), 1u);
+}
+
+TEST(RoutineTest, StopInsideOwnStepLetsTheStepFinish) {
+    WorldFixture f;
+    Log log;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    w.log = &log;
+    w.stopSelfAtStep2 = true;
+    w.startRoutine("stateCoroutine");
+    f.run(3);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"base 1", "base 2", "after stop"}));
+    EXPECT_EQ(f.world.routines().count(), 0u);
+    EXPECT_FALSE(w.isRoutineRunning("stateCoroutine"));
+}
+
+TEST(RoutineTest, NamedStartReachesTheDerivedClassAndStopsByName) {
+    WorldFixture f;
+    Log log;
+    Walker& r = f.world.createObject().addComponent<Runner>();
+    r.log = &log;
+    r.startRoutine("stateCoroutine");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"runner"}));
+    EXPECT_TRUE(r.isRoutineRunning("stateCoroutine"));
+    r.stopRoutine("stateCoroutine");
+    EXPECT_FALSE(r.isRoutineRunning("stateCoroutine"));
+}
+
+TEST(RoutineTest, RoutinesEndWithDeactivationAndDestructionAndAreRefusedWhileInactive) {
+    WorldFixture f;
+    GameObject& g = f.world.createObject();
+    auto& w = g.addComponent<Walker>();
+    w.startRoutine("stateCoroutine");
+    g.setActive(false);
+    EXPECT_EQ(f.world.routines().count(), 0u);
+    EXPECT_FALSE(w.startRoutine("stateCoroutine"));
+    g.setActive(true);
+    w.startRoutine("stateCoroutine");
+    EXPECT_EQ(f.world.routines().count(), 1u);
+    f.world.destroy(g);
+    f.step();
+    EXPECT_EQ(f.world.routines().count(), 0u);
+}
+
+TEST(RoutineTest, RoutineLocalsAreReleasedWhenDropped) {
+    WorldFixture f;
+    auto token = std::make_shared<int>(7);
+    std::weak_ptr<int> weak = token;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    w.startRoutine([](std::shared_ptr<int> held) -> Routine {
+        co_await wait(100);
+        (void)held;
+    }(std::move(token)));
+    EXPECT_FALSE(weak.expired());
+    w.stopAllRoutines();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(RoutineTest, NextFrameRunsEvenWhenTimeIsFrozen) {
+    WorldFixture f;
+    int frames = 0;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    w.startRoutine([](int* n) -> Routine {
+        for (;;) {
+            ++*n;
+            co_await nextFrame();
+        }
+    }(&frames));
+    f.world.setTimeScale(0);
+    f.step(3);
+    EXPECT_EQ(frames, 4);
+}
+
+TEST(RoutineTest, ManyRoutinesWakeInWaitOrder) {
+    WorldFixture f;
+    std::vector<int> order;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    for (int i : {3, 1, 2}) {
+        w.startRoutine([](std::vector<int>* out, int k) -> Routine {
+            co_await wait(0.1 * k);
+            out->push_back(k);
+        }(&order, i));
+    }
+    f.run(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(f.world.routines().count(), 0u);
+}
+
+TEST(ScheduledCallTest, DelayRepeatCancelAndOrder) {
+    WorldFixture f;
+    Log log;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    w.log = &log;
+    w.invoke("tick", 0.5);
+    w.invoke("ping", 0.25);
+    EXPECT_TRUE(w.isInvoking("tick"));
+    f.run(0.6);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].substr(0, 4), "ping");
+    EXPECT_EQ(log.lines[1], "tick");
+    EXPECT_FALSE(w.isInvoking("tick"));
+
+    log.clear();
+    w.invokeRepeating("tick", 1.0, 0.5);
+    f.run(2.05);  // due at 1.0, 1.5, 2.0 after scheduling
+    EXPECT_EQ(log.lines.size(), 3u);
+    w.cancelInvoke("tick");
+    f.run(2);
+    EXPECT_EQ(log.lines.size(), 3u);
+
+    // Scheduled calls wait while time is frozen, and die with their behaviour.
+    log.clear();
+    w.invoke("tick", 0.1);
+    f.world.setTimeScale(0);
+    f.run(1);
+    EXPECT_TRUE(log.lines.empty());
+    f.world.setTimeScale(1);
+    f.world.destroy(w.gameObject());
+    f.run(1);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(ScheduledCallTest, CallsSurviveDeactivationButNotCancelAll) {
+    WorldFixture f;
+    Log log;
+    GameObject& g = f.world.createObject();
+    auto& w = g.addComponent<Walker>();
+    w.log = &log;
+    w.invoke("tick", 0.1);
+    g.setActive(false);
+    f.run(0.2);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"tick"}));
+    w.invoke("tick", 0.1);
+    w.invoke("ping", 0.1);
+    w.cancelInvoke();
+    f.run(0.2);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(ScheduledCallTest, UnknownNamesAreProgrammingErrors) {
+    World w;
+    auto& b = w.createObject().addComponent<Walker>();
+    EXPECT_FALSE(b.callOp("nothing"));
+#ifdef NDEBUG
+    b.invoke("nothing", 1);  // reported on standard error, ignored
+    EXPECT_FALSE(b.isInvoking("nothing"));
+    EXPECT_FALSE(b.startRoutine("nothing"));
+#else
+    EXPECT_DEATH(b.invoke("nothing", 1), "unknown operation");
+    EXPECT_DEATH(b.startRoutine("nothing"), "unknown operation or routine");
+#endif
+}
+
+namespace {
+struct OrderProbe : ComponentImpl<OrderProbe, Behaviour> {
+    Log* log = nullptr;
+    bool first = true;
+    void start() override {
+        log->add("start");
+        startRoutine([](OrderProbe* self) -> Routine {
+            for (;;) {
+                co_await wait(0.0);
+                self->log->add("routine");
+            }
+        }(this));
+    }
+    void update() override {
+        log->add("update");
+        if (first) invoke("call", 0);
+        first = false;
+    }
+    void call() { log->add("call"); }
+    void onApplicationFocus(bool focus) override { log->add(focus ? "focus" : "blur"); }
+    static void describe(ClassInfo::Builder<OrderProbe>& b) { b.op("call", &OrderProbe::call); }
+};
+struct PhaseService : Service {
+    explicit PhaseService(World&) {}
+    Log* log = nullptr;
+    void fixedStep(float) override {
+        if (log) log->add("physics");
+    }
+    void frame(FramePhase p) override {
+        if (!log) return;
+        const char* names[] = {"input", "tweens", "navigation", "late"};
+        log->add(names[static_cast<int>(p)]);
+    }
+};
+}  // namespace
+
+TEST(FrameOrderTest, OneFrameRunsItsStagesInTheDocumentedOrder) {
+    WorldFixture f;
+    f.dt = 0.02f;  // exactly one physics step per frame
+    Log log;
+    f.world.service<PhaseService>().log = &log;
+    GameObject& g = f.world.createObject();
+    g.addComponent<OrderProbe>().log = &log;
+    f.world.postFocus(false);
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"blur", "input", "physics", "start", "update", "routine", "call",
+                                                   "tweens", "navigation", "late"}));
+    log.clear();
+    f.world.destroy(g);
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"input", "physics", "update", "routine", "tweens", "navigation",
+                                                   "late"}));
+}
+
+TEST(FrameOrderTest, ObjectsCreatedDuringAFrameStartInTheNext) {
+    struct Spawner : ComponentImpl<Spawner, Behaviour> {
+        Log* log = nullptr;
+        bool done = false;
+        void update() override {
+            if (done) return;
+            done = true;
+            auto& p = world().createObject("spawned").addComponent<OrderProbe>();
+            p.log = log;
+            log->add("spawned");
+        }
+    };
+    WorldFixture f;
+    Log log;
+    f.world.createObject().addComponent<Spawner>().log = &log;
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"spawned"}));
+    f.step();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"spawned", "start", "update", "routine", "call"}));
+}

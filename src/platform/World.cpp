@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/PreferencesStore.h"
+
 namespace engine {
 
 namespace {
@@ -405,6 +407,12 @@ GameObject* World::findIncludingInactive(std::string_view name) const {
 }
 
 // --- frames -------------------------------------------------------------------------------------
+
+PreferencesStore& World::preferences() {
+    if (preferences_) return *preferences_;
+    if (!memoryPreferences_) memoryPreferences_ = std::make_unique<PreferencesStore>(PreferencesStore::inMemory());
+    return *memoryPreferences_;
+}
 
 void World::setTimeScale(float s) { time_.timeScale = std::max(0.0f, s); }
 

@@ -32,9 +32,12 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/GlobalRandom.h"
 #include "platform/RoutineScheduler.h"
 
 namespace engine {
+
+class PreferencesStore;
 
 /// The frame's clocks. Times are seconds.
 struct Time {
@@ -140,6 +143,14 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
+    /// The engine's global generator, seeded from entropy when the world is made; seed it for a
+    /// reproducible run.
+    GlobalRandom& random() { return random_; }
+    /// The preferences store in use: the one given to setPreferences, else one in memory.
+    PreferencesStore& preferences();
+    /// Uses `store` (owned by the caller, which keeps it alive) from now on; nullptr: back to memory.
+    void setPreferences(PreferencesStore* store) { preferences_ = store; }
+
     // --- scheduled calls (used through Behaviour) ----------------------------------------
     void scheduleCall(Behaviour& target, std::string_view op, double delay, double period);
     void cancelCalls(const Behaviour& target, std::string_view op = {});
@@ -235,6 +246,9 @@ private:
     std::vector<std::pair<bool, bool>> appEvents_;  // {isFocus, value}
 
     RoutineScheduler routines_;
+    GlobalRandom random_{GlobalRandom::seedFromEntropy()};
+    PreferencesStore* preferences_ = nullptr;
+    std::unique_ptr<PreferencesStore> memoryPreferences_;
     std::vector<Behaviour*> updateList_;
     std::vector<Ref<Behaviour>> pendingStart_;
     std::multimap<DueKey, PendingCall> calls_;

@@ -1,0 +1,10 @@
+#include "setup/contextManager.h"
+
+namespace game {
+
+void contextManager::awake() {
+    Instance.claim(*this);  // registers only when none is live; a duplicate is left alone
+    enemyType = ai;
+}
+
+}  // namespace game

@@ -1,0 +1,142 @@
+#include "platform/Physics.h"
+
+#include <cmath>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+namespace {
+Vec3 worldCenter(const Collider& c) { return c.gameObject().position() + c.gameObject().rotation() * c.center; }
+}  // namespace
+
+void Collider::onEnable() {
+    if (!gameObject().world().runs()) return;
+    gameObject().world().service<PhysicsService>().add(*this);
+}
+
+void Collider::onDisable() {
+    if (service_) service_->remove(*this);
+}
+
+namespace {
+bool same(const phys::Capsule& a, const phys::Capsule& b) {
+    return a.center == b.center && a.radius == b.radius && a.height == b.height;
+}
+bool same(const phys::Sphere& a, const phys::Sphere& b) { return a.center == b.center && a.radius == b.radius; }
+bool same(const phys::Box& a, const phys::Box& b) {
+    return a.center == b.center && a.halfExtents == b.halfExtents && a.yawDegrees == b.yawDegrees;
+}
+}  // namespace
+
+phys::ShapeId CapsuleCollider::addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) {
+    shape_ = phys::Capsule{c, std::max(radius, 0.0f), std::max(height, 2 * std::max(radius, 0.0f))};
+    return tw.addCollider(shape_, user);
+}
+
+void CapsuleCollider::sync(phys::TriggerWorld& tw, const Vec3& c) {
+    phys::Capsule now{c, std::max(radius, 0.0f), std::max(height, 2 * std::max(radius, 0.0f))};
+    if (same(now, shape_)) return;
+    if (now.radius == shape_.radius && now.height == shape_.height)
+        tw.setPosition(id_, c);
+    else
+        tw.setCapsule(id_, now);
+    shape_ = now;
+}
+
+phys::ShapeId SphereCollider::addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) {
+    shape_ = phys::Sphere{c, std::max(radius, 0.0f)};
+    return tw.addVolume(shape_, user);
+}
+
+void SphereCollider::sync(phys::TriggerWorld& tw, const Vec3& c) {
+    phys::Sphere now{c, std::max(radius, 0.0f)};
+    if (same(now, shape_)) return;
+    tw.setSphere(id_, now);
+    shape_ = now;
+}
+
+phys::ShapeId BoxCollider::addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) {
+    Vec3 half{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
+    shape_ = phys::Box{c, half, gameObject().eulerAngles().y};
+    return tw.addVolume(shape_, user);
+}
+
+void BoxCollider::sync(phys::TriggerWorld& tw, const Vec3& c) {
+    Vec3 half{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
+    phys::Box now{c, half, gameObject().eulerAngles().y};
+    if (same(now, shape_)) return;
+    tw.setBox(id_, now);
+    shape_ = now;
+}
+
+PhysicsService::~PhysicsService() {
+    for (Collider* c : byUser_) {
+        if (!c) continue;
+        c->service_ = nullptr;
+        c->id_ = {};
+    }
+}
+
+void PhysicsService::add(Collider& c) {
+    uint64_t user;
+    if (!freeUsers_.empty()) {
+        user = freeUsers_.back();
+        freeUsers_.pop_back();
+        byUser_[user - 1] = &c;
+    } else {
+        byUser_.push_back(&c);
+        user = byUser_.size();
+    }
+    Vec3 center = worldCenter(c);
+    c.id_ = c.addTo(tw_, center, user);
+    c.user_ = user;
+    c.service_ = this;
+    ++live_;
+}
+
+void PhysicsService::remove(Collider& c) {
+    if (c.id_) tw_.remove(c.id_);
+    if (c.user_ && c.user_ <= byUser_.size() && byUser_[c.user_ - 1] == &c) {
+        byUser_[c.user_ - 1] = nullptr;
+        releasedUsers_.push_back(c.user_);  // its exit report may still name it this step
+        --live_;
+    }
+    c.id_ = {};
+    c.user_ = 0;
+    c.service_ = nullptr;
+}
+
+void PhysicsService::fixedStep(float) {
+    for (Collider* c : byUser_)
+        if (c && c->id_) c->sync(tw_, worldCenter(*c));
+    struct Report {
+        Ref<Collider> volume, other;
+        bool enter;
+    };
+    std::vector<Report> reports;
+    for (const phys::TriggerEvent& e : tw_.step()) {
+        if (e.kind == phys::EventKind::Exit) continue;
+        Collider* v = e.volumeUser && e.volumeUser <= byUser_.size() ? byUser_[e.volumeUser - 1] : nullptr;
+        Collider* o = e.colliderUser && e.colliderUser <= byUser_.size() ? byUser_[e.colliderUser - 1] : nullptr;
+        if (v && o) reports.push_back({Ref<Collider>(v), Ref<Collider>(o), e.kind == phys::EventKind::Enter});
+    }
+    freeUsers_.insert(freeUsers_.end(), releasedUsers_.begin(), releasedUsers_.end());
+    releasedUsers_.clear();
+    // Reports go out after the pass; either side may be gone by the time its turn comes.
+    for (const Report& r : reports) {
+        Collider* v = r.volume.get();
+        if (!v || !v->isActiveAndEnabled()) continue;
+        std::vector<Ref<Behaviour>> targets;
+        for (auto& comp : v->gameObject().components())
+            if (auto* b = dynamic_cast<Behaviour*>(comp.get())) targets.emplace_back(b);
+        for (auto& t : targets) {
+            Behaviour* b = t.get();
+            Collider* o = r.other.get();
+            if (!b || !o || !b->isActiveAndEnabled()) continue;
+            r.enter ? b->onTriggerEnter(*o) : b->onTriggerStay(*o);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// Trigger volumes on scene objects: enter and stay reports reach the volume's behaviours.
+
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+#include "platform/Physics.h"
+
+using namespace engine;
+using enginetest::WorldFixture;
+
+namespace {
+
+struct Hazard : ComponentImpl<Hazard, Behaviour> {
+    std::vector<std::string> enters;
+    int stays = 0;
+    bool destroyOther = false;
+    void onTriggerEnter(Collider& other) override {
+        enters.push_back(other.gameObject().name());
+        if (destroyOther) other.gameObject().world().destroyImmediate(other.gameObject());
+    }
+    void onTriggerStay(Collider&) override { ++stays; }
+};
+
+struct PhysicsFixture : WorldFixture {
+    PhysicsFixture() { dt = 0.02f; }  // one physics step per frame
+    GameObject& body(const char* name, const Vec3& at) {
+        GameObject& g = world.createObject(name);
+        g.setPosition(at);
+        auto& c = g.addComponent<CapsuleCollider>();
+        c.radius = 0.35f;
+        c.height = 1.8f;
+        c.center = {0, 0.9f, 0};
+        return g;
+    }
+    Hazard& cloud(const Vec3& at, float radius) {
+        GameObject& g = world.createObject("cloud");
+        g.setPosition(at);
+        g.addComponent<SphereCollider>().radius = radius;
+        return g.addComponent<Hazard>();
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsTest, EnterOncePerEntryAndStayEveryStep) {
+    PhysicsFixture f;
+    GameObject& u = f.body("u", {5, 0, 0});
+    Hazard& h = f.cloud({0, 0.5f, 0}, 1.5f);
+    f.step();
+    EXPECT_TRUE(h.enters.empty());
+    u.setPosition({1, 0, 0});
+    f.step();
+    EXPECT_EQ(h.enters, (std::vector<std::string>{"u"}));
+    f.step(3);
+    EXPECT_EQ(h.stays, 3);
+    u.setPosition({5, 0, 0});
+    f.step();
+    u.setPosition({0, 0, 0});
+    f.step();
+    EXPECT_EQ(h.enters.size(), 2u);  // leaving and coming back is a new entry
+}
+
+TEST(PhysicsTest, AColliderAlreadyInsideEntersWhenTheVolumeBecomesLive) {
+    PhysicsFixture f;
+    f.body("inside", {0, 0, 0});
+    Hazard& h = f.cloud({0, 0.5f, 0}, 1.0f);
+    h.gameObject().setActive(false);
+    f.step(2);
+    h.gameObject().setActive(true);
+    f.step();
+    EXPECT_EQ(h.enters, (std::vector<std::string>{"inside"}));
+    // Disabling the body and enabling it again inside is a new entry too.
+    f.world.find("inside")->getComponent<CapsuleCollider>()->setEnabled(false);
+    f.step();
+    f.world.find("inside")->getComponent<CapsuleCollider>()->setEnabled(true);
+    f.step();
+    EXPECT_EQ(h.enters.size(), 2u);
+}
+
+TEST(PhysicsTest, ABallOverAHeadTouchesNothingAndReportsSurviveDestroyedObjects) {
+    PhysicsFixture f;
+    f.body("a", {0, 0, 0});
+    f.body("b", {0.3f, 0, 0});
+    Hazard& high = f.cloud({0, 3.0f, 0}, 0.5f);  // the capsule's top is at 1.8
+    f.step(2);
+    EXPECT_TRUE(high.enters.empty());
+    Hazard& low = f.cloud({0, 1.0f, 0}, 0.5f);
+    low.destroyOther = true;
+    f.step();
+    EXPECT_EQ(low.enters.size(), 2u);  // both reported; each handler destroys its own
+    f.step();
+    EXPECT_EQ(low.stays, 0);
+}
+
+TEST(PhysicsTest, TimeScaleZeroStopsPhysicsSteps) {
+    PhysicsFixture f;
+    f.body("u", {0, 0, 0});
+    Hazard& h = f.cloud({0, 0.5f, 0}, 1.0f);
+    f.step(2);
+    int stays = h.stays;
+    f.world.setTimeScale(0);
+    f.step(10);
+    EXPECT_EQ(h.stays, stays);
+}

@@ -1,0 +1,119 @@
+#include "platform/ui/Popup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
+#include "platform/ui/UiService.h"
+
+namespace engine {
+
+// --- PopupService ---------------------------------------------------------------------
+
+PopupService::PopupService(World&) {}
+
+Popup* PopupService::current() const {
+    for (auto it = popups_.rbegin(); it != popups_.rend(); ++it)
+        if (Popup* p = it->get(); p && !p->isClosing()) return p;
+    return nullptr;
+}
+
+std::vector<Popup*> PopupService::openPopups() const {
+    std::vector<Popup*> out;
+    for (const Ref<Popup>& r : popups_)
+        if (Popup* p = r.get(); p && !p->isClosing()) out.push_back(p);
+    return out;
+}
+
+void PopupService::registerOpen(Popup& p) {
+    std::erase_if(popups_, [](const Ref<Popup>& r) { return !r || r->isClosing(); });
+    popups_.emplace_back(&p);
+}
+
+void PopupService::runCloseCue() {
+    if (closeCue_) {
+        std::function<void()> cue = closeCue_;  // the cue may replace itself
+        cue();
+    }
+}
+
+// --- Popup ------------------------------------------------------------------------------
+
+Popup* Popup::current(World& world) {
+    PopupService* s = world.findService<PopupService>();
+    return s ? s->current() : nullptr;
+}
+
+void Popup::describe(ClassInfo::Builder<Popup>& b) { b.op("close", &Popup::close); }
+
+void Popup::awake() {
+    createdFrame_ = world().time().frameCount;
+    animationState = "Open";
+    world().service<PopupService>().registerOpen(*this);
+}
+
+void Popup::update() {
+    // A back press in the frame that made the popup belongs to whatever opened it.
+    if (world().input().backKeyDown && world().time().frameCount != createdFrame_) close();
+}
+
+void Popup::close() {
+    if (closing_) return;
+    closing_ = true;
+    World& w = world();
+    w.setTimeScale(1);
+    w.service<PopupService>().runCloseCue();
+    animationState = "Close";
+    if (GameObject* bg = background_.get()) {
+        bg->setActive(false);
+        w.destroy(*bg, kCloseDelay);
+    }
+    w.destroy(gameObject(), kCloseDelay);
+}
+
+// --- PopupOpener --------------------------------------------------------------------------
+
+namespace {
+
+GameObject& topCanvasOrNew(World& w) {
+    if (Canvas* c = w.service<UiService>().topCanvas()) return c->gameObject();
+    GameObject& g = w.createObject("Canvas");
+    g.addComponent<Canvas>();
+    g.addComponent<RectTransform>().stretchToParent();
+    return g;
+}
+
+GameObject& makeBackground(World& w, GameObject& canvas) {
+    GameObject& bg = w.createObject("PopupBackground", &canvas);
+    bg.addComponent<RectTransform>().stretchToParent();
+    bg.addComponent<Image>().color = PopupOpener::kBackgroundColor;
+    return bg;
+}
+
+}  // namespace
+
+void PopupOpener::describe(ClassInfo::Builder<PopupOpener>& b) { b.op("open", &PopupOpener::openFromButton); }
+
+GameObject* PopupOpener::open() {
+    const GameObject* tpl = popupTemplate.get();
+    if (!tpl) {
+        std::fprintf(stderr, "engine: PopupOpener on \"%s\": no popup template (unset or destroyed)\n",
+                     gameObject().name().c_str());
+        return nullptr;
+    }
+    World& w = world();
+    GameObject& canvas = topCanvasOrNew(w);
+    GameObject& bg = makeBackground(w, canvas);
+    GameObject& popup = w.instantiate(*tpl, &canvas);
+    popup.setActive(true);  // a template kept hidden in a scene still opens visible
+    if (Popup* p = popup.getComponent<Popup>()) {
+        p->setBackground(&bg);
+    } else {
+        std::fprintf(stderr, "engine: PopupOpener on \"%s\": template \"%s\" has no Popup; nothing will close it\n",
+                     gameObject().name().c_str(), tpl->name().c_str());
+    }
+    return &popup;
+}
+
+}  // namespace engine

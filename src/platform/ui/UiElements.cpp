@@ -1,0 +1,44 @@
+#include "platform/ui/UiElements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+void Image::setFillAmount(float amount) {
+    if (std::isnan(amount)) {
+        std::fprintf(stderr, "engine: Image on \"%s\": fill amount is not a number; kept %g\n",
+                     gameObject().name().c_str(), static_cast<double>(fillAmount_));
+        return;
+    }
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Button::bind(Behaviour& target, std::string op) {
+    if (!target.classInfo().findOp(op))
+        throw std::invalid_argument("Button on \"" + gameObject().name() + "\": " + target.classInfo().name() +
+                                    " has no operation named \"" + op + "\"");
+    onClick.push_back(ButtonBinding{Ref<Behaviour>(&target), std::move(op)});
+}
+
+void Button::press() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    // A binding may change this button's bindings (or close its popup); run a snapshot.
+    std::vector<ButtonBinding> calls = onClick;
+    std::function<void()> hook = onClickHook;
+    const std::string where = gameObject().name();
+    for (const ButtonBinding& b : calls) {
+        Behaviour* target = b.target.get();
+        if (!target) continue;  // its object has gone: nothing to tell
+        if (!target->callOp(b.op))
+            std::fprintf(stderr, "engine: Button on \"%s\": %s has no operation named \"%s\"\n",
+                         where.c_str(), target->classInfo().name().c_str(), b.op.c_str());
+    }
+    if (hook) hook();
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+// The visible and pressable UI elements: text, image, button, and the pointer call-ins that
+// game behaviours receive. The client draws Text and Image from these fields; UiService
+// delivers pointer events (see UiService.h for who receives them).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Sprite.h"
+
+namespace engine {
+
+/// Where a text sits inside its rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+/// A line or block of text drawn in its object's rectangle.
+class Text : public ComponentImpl<Text, Component> {
+public:
+    /// What is shown (UTF-8).
+    std::string text;
+    Color color = Color::black();
+    /// Glyph height in reference units.
+    float fontSize = 40;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    /// Whether the text catches the pointer (and so hides what lies under it).
+    bool raycastTarget = true;
+
+    /// The values a template carries (references among them are remapped in clones).
+    template <class V>
+    void fields(V& v) {
+        v("text", text);
+        v("color", color);
+        v("fontSize", fontSize);
+        v("alignment", alignment);
+        v("raycastTarget", raycastTarget);
+    }
+};
+
+/// A sprite or a flat colour filling its object's rectangle, optionally only in part.
+class Image : public ComponentImpl<Image, Component> {
+public:
+    /// How a partial fill is cut: None draws the whole image whatever the amount.
+    enum FillMethod { None, Horizontal, Vertical, Radial };
+
+    /// The picture; an empty sprite draws a flat rectangle of `color`.
+    Sprite sprite;
+    /// Tint (with the sprite) or the fill colour (without).
+    Color color = Color::white();
+    FillMethod fillMethod = None;
+    /// Whether the image catches the pointer (and so hides what lies under it).
+    bool raycastTarget = true;
+
+    /// Part drawn, 0 (nothing) to 1 (all).
+    float fillAmount() const { return fillAmount_; }
+    /// Sets the part drawn, held within 0..1; a value that is not a number is refused with a message.
+    void setFillAmount(float amount);
+
+    /// The values a template carries (references among them are remapped in clones).
+    template <class V>
+    void fields(V& v) {
+        v("sprite", sprite);
+        v("color", color);
+        v("fillMethod", fillMethod);
+        v("raycastTarget", raycastTarget);
+    }
+
+private:
+    float fillAmount_ = 1;
+};
+
+/// One thing a button press does: call the operation `op` (registered by name in the target's
+/// class) on `target`.
+struct ButtonBinding {
+    Ref<Behaviour> target;
+    std::string op;
+};
+
+/// A pressable element. Clicked on pointer-up over the button that got the pointer-down, only
+/// when interactable and active and enabled. A button catches the pointer even without an image.
+class Button : public ComponentImpl<Button, Behaviour> {
+public:
+    Button() = default;
+    /// Copies the settings and bindings; the engine hook is not carried into clones.
+    Button(const Button& o) : ComponentImpl(o), interactable(o.interactable), onClick(o.onClick) {}
+
+    /// A button that is not interactable catches the pointer but does nothing.
+    bool interactable = true;
+    /// Called in order on each click; targets inside a cloned template point into the clone.
+    std::vector<ButtonBinding> onClick;
+    /// Engine code's own reaction to a click, run after the bindings. Runtime only.
+    std::function<void()> onClickHook;
+
+    /// Adds a binding; throws std::invalid_argument when the target's class has no operation `op`.
+    void bind(Behaviour& target, std::string op);
+    /// Clicks the button: runs the bindings then the hook. Does nothing when not interactable
+    /// or not active and enabled. The pointer path ends here too.
+    void press();
+
+    /// The values a template carries (references among them are remapped in clones).
+    template <class V>
+    void fields(V& v) {
+        v("interactable", interactable);
+        for (ButtonBinding& b : onClick) v("onClick.target", b.target);
+    }
+};
+
+/// Base of behaviours that want the pointer's press and release on their object. A game
+/// behaviour derives as `ComponentImpl<MyPad, PointerReceiver>`.
+class PointerReceiver : public ComponentImpl<PointerReceiver, Behaviour> {
+public:
+    /// The pointer went down over this object (or a child that has no handler of its own).
+    virtual void onPointerDown() {}
+    /// The pointer that went down here came up, wherever it is now.
+    virtual void onPointerUp() {}
+};
+
+}  // namespace engine

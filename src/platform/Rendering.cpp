@@ -1,5 +1,7 @@
 #include "platform/Rendering.h"
 
+#include "platform/ui/UiService.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +83,8 @@ void Screen::setSize(int w, int h) {
                                     std::to_string(h));
     width_ = w;
     height_ = h;
+    // The UI lays itself out on the same screen.
+    world_->service<UiService>().setScreenSize(w, h);
 }
 
 }  // namespace engine

@@ -122,7 +122,7 @@ public:
     static constexpr int defaultWidth = 540;   ///< headless width, pixels
     static constexpr int defaultHeight = 960;  ///< headless height, pixels
 
-    explicit Screen(World&) {}
+    explicit Screen(World& world) : world_(&world) {}
     /// The world's screen.
     static Screen& of(World& world) { return world.service<Screen>(); }
 
@@ -135,6 +135,7 @@ public:
     void setSize(int w, int h);
 
 private:
+    World* world_;
     int width_ = defaultWidth;
     int height_ = defaultHeight;
 };

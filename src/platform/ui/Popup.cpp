@@ -1,5 +1,7 @@
 #include "platform/ui/Popup.h"
 
+#include "platform/Animation.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -50,6 +52,7 @@ void Popup::describe(ClassInfo::Builder<Popup>& b) { b.op("close", &Popup::close
 void Popup::awake() {
     createdFrame_ = world().time().frameCount;
     animationState = "Open";
+    if (auto* anim = gameObject().getComponent<Animator>()) anim->play(animationState);
     world().service<PopupService>().registerOpen(*this);
 }
 
@@ -65,6 +68,7 @@ void Popup::close() {
     w.setTimeScale(1);
     w.service<PopupService>().runCloseCue();
     animationState = "Close";
+    if (auto* anim = gameObject().getComponent<Animator>()) anim->play(animationState);
     if (GameObject* bg = background_.get()) {
         bg->setActive(false);
         w.destroy(*bg, kCloseDelay);

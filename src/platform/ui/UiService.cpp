@@ -1,5 +1,7 @@
 #include "platform/ui/UiService.h"
 
+#include "platform/Rendering.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -96,7 +98,9 @@ bool hasCanvasAbove(const GameObject& g) {
 
 }  // namespace
 
-UiService::UiService(World& world) : world_(world) {}
+UiService::UiService(World& world) : world_(world) {
+    if (const Screen* screen = world.findService<Screen>()) setScreenSize(screen->width(), screen->height());
+}
 
 void UiService::setScreenSize(int width, int height) {
     if (width <= 0 || height <= 0)

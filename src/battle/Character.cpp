@@ -1,0 +1,361 @@
+#include "battle/Character.h"
+
+#include <limits>
+
+#include "battle/ArmableBomb.h"
+#include "battle/BattleEvents.h"
+#include "battle/GameManager.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+#include "units/GlobalAudioManager.h"
+#include "units/particleManager.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Routine;
+using engine::Vec3;
+using engine::wait;
+
+void Character::describe(engine::ClassInfo::Builder<Character>& b) {
+    b.routine("stateCoroutine", &Character::stateCoroutine)
+        .routine("heal", &Character::heal)
+        .routine("callAirStrike", &Character::callAirStrike)
+        .op("destroyMe", &Character::destroyMe)
+        .op("stopAgent", &Character::stopAgent)
+        .op("UnFreeze", &Character::UnFreeze)
+        .op("addMoreHp", &Character::addMoreHp)
+        .op("Die", &Character::Die)
+        .op("Win", &Character::Win);
+}
+
+Character* Character::of(const GameObject* g) { return g ? g->getComponent<Character>() : nullptr; }
+
+engine::Animator* Character::animator() const { return gameObject().getComponent<engine::Animator>(); }
+
+void Character::playState(std::string_view state) const {
+    if (engine::Animator* a = animator()) a->play(state);
+}
+
+void Character::faceFlat(const Vec3& p) {
+    Vec3 here = gameObject().position();
+    gameObject().lookAt({p.x, here.y, p.z});
+}
+
+// --- binding and start-up ----------------------------------------------------------------
+
+void Character::init(std::string_view iBaseTag) {
+    agent = gameObject().getComponent<engine::NavAgent>();
+    baseTag = std::string(iBaseTag);
+    initialFreezAmount = freezAmount;
+    baseTagObj = world().findWithTag(iBaseTag);
+    bool attacksPlayer = iBaseTag == "PlayerBase";
+    enemiesParent = world().findWithTag(attacksPlayer ? "PlayerParent" : "EnemyParent");
+    Vec3 base = baseTagObj ? baseTagObj->position() : Vec3{};
+    basePos = base + Vec3{0, 0, attacksPlayer ? -1.1f : 1.1f};
+}
+
+void Character::start() { commonStartUp(); }
+
+void Character::commonStartUp() {
+    firstTime = true;
+    initialBelief = belief;
+    initialFreezAmount = freezAmount;
+    agent = gameObject().getComponent<engine::NavAgent>();
+    startRoutine("stateCoroutine");
+    speed = agent ? agent->speed() : 0;
+    dead = false;
+    if (engine::Animator* a = animator())
+        if (const engine::AnimationClip* clip = a->findClipContaining("Attack")) attackTime = clip->length;
+    if (id == unitIdentification::medik) startRoutine("heal");
+    if (id == unitIdentification::airstrike) startRoutine("callAirStrike");
+    run();
+}
+
+// --- the decision loop ------------------------------------------------------------------------
+
+Routine Character::stateCoroutine() {
+    for (;;) {
+        if (firstTime) {
+            firstTime = false;
+            co_await wait(0.1);
+        } else {
+            co_await wait(agentFreq);
+        }
+        findCurrentTarget();
+        GameObject* target = currentTarget.get();
+        if (!target) {
+            TryWinMatch();
+            if (agent) agent->setDestination(basePos);
+            run();
+            continue;
+        }
+        float d = engine::distance(gameObject().position(), target->position());
+        if (d < minAttackDistance) {
+            if (agent) agent->setSpeed(0);
+            disableAgent();
+            attack();
+            co_await wait(attackTime / 3.0);
+            damageEnemy();
+            co_await wait(AttackFreq);
+        } else if (agent && d > agent->stoppingDistance()) {
+            agent->setDestination(target->position());
+            run();
+        }
+    }
+}
+
+void Character::findCurrentTarget() {
+    currentTarget = nullptr;
+    GameObject* enemies = enemiesParent.get();
+    if (!enemies) return;
+    Vec3 here = gameObject().position();
+    float best = std::numeric_limits<float>::infinity();
+    bool have = false;
+    for (GameObject* e : enemies->children()) {
+        float d = engine::distance(here, e->position());
+        if (!have || d < best) {
+            currentTarget = e;
+            best = d;
+            have = true;
+        }
+    }
+}
+
+void Character::TryWinMatch() {
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm) return;
+    GameObject* enemies = enemiesParent.get();
+    bool wins = gm->didIWin(isPlayerSide());
+    if (!wins) wins = engine::distance(basePos, gameObject().position()) <= 0.9f && enemies && enemies->childCount() == 0;
+    if (wins) gm->gameOver(gameObject().parent(), enemies);
+}
+
+void Character::attack() {
+    if (auto* audio = GlobalAudioManager::Instance.get()) audio->playPunchAndKick();
+    GameObject* target = currentTarget.get();
+    if (target) faceFlat(target->position());
+    Character* t = of(target);
+    if (t && !t->dead && damage > 0) playState("Attacking");
+}
+
+void Character::hurt(Character& target, float amount) {
+    target.lives -= amount;
+    particleManager* fx = particleManager::instance.get();
+    Vec3 at = target.gameObject().position();
+    if (target.lives <= 0) {
+        if (fx) playEffectAt(fx->getBloodEffect(), at);
+        target.Die();
+    } else if (fx) {
+        playEffectAt(fx->getPropablyAHitEffect(), at + Vec3{0, 0, 1.5f});
+    }
+}
+
+void Character::damageEnemy() {
+    Character* t = of(currentTarget.get());
+    if (!t || t->dead || damage <= 0) return;
+    hurt(*t, damage);
+}
+
+// --- movement and poses ---------------------------------------------------------------------
+
+void Character::run() {
+    if (agent) {
+        agent->setSpeed(speed);
+        agent->setIsStopped(false);
+    }
+    playState("Running");
+}
+
+void Character::walk() {
+    if (agent) agent->setIsStopped(false);
+    playState("Walk");
+}
+
+void Character::idle() {
+    if (agent) {
+        agent->setSpeed(0);
+        agent->setIsStopped(true);
+    }
+    playState("Idle");
+}
+
+void Character::disableAgent() {
+    if (agent) agent->setIsStopped(true);
+}
+
+void Character::block() {
+    if (GameObject* t = currentTarget.get()) faceFlat(t->position());
+    disableAgent();
+    playState("Block");
+}
+
+void Character::agonize() { Character::block(); }
+
+void Character::stopFighting() {
+    stopAllRoutines();
+    block();
+}
+
+// --- the end of a unit ---------------------------------------------------------------------------
+
+void Character::Die() {
+    if (dead) return;
+    particleManager* fx = particleManager::instance.get();
+    GameObject& self = gameObject();
+    if (isEvil && fx) playEffectAt(fx->getSkulleffect(), self.position());
+    if (isKamikazi()) dropBomb(enemiesParent.get());
+    stopAllRoutines();
+    dead = true;
+    if (agent) agent->setEnabled(false);
+    self.setParent(nullptr, true);
+    if (auto* c = self.getComponent<engine::CapsuleCollider>()) c->setEnabled(false);
+    if (GameObject* att = deactivateOnDeath.get()) att->setActive(false);
+
+    auto* audio = GlobalAudioManager::Instance.get();
+    const bool burst = (lives < -100 && !isEvil) || isKamikazi();
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::death,
+                                   .player = isPlayerSide(),
+                                   .kindName = std::string(UnitsData::kindName(id)),
+                                   .unit = self.instanceId(),
+                                   .flag = burst});
+    if (burst) {
+        if (GameObject* burst = fx ? fx->getDeatheffect() : nullptr) {
+            for (size_t i : {size_t{2}, size_t{3}})
+                if (GameObject* ch = burst->child(i))
+                    if (auto* ps = ch->getComponent<engine::ParticleSystem>()) ps->startColor = myColor;
+            playEffectAt(burst, self.position());
+        }
+        if (!takenByVortex && audio) audio->playPainAndDeath();
+        world().destroy(self);
+        if (GameManager* gm = GameManager::Instance.get()) gm->didILose(isPlayerSide());
+        return;
+    }
+    if (!takenByVortex && audio) audio->playPainAndDeath();
+    playState("Die");
+    invoke("destroyMe", 1.0);
+}
+
+void Character::destroyMe() {
+    world().destroy(gameObject());
+    if (GameManager* gm = GameManager::Instance.get()) gm->didILose(isPlayerSide());
+}
+
+void Character::Win() {
+    if (agent) {
+        agent->setIsStopped(true);
+        agent->setSpeed(0);
+    }
+    stopAllRoutines();
+    playState("Win");
+    invoke("stopAgent", 1.0);
+}
+
+void Character::stopAgent() {
+    if (!agent) return;
+    agent->setIsStopped(true);
+    agent->setSpeed(0);
+    agent->setEnabled(false);
+}
+
+// --- freezing, conversion, healing, air strike ---------------------------------------------------
+
+void Character::freezeWith(bool quick) {
+    if (dead) return;
+    stopAllRoutines();
+    freezed = true;
+    GameObject& self = gameObject();
+    if (self.childCount() > 3 && self.child(3)->compareTag("airStrikeSignal")) {
+        self.child(3)->setActive(false);
+        if (GameObject* c4 = self.child(4)) c4->setActive(false);
+    }
+    if (quick)
+        Character::agonize();
+    else
+        Character::block();
+    invoke("UnFreeze", quick ? 3.0 : 10.0);
+}
+
+void Character::Freeze() { freezeWith(false); }
+void Character::QuickFreeze() { freezeWith(true); }
+
+void Character::UnFreeze() {
+    if (dead) return;
+    freezAmount = initialFreezAmount;
+    startRoutine("stateCoroutine");
+    if (id == unitIdentification::medik) startRoutine("heal");
+    if (id == unitIdentification::airstrike) startRoutine("callAirStrike");
+    freezed = false;
+}
+
+void Character::changeTeam(const engine::Material& mat) {
+    belief = initialBelief;
+    if (GameObject* newSide = enemiesParent.get()) gameObject().setParent(newSide, true);
+    changeTeamMarker(mat);
+    Character::init(baseTag == "PlayerBase" ? "EnemyBase" : "PlayerBase");
+}
+
+void Character::changeTeamMarker(const engine::Material& mat) {
+    for (GameObject* c : gameObject().children())
+        if (c->compareTag("TeamMarker"))
+            if (auto* r = c->getComponent<engine::Renderer>()) r->setMaterial(mat);
+}
+
+void Character::addMoreHp() { lives += 30; }
+
+Routine Character::heal() {
+    for (;;) {
+        if (GameObject* side = gameObject().parent()) {
+            std::vector<engine::ObjectRef> mates(side->children().begin(), side->children().end());
+            for (auto& m : mates)
+                if (GameObject* g = m.get()) g->sendMessage("addMoreHp");
+        }
+        co_await wait(3.0);
+    }
+}
+
+namespace {
+void armAndDrop(engine::World& w, const GameObject& bombTemplate, GameObject* targetRoot, const Vec3& aim) {
+    GameObject& bomb = w.instantiate(bombTemplate, aim + Vec3{0, 20, 0}, engine::Quat{});
+    for (auto& c : bomb.components())
+        if (auto* a = dynamic_cast<ArmableBomb*>(c.get())) a->setTargetRoot(targetRoot);
+    w.service<engine::TweenService>().jump(bomb, aim + Vec3{0, 1, 0}, 2.0f, 1, 0.35f, false);
+}
+}  // namespace
+
+Routine Character::callAirStrike() {
+    for (;;) {
+        GameObject* enemies = enemiesParent.get();
+        bool player = enemies && enemies->compareTag("EnemyParent");
+        co_await wait(22.0);
+        if (auto* audio = GlobalAudioManager::Instance.get()) audio->playMorseMessage();
+        auto& tweens = world().service<engine::TweenService>();
+        for (int i = 0; i < 3; ++i) {
+            for (size_t light : {size_t{3}, size_t{4}}) {
+                GameObject* l = gameObject().child(light);
+                if (l) {
+                    l->setActive(true);
+                    tweens.shakeScale(*l, 0.5f, 0.25f, 10, 90.0f, true);
+                }
+                co_await wait(0.5);
+                if ((l = gameObject().child(light))) l->setActive(false);
+            }
+        }
+        for (size_t light : {size_t{4}, size_t{3}})
+            if (GameObject* l = gameObject().child(light)) l->setActive(false);
+        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), basePos);
+        co_await wait(1.5);
+        Vec3 aim;
+        if (GameObject* target = currentTarget.get())
+            aim = target->position();
+        else if (player && basePos.z > 0)
+            aim = basePos - Vec3{0, 0, 7};
+        else
+            aim = basePos + Vec3{0, 0, 7};
+        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), aim);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,143 @@
+#pragma once
+// The behaviour of every fighting unit: it targets the nearest enemy, runs to it, strikes,
+// dies, and with no enemy left runs to the enemy base and may win there. The unit classes
+// derive from it and replace the operations marked virtual.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/NavAgent.h"
+#include "platform/Rendering.h"
+#include "setup/UnitsData.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class Character : public engine::ComponentImpl<Character, engine::Behaviour> {
+public:
+    using Vec3 = engine::Vec3;
+    using ObjectRef = engine::ObjectRef;
+
+    // Fields in declaration order; "template" values come with the kind's template.
+    float lives = 100;             ///< template
+    float belief = 20;             ///< template; conversion resistance
+    float damage = 10;             ///< template; lives taken by one blow
+    float minAttackDistance = 1.4f;  ///< template; strikes when the target is closer
+    ObjectRef currentTarget;
+    std::string baseTag;
+    engine::Ref<engine::NavAgent> agent;
+    ObjectRef enemiesParent;
+    bool dead = false;
+    ObjectRef baseTagObj;
+    Vec3 basePos{};
+    float speed = 0;
+    float attackTime = 0;
+    float initialBelief = 0;
+    float freezAmount = 20;        ///< template; freeze budget
+    float initialFreezAmount = 0;
+    float spwanTime = 3;           ///< template; the kind's deployment interval
+    ObjectRef deactivateOnDeath;
+    float AttackFreq = 2;          ///< template; pause after each blow
+    float electricityFactor = 1;   ///< template; divides lightning damage
+    bool freezed = false;
+    bool isEvil = false;           ///< template
+    engine::Color myColor{};       ///< template; colour of the burst death
+    float agentFreq = 0.5f;        ///< template; seconds between decisions
+    bool firstTime = true;
+    unitIdentification id = unitIdentification::karate;  ///< template
+    ObjectRef airStrikeBomb;       ///< template
+    bool takenByVortex = false;    ///< template
+
+    template <class V>
+    void fields(V& v) {
+        v("lives", lives);
+        v("belief", belief);
+        v("damage", damage);
+        v("minAttackDistance", minAttackDistance);
+        v("currentTarget", currentTarget);
+        v("agent", agent);
+        v("enemiesParent", enemiesParent);
+        v("baseTagObj", baseTagObj);
+        v("freezAmount", freezAmount);
+        v("spwanTime", spwanTime);
+        v("deactivateOnDeath", deactivateOnDeath);
+        v("AttackFreq", AttackFreq);
+        v("electricityFactor", electricityFactor);
+        v("isEvil", isEvil);
+        v("myColor", myColor);
+        v("agentFreq", agentFreq);
+        v("airStrikeBomb", airStrikeBomb);
+        v("takenByVortex", takenByVortex);
+    }
+    static void describe(engine::ClassInfo::Builder<Character>& b);
+
+    // --- the kinds may replace these -------------------------------------------------------
+    /// Binds the unit to its side: the base it attacks and its enemies' team root.
+    virtual void init(std::string_view iBaseTag);
+    /// The decision loop.
+    virtual engine::Routine stateCoroutine();
+    /// Chooses the nearest unit under the enemy team root (the earliest of equals).
+    virtual void findCurrentTarget();
+    /// Faces the target and starts the blow.
+    virtual void attack();
+    /// Applies the blow.
+    virtual void damageEnemy();
+    /// Faces the target, stops, plays "Block".
+    virtual void block();
+    /// Whether this unit drops a bomb when it dies (the kamikaze).
+    virtual bool isKamikazi() const { return false; }
+    /// Drops the kamikaze's bomb among `enemyRoot`'s units.
+    virtual void dropBomb(engine::GameObject* enemyRoot) { (void)enemyRoot; }
+
+    // --- common operations ---------------------------------------------------------------
+    /// The common start-up (the kinds have their own).
+    void start() override;
+    void agonize();
+    void run();
+    void walk();
+    void idle();
+    void disableAgent();
+    void disableObstacle() {}
+    void TryWinMatch();
+    void Win();
+    void Die();
+    void destroyMe();
+    void stopAgent();
+    void stopFighting();
+
+    // --- freezing, conversion, healing, air strike ----------------------------------------
+    void Freeze();
+    void QuickFreeze();
+    void UnFreeze();
+    void changeTeam(const engine::Material& mat);
+    void changeTeamMarker(const engine::Material& mat);
+    void addMoreHp();
+    engine::Routine heal();
+    engine::Routine callAirStrike();
+
+    /// Whether this unit fights for the player (its base tag is not "PlayerBase").
+    bool isPlayerSide() const { return baseTag != "PlayerBase"; }
+    /// The unit's animator (nullptr when the template has none).
+    engine::Animator* animator() const;
+    /// Plays an animation state if the unit has an animator.
+    void playState(std::string_view state) const;
+    /// The unit behaviour on a template or unit object.
+    static Character* of(const engine::GameObject* g);
+
+protected:
+    /// Turns about the vertical axis toward a point taken at the unit's own height.
+    void faceFlat(const Vec3& p);
+    /// The common start-up's steps, for kinds that reuse them.
+    void commonStartUp();
+    /// Deals a blow of `amount` to `target`, with the blood or hit effect; kills at 0 or below.
+    static void hurt(Character& target, float amount);
+    void freezeWith(bool quick);
+};
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#pragma once
+// The battle scene's controller: keeps one battlefield, places the bases, keeps both sides'
+// troop counters and line widgets, ends the battle once and opens the win or lose popup. It also
+// halts the game when the app loses focus.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/UiElements.h"
+
+namespace game {
+
+class Spawner;
+class unitSelectionButton;
+
+class GameManager : public engine::ComponentImpl<GameManager, engine::Behaviour> {
+public:
+    using ObjectRef = engine::ObjectRef;
+
+    static inline engine::SingleInstance<GameManager> Instance;
+
+    std::vector<ObjectRef> destroyOnGameOver;
+    ObjectRef enemiesParent;  ///< tag "EnemyParent"
+    ObjectRef playerParent;   ///< tag "PlayerParent"
+    std::vector<int32_t> playerUnitsCount;
+    std::vector<int32_t> enemyUnitsCount;
+    ObjectRef enemyUnitsSelectionGroup;
+    std::vector<engine::Ref<engine::Text>> playerUnitsCountText;
+    std::vector<engine::Ref<engine::Text>> enemyUnitsCountText;
+    std::vector<engine::Ref<engine::Button>> playerButtonsSelection;
+    std::vector<ObjectRef> animationSelectionObjs;
+    std::vector<engine::Ref<unitSelectionButton>> unitSelectionButtons;
+    engine::Ref<Spawner> playerAnimationScript;
+    bool allPlayerUnitsSpawned = false;
+    bool allEnemiesUnitsSpawned = false;
+    ObjectRef PlayerBase;
+    ObjectRef EnemyBase;
+    bool gameOverAlreadyCalled = false;
+    ObjectRef winPrefab;   ///< popup template
+    ObjectRef losePrefab;  ///< popup template
+    ObjectRef envParents;
+    ObjectRef TutorialParent;
+    ObjectRef Tutorial2;
+    ObjectRef SpecialPauseStatus;
+    int32_t battleNumber = 0;
+
+    static void describe(engine::ClassInfo::Builder<GameManager>& b);
+
+    void awake() override;
+    void onApplicationFocus(bool hasFocus) override { halt(hasFocus); }
+    void onApplicationPause(bool paused) override { halt(paused); }
+
+    int32_t getPlayerUnitsCount(int i) const { return playerUnitsCount[static_cast<size_t>(i)]; }
+    int32_t getEnemyUnitsCount(int i) const { return enemyUnitsCount[static_cast<size_t>(i)]; }
+    void reducePlayerUnitsCount(int i);
+    void reduceEnemyUnitsCount(int i);
+    void removePlayerUnit(int i);
+    void removeEnemyUnit(int i);
+    void allUnitsSpawned(bool player);
+    bool didIWin(bool player) const;
+    void didILose(bool player);
+    void gameOver(engine::GameObject* winers, engine::GameObject* losers);
+    int32_t getBattleNumber() const { return battleNumber; }
+    void halt(bool input);
+    void unHalt();
+    void stopGame();
+    void startTutorial1();
+    void WinScene();
+    void loseScene();
+
+private:
+    void chooseEnvironment();
+    void placeBases();
+    void trimWidgets();
+    void openPopup(const ObjectRef& popupTemplate);
+};
+
+/// Fits the main camera to the screen so the battlefield area stays visible.
+class CameraScript : public engine::ComponentImpl<CameraScript, engine::Behaviour> {
+public:
+    float xSize = 13;
+    float ySize = 34.5f;
+    void start() override;
+    /// The orthographic size for a screen of `width` x `height` pixels.
+    static float fitSize(float xSize, float ySize, float width, float height);
+};
+
+/// Makes every direct child of its object play "Attacking".
+class attackAnim : public engine::ComponentImpl<attackAnim, engine::Behaviour> {
+public:
+    void start() override;
+};
+
+/// Marks a home base.
+class baseManager : public engine::ComponentImpl<baseManager, engine::Behaviour> {};
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#pragma once
+// A side's deployer: turns its army lines into units, one at a time, on a timer per line.
+// Only the active line's timer runs; a line keeps its remaining time while another is active.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Rendering.h"
+#include "platform/ui/UiElements.h"
+
+namespace game {
+
+class Character;
+
+class Spawner : public engine::ComponentImpl<Spawner, engine::Behaviour> {
+public:
+    using ObjectRef = engine::ObjectRef;
+
+    int32_t index = 0;  ///< the active line; -1 once no line is left
+    ObjectRef HomeBase;
+    ObjectRef ParentObj;
+    std::vector<ObjectRef> Guys;  ///< per remaining line, the template of its kind
+    engine::Material unitMaterial;
+    std::vector<float> WaitingTime;
+    std::string attackBaseTag;
+    std::vector<engine::Ref<engine::Image>> images;  ///< per player line, its widget's fill image
+    std::vector<float> fullCycleTime;
+
+    void start() override;
+    void update() override;
+
+    /// The deployment interval of line i (read from its template).
+    float getSpawnTime(int i) const;
+    /// Makes line i the active line.
+    void SelectCharacter(int i) { index = i; }
+    /// Deploys one unit of the active line.
+    void Spawn();
+    /// Gives every direct "TeamMarker" child of `t` this side's material.
+    void ApplyTeamMarker(engine::GameObject& t) const;
+
+    /// Whether this deployer fights for the player.
+    bool isPlayerSide() const { return attackBaseTag != "PlayerBase"; }
+
+protected:
+    /// Steps 2-3 of the frame: the active line's timer; true when it ran out (and was reset).
+    bool tickActiveLine();
+    /// The templates of one side's lines, from the setup record.
+    void takeLines(bool player);
+    /// Runs the init of the unit class the new unit carries.
+    static void initUnit(engine::GameObject& unit, const std::string& baseTag);
+};
+
+/// The line-selection handler of a player widget.
+class unitSelectionButton : public engine::ComponentImpl<unitSelectionButton, engine::Behaviour> {
+public:
+    engine::Ref<Spawner> sp;
+    int32_t index = 0;
+    void selectUnit() {
+        if (Spawner* s = sp.get()) s->SelectCharacter(index);
+    }
+    static void describe(engine::ClassInfo::Builder<unitSelectionButton>& b) {
+        b.op("selectUnit", &unitSelectionButton::selectUnit);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,144 @@
+#include "platform/NavAgent.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kMovedByHand = 1e-3f;  // a transform this far from where we left it was moved on purpose
+constexpr float kTurnSpeed = 0.05f;    // below this speed an agent keeps its facing
+}  // namespace
+
+NavigationService::~NavigationService() {
+    for (NavAgent* a : agents_) {
+        a->service_ = nullptr;
+        a->id_ = {};
+        a->serviceIndex_ = static_cast<size_t>(-1);
+    }
+}
+
+bool NavigationService::buildField(const nav::FieldDesc& field, std::string* error) {
+    bool ok = nav_.build(field, error);
+    for (NavAgent* a : agents_) {
+        a->id_ = {};
+        if (ok) join(*a);
+    }
+    return ok;
+}
+
+void NavigationService::join(NavAgent& a) {
+    if (!nav_.built()) return;
+    nav::AgentParams p;
+    p.radius = a.radius;
+    p.height = a.height;
+    p.speed = a.speed_;
+    p.acceleration = a.acceleration;
+    p.stoppingDistance = a.stoppingDistance_;
+    a.id_ = nav_.addAgent(a.gameObject().position(), p);
+    if (!a.id_) return;
+    nav_.setStopped(a.id_, a.stopped_);
+    if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
+    a.lastWritten_ = nav_.position(a.id_);
+    a.gameObject().setPosition(a.lastWritten_);
+}
+
+void NavigationService::add(NavAgent& a) {
+    a.service_ = this;
+    a.serviceIndex_ = agents_.size();
+    agents_.push_back(&a);
+    join(a);
+}
+
+void NavigationService::remove(NavAgent& a) {
+    if (a.serviceIndex_ >= agents_.size() || agents_[a.serviceIndex_] != &a) return;
+    if (a.id_) nav_.removeAgent(a.id_);
+    a.id_ = {};
+    NavAgent* last = agents_.back();
+    agents_[a.serviceIndex_] = last;
+    last->serviceIndex_ = a.serviceIndex_;
+    agents_.pop_back();
+    a.serviceIndex_ = static_cast<size_t>(-1);
+    a.service_ = nullptr;
+}
+
+void NavigationService::frame(FramePhase phase) {
+    if (phase != FramePhase::Navigation || !nav_.built()) return;
+    float dt = world_.time().deltaTime;
+    // Objects moved by hand since the last write-back take their agents with them.
+    for (NavAgent* a : agents_) {
+        if (!a->id_) continue;
+        Vec3 p = a->gameObject().position();
+        if ((p - a->lastWritten_).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(a->id_, p);
+    }
+    if (dt > 0) nav_.update(dt);
+    for (NavAgent* a : agents_) {
+        if (!a->id_) continue;
+        GameObject& g = a->gameObject();
+        Vec3 p = nav_.position(a->id_);
+        g.setPosition(p);
+        a->lastWritten_ = p;
+        Vec3 v = nav_.velocity(a->id_);
+        v.y = 0;
+        if (dt > 0 && v.sqrMagnitude() > kTurnSpeed * kTurnSpeed) g.lookAt(p + v);
+    }
+}
+
+NavAgent::NavAgent(const NavAgent& o)
+    : ComponentImpl(o),
+      radius(o.radius),
+      height(o.height),
+      acceleration(o.acceleration),
+      speed_(o.speed_),
+      stoppingDistance_(o.stoppingDistance_),
+      stopped_(o.stopped_),
+      hasDestination_(o.hasDestination_),
+      destination_(o.destination_) {}
+
+void NavAgent::onEnable() {
+    if (!gameObject().world().runs()) return;
+    gameObject().world().service<NavigationService>().add(*this);
+}
+
+void NavAgent::onDisable() {
+    if (service_) service_->remove(*this);
+}
+
+void NavAgent::setDestination(const Vec3& p) {
+    destination_ = p;
+    hasDestination_ = true;
+    if (id_ && service_) service_->nav_.setDestination(id_, p);
+}
+
+void NavAgent::setSpeed(float s) {
+    speed_ = s < 0 ? 0 : s;
+    if (id_ && service_) service_->nav_.setSpeed(id_, speed_);
+}
+
+void NavAgent::setIsStopped(bool s) {
+    stopped_ = s;
+    if (id_ && service_) service_->nav_.setStopped(id_, s);
+}
+
+void NavAgent::setStoppingDistance(float d) {
+    stoppingDistance_ = d < 0 ? 0 : d;
+    if (id_ && service_) service_->nav_.setStoppingDistance(id_, stoppingDistance_);
+}
+
+Vec3 NavAgent::velocity() const { return (id_ && service_) ? service_->nav_.velocity(id_) : Vec3{}; }
+
+float NavAgent::remainingDistance() const {
+    return (id_ && service_) ? service_->nav_.remainingDistance(id_) : 0.0f;
+}
+
+bool NavAgent::onNavMesh() const { return id_ && service_ && service_->nav_.valid(id_); }
+
+void NavAgent::warp(const Vec3& p) {
+    gameObject().setPosition(p);
+    if (id_ && service_) {
+        service_->nav_.warp(id_, p);
+        lastWritten_ = service_->nav_.position(id_);
+        gameObject().setPosition(lastWritten_);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// Navigation agents as components. The NavigationService owns the battlefield's navmesh and
+// crowd (nav::NavWorld); each enabled NavAgent is one crowd agent whose position is written back
+// to its object's transform every frame (and whose object turns to face where it moves).
+// A disabled agent leaves the crowd: its object can then be moved by hand or by tweens, and it
+// rejoins where its object stands when it is enabled again. Moving an enabled agent's object by
+// hand teleports the agent there.
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/World.h"
+#include "platform/nav/NavWorld.h"
+
+namespace engine {
+
+class NavAgent;
+
+class NavigationService : public Service {
+public:
+    explicit NavigationService(World& w) : world_(w) {}
+    ~NavigationService() override;
+
+    /// Builds the navmesh of a battlefield; agents already enabled rejoin on the new mesh.
+    bool buildField(const nav::FieldDesc& field, std::string* error = nullptr);
+    bool built() const { return nav_.built(); }
+    nav::NavWorld& navWorld() { return nav_; }
+    const nav::NavWorld& navWorld() const { return nav_; }
+
+    void frame(FramePhase phase) override;
+
+private:
+    friend class NavAgent;
+    void add(NavAgent& a);
+    void remove(NavAgent& a);
+    void join(NavAgent& a);
+
+    World& world_;
+    nav::NavWorld nav_;
+    std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
+};
+
+class NavAgent : public ComponentImpl<NavAgent, Component> {
+public:
+    // Template values.
+    float radius = 0.35f;
+    float height = 2.0f;
+    float acceleration = 20.0f;
+
+    NavAgent() = default;
+    NavAgent(const NavAgent& o);  // a copy is not in any crowd
+
+    /// Sets where the agent heads; only a real change of destination asks for a new path.
+    void setDestination(const Vec3& p);
+    const Vec3& destination() const { return destination_; }
+    bool hasDestination() const { return hasDestination_; }
+    /// Top speed in units per second; 0 holds the agent where it is.
+    float speed() const { return speed_; }
+    void setSpeed(float s);
+    /// A stopped agent holds still and keeps its destination.
+    bool isStopped() const { return stopped_; }
+    void setIsStopped(bool s);
+    /// Halts this far from the destination.
+    float stoppingDistance() const { return stoppingDistance_; }
+    void setStoppingDistance(float d);
+    /// Current velocity (zero when not in the crowd).
+    Vec3 velocity() const;
+    /// Path distance left to the destination (0 when not in the crowd).
+    float remainingDistance() const;
+    /// Whether the agent is in the crowd (enabled, active, on a built navmesh).
+    bool onNavMesh() const;
+    /// Moves the agent (and its object) to `p` at once.
+    void warp(const Vec3& p);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class NavigationService;
+    float speed_ = 3.5f;
+    float stoppingDistance_ = 0;
+    bool stopped_ = false;
+    bool hasDestination_ = false;
+    Vec3 destination_{};
+    // Runtime only.
+    nav::AgentId id_{};
+    size_t serviceIndex_ = static_cast<size_t>(-1);
+    Vec3 lastWritten_{};
+    NavigationService* service_ = nullptr;
+
+public:
+    /// Template setters that do not touch the crowd (content loading).
+    void configure(float speed, float stoppingDistance) {
+        speed_ = speed;
+        stoppingDistance_ = stoppingDistance;
+    }
+};
+
+}  // namespace engine

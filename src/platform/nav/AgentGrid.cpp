@@ -1,0 +1,31 @@
+#include "platform/nav/AgentGrid.h"
+
+#include <cmath>
+
+namespace engine::nav {
+
+void AgentGrid::configure(float minX, float maxX, float minZ, float maxZ, float cellSize) {
+    minX_ = minX;
+    minZ_ = minZ;
+    inv_ = 1.0f / cellSize;
+    cols_ = std::max(1, static_cast<int>(std::ceil((maxX - minX) * inv_)));
+    rows_ = std::max(1, static_cast<int>(std::ceil((maxZ - minZ) * inv_)));
+    start_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_) + 1, 0);
+}
+
+void AgentGrid::build(const std::vector<GridBody>& bodies) {
+    // Rows of cells are contiguous, so the 3 cells of one row in forEachNear are one index range.
+    std::fill(start_.begin(), start_.end(), 0);
+    cellOf_.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const uint32_t cell = static_cast<uint32_t>(cellZ(bodies[i].z) * cols_ + cellX(bodies[i].x));
+        cellOf_[i] = cell;
+        ++start_[cell + 1];
+    }
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    sorted_.resize(bodies.size());
+    cursor_.assign(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < bodies.size(); ++i) sorted_[cursor_[cellOf_[i]]++] = bodies[i];
+}
+
+}  // namespace engine::nav

@@ -1,0 +1,54 @@
+#pragma once
+// Uniform grid over the ground plane for finding nearby agents. Rebuilt every update by a counting
+// sort, so bodies in a cell keep the order they were added in (slot order): iteration is
+// deterministic and neighbour data is contiguous in memory.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace engine::nav {
+
+/// What the separation pass needs to know about a neighbour, copied into cell order.
+struct GridBody {
+    float x = 0, z = 0;    ///< ground-plane position
+    float vx = 0, vz = 0;  ///< velocity at the start of the update, units/s
+    float gx = 0, gz = 0;  ///< the agent's goal (meaningful when arrived)
+    float radius = 0;      ///< units
+    uint32_t slot = 0;     ///< agent slot
+    bool holding = false;  ///< stopped or speed 0: pushes others, is never pushed
+    bool arrived = false;  ///< has a destination and has arrived at it
+};
+
+class AgentGrid {
+public:
+    /// Covers the rectangle with square cells of cellSize (> 0); points outside go to edge cells.
+    void configure(float minX, float maxX, float minZ, float maxZ, float cellSize);
+    /// Replaces the contents with bodies, keeping their order within each cell.
+    void build(const std::vector<GridBody>& bodies);
+
+    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z).
+    template <class F>
+    void forEachNear(float x, float z, F&& f) const {
+        const int cx = cellX(x), cz = cellZ(z);
+        for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
+            const int row = j * cols_;
+            const uint32_t begin = start_[row + std::max(cx - 1, 0)];
+            const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
+            for (uint32_t k = begin; k < end; ++k) f(sorted_[k]);
+        }
+    }
+
+private:
+    int cellX(float x) const { return std::clamp(static_cast<int>((x - minX_) * inv_), 0, cols_ - 1); }
+    int cellZ(float z) const { return std::clamp(static_cast<int>((z - minZ_) * inv_), 0, rows_ - 1); }
+
+    float minX_ = 0, minZ_ = 0, inv_ = 1;
+    int cols_ = 1, rows_ = 1;
+    std::vector<uint32_t> start_;   // cell -> first index in sorted_, one extra at the end
+    std::vector<uint32_t> cellOf_;  // per input body
+    std::vector<uint32_t> cursor_;  // next free index per cell while filling
+    std::vector<GridBody> sorted_;
+};
+
+}  // namespace engine::nav

@@ -1,0 +1,224 @@
+#include "platform/nav/NavMeshBuilder.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace engine::nav {
+
+namespace {
+
+// The ground is flat at y = 0; the heightfield only needs a thin slab around it.
+constexpr float kSlabBottom = -0.5f;
+constexpr float kSlabTop = 2.5f;
+constexpr float kCellHeight = 0.05f;
+constexpr float kAgentHeight = 2.0f;
+constexpr float kAgentClimb = 0.3f;
+constexpr int kMaxCellsPerSide = 4000;
+constexpr int kVertsPerPoly = 6;
+
+template <class T, void (*Free)(T*)>
+struct RcFree {
+    void operator()(T* p) const { Free(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcFree<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, RcFree<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContoursPtr = std::unique_ptr<rcContourSet, RcFree<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcFree<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcFree<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string checkObstacle(const BoxObstacle& box, size_t i) {
+    std::ostringstream out;
+    if (!finite(box.center) || !finite(box.halfExtents) || !std::isfinite(box.yawDegrees))
+        out << "FieldDesc.obstacles[" << i << "]: centre, halfExtents and yawDegrees must be finite";
+    else if (box.halfExtents.x <= 0 || box.halfExtents.y <= 0 || box.halfExtents.z <= 0)
+        out << "FieldDesc.obstacles[" << i << "].halfExtents must be > 0 on every axis (got " << box.halfExtents.x
+            << ", " << box.halfExtents.y << ", " << box.halfExtents.z << ")";
+    return out.str();
+}
+
+std::string checkRange(const char* lo, float a, const char* hi, float b) {
+    std::ostringstream out;
+    if (!std::isfinite(a) || !std::isfinite(b) || !(a < b))
+        out << "FieldDesc." << lo << " (" << a << ") must be finite and less than FieldDesc." << hi << " (" << b << ")";
+    return out.str();
+}
+
+rcConfig makeConfig(const FieldDesc& field) {
+    rcConfig cfg{};
+    cfg.cs = field.cellSize;
+    cfg.ch = kCellHeight;
+    cfg.bmin[0] = field.minX;
+    cfg.bmin[1] = kSlabBottom;
+    cfg.bmin[2] = field.minZ;
+    cfg.bmax[0] = field.maxX;
+    cfg.bmax[1] = kSlabTop;
+    cfg.bmax[2] = field.maxZ;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.walkableSlopeAngle = 45.f;
+    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(field.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = kVertsPerPoly;
+    cfg.detailSampleDist = 6 * cfg.cs;  // flat ground: the polygons already carry the right height
+    cfg.detailSampleMaxError = cfg.ch;
+    return cfg;
+}
+
+bool rasterizeGround(rcContext& ctx, const FieldDesc& f, const rcConfig& cfg, rcHeightfield& hf) {
+    const float verts[] = {f.minX, 0, f.minZ, f.minX, 0, f.maxZ, f.maxX, 0, f.maxZ, f.maxX, 0, f.minZ};
+    const int tris[] = {0, 1, 2, 0, 2, 3};
+    const unsigned char areas[] = {RC_WALKABLE_AREA, RC_WALKABLE_AREA};
+    return rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, hf, cfg.walkableClimb);
+}
+
+// Marks each footprint as unwalkable before erosion, so erosion keeps agents a radius away from it.
+void carveObstacles(rcContext& ctx, const FieldDesc& f, rcCompactHeightfield& chf) {
+    for (const BoxObstacle& box : f.obstacles) {
+        const Quat turn = Quat::angleAxis(box.yawDegrees, Vec3::up());
+        const float sx[] = {-1, 1, 1, -1};
+        const float sz[] = {-1, -1, 1, 1};
+        float verts[12];
+        for (int k = 0; k < 4; ++k) {
+            Vec3 p = box.center + turn * Vec3{sx[k] * box.halfExtents.x, 0, sz[k] * box.halfExtents.z};
+            verts[k * 3 + 0] = p.x;
+            verts[k * 3 + 1] = 0;
+            verts[k * 3 + 2] = p.z;
+        }
+        rcMarkConvexPolyArea(&ctx, verts, 4, kSlabBottom, kSlabTop, RC_NULL_AREA, chf);
+    }
+}
+
+CompactPtr buildCompact(rcContext& ctx, const FieldDesc& f, const rcConfig& cfg, std::string& why) {
+    HeightfieldPtr hf(rcAllocHeightfield());
+    if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
+        !rasterizeGround(ctx, f, cfg, *hf)) {
+        why = "rasterizing the ground failed";
+        return nullptr;
+    }
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+        why = "building the compact heightfield failed";
+        return nullptr;
+    }
+    carveObstacles(ctx, f, *chf);
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        why = "eroding or partitioning the walkable area failed";
+        return nullptr;
+    }
+    return chf;
+}
+
+struct PolyMeshes {
+    PolyMeshPtr poly;
+    DetailPtr detail;
+};
+
+PolyMeshes buildPolys(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield& chf, std::string& why) {
+    ContoursPtr cset(rcAllocContourSet());
+    PolyMeshes out{PolyMeshPtr(rcAllocPolyMesh()), DetailPtr(rcAllocPolyMeshDetail())};
+    if (!cset || !out.poly || !out.detail ||
+        !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) ||
+        !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *out.poly) ||
+        !rcBuildPolyMeshDetail(&ctx, *out.poly, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.detail)) {
+        why = "building polygons failed";
+        return {};
+    }
+    if (out.poly->npolys == 0) {
+        why = "no walkable ground is left (obstacles or agentRadius cover the whole field)";
+        return {};
+    }
+    for (int i = 0; i < out.poly->npolys; ++i)
+        out.poly->flags[i] = out.poly->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    return out;
+}
+
+NavMeshPtr toDetour(const rcConfig& cfg, const PolyMeshes& m, float agentRadius, std::string& why) {
+    const rcPolyMesh& pm = *m.poly;
+    const rcPolyMeshDetail& dm = *m.detail;
+    dtNavMeshCreateParams p{};
+    p.verts = pm.verts;
+    p.vertCount = pm.nverts;
+    p.polys = pm.polys;
+    p.polyAreas = pm.areas;
+    p.polyFlags = pm.flags;
+    p.polyCount = pm.npolys;
+    p.nvp = pm.nvp;
+    p.detailMeshes = dm.meshes;
+    p.detailVerts = dm.verts;
+    p.detailVertsCount = dm.nverts;
+    p.detailTris = dm.tris;
+    p.detailTriCount = dm.ntris;
+    p.walkableHeight = kAgentHeight;
+    p.walkableRadius = agentRadius;
+    p.walkableClimb = kAgentClimb;
+    rcVcopy(p.bmin, pm.bmin);
+    rcVcopy(p.bmax, pm.bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) {
+        why = "packing the Detour mesh failed (too many vertices for one tile? raise cellSize)";
+        return nullptr;
+    }
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);  // a tile that failed to load is not owned by the mesh
+        why = "initialising the Detour mesh failed";
+        return nullptr;
+    }
+    return mesh;
+}
+
+}  // namespace
+
+void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+
+std::string validateField(const FieldDesc& f) {
+    std::string why = checkRange("minX", f.minX, "maxX", f.maxX);
+    if (why.empty()) why = checkRange("minZ", f.minZ, "maxZ", f.maxZ);
+    std::ostringstream out;
+    if (!why.empty()) return why;
+    if (!std::isfinite(f.cellSize) || f.cellSize < 0.02f || f.cellSize > 1.f)
+        out << "FieldDesc.cellSize (" << f.cellSize << ") must be in [0.02, 1]";
+    else if (!std::isfinite(f.agentRadius) || f.agentRadius < 0 || f.agentRadius > 5.f)
+        out << "FieldDesc.agentRadius (" << f.agentRadius << ") must be in [0, 5]";
+    else if ((f.maxX - f.minX) / f.cellSize > kMaxCellsPerSide || (f.maxZ - f.minZ) / f.cellSize > kMaxCellsPerSide)
+        out << "FieldDesc: the field is more than " << kMaxCellsPerSide << " cells of " << f.cellSize
+            << " across; raise cellSize";
+    if (!out.str().empty()) return out.str();
+    for (size_t i = 0; i < f.obstacles.size(); ++i)
+        if (std::string bad = checkObstacle(f.obstacles[i], i); !bad.empty()) return bad;
+    return {};
+}
+
+NavMeshPtr buildNavMesh(const FieldDesc& field, std::string* error) {
+    std::string why = validateField(field);
+    NavMeshPtr mesh;
+    if (why.empty()) {
+        rcContext ctx(false);
+        const rcConfig cfg = makeConfig(field);
+        if (CompactPtr chf = buildCompact(ctx, field, cfg, why)) {
+            PolyMeshes polys = buildPolys(ctx, cfg, *chf, why);
+            if (polys.poly) mesh = toDetour(cfg, polys, field.agentRadius, why);
+        }
+    }
+    if (!mesh && error) *error = "navmesh build: " + why;
+    return mesh;
+}
+
+}  // namespace engine::nav

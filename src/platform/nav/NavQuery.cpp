@@ -1,0 +1,120 @@
+#include "platform/nav/NavQuery.h"
+
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+#include "platform/nav/NavMeshBuilder.h"
+
+namespace engine::nav {
+
+namespace {
+
+constexpr int kSearchNodes = 2048;
+constexpr int kMaxPathPolys = 256;
+constexpr int kMaxCorners = 64;
+constexpr int kMaxVisited = 16;
+constexpr float kNearHalfExtent = 1.0f;
+constexpr float kVerticalHalfExtent = 1.0f;
+
+}  // namespace
+
+NavQuery::NavQuery() : filter_(std::make_unique<dtQueryFilter>()) {
+    filter_->setIncludeFlags(kWalkableFlag);
+    filter_->setExcludeFlags(0);
+}
+
+NavQuery::~NavQuery() { dtFreeNavMeshQuery(query_); }
+
+NavQuery::NavQuery(NavQuery&& o) noexcept { *this = std::move(o); }
+
+NavQuery& NavQuery::operator=(NavQuery&& o) noexcept {
+    std::swap(query_, o.query_);
+    std::swap(filter_, o.filter_);
+    surfaceY_ = o.surfaceY_;
+    minX_ = o.minX_, maxX_ = o.maxX_, minZ_ = o.minZ_, maxZ_ = o.maxZ_;
+    return *this;
+}
+
+bool NavQuery::init(const dtNavMesh& mesh, float minX, float maxX, float minZ, float maxZ) {
+    dtFreeNavMeshQuery(query_);
+    query_ = dtAllocNavMeshQuery();
+    if (!query_ || dtStatusFailed(query_->init(&mesh, kSearchNodes))) return false;
+    minX_ = minX, maxX_ = maxX, minZ_ = minZ, maxZ_ = maxZ;
+    // The mesh is flat; read its height once and use it for every query.
+    const float centre[3] = {(minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f};
+    const float extents[3] = {maxX - minX, kVerticalHalfExtent, maxZ - minZ};
+    dtPolyRef ref = 0;
+    float at[3] = {0, 0, 0};
+    if (dtStatusFailed(query_->findNearestPoly(centre, extents, filter_.get(), &ref, at)) || !ref) return false;
+    surfaceY_ = at[1];
+    return true;
+}
+
+void NavQuery::toDetour(float x, float z, float* out) const {
+    out[0] = x;
+    out[1] = surfaceY_;
+    out[2] = z;
+}
+
+NavPoint NavQuery::snap(float x, float z) const {
+    float centre[3];
+    toDetour(std::clamp(x, minX_, maxX_), std::clamp(z, minZ_, maxZ_), centre);
+    const float nearExt[3] = {kNearHalfExtent, kVerticalHalfExtent, kNearHalfExtent};
+    const float farExt[3] = {maxX_ - minX_, kVerticalHalfExtent, maxZ_ - minZ_};
+    float at[3] = {0, 0, 0};
+    dtPolyRef ref = 0;
+    query_->findNearestPoly(centre, nearExt, filter_.get(), &ref, at);
+    if (!ref) query_->findNearestPoly(centre, farExt, filter_.get(), &ref, at);
+    return ref ? NavPoint{at[0], at[2], ref} : NavPoint{};
+}
+
+bool NavQuery::clear(const NavPoint& a, float bx, float bz) const {
+    float start[3], end[3];
+    toDetour(a.x, a.z, start);
+    toDetour(bx, bz, end);
+    dtRaycastHit hit{};
+    if (dtStatusFailed(query_->raycast(a.poly, start, end, filter_.get(), 0, &hit))) return false;
+    return hit.t == FLT_MAX;
+}
+
+bool NavQuery::findPath(const NavPoint& a, const NavPoint& b, NavPath& out) const {
+    float start[3], end[3];
+    toDetour(a.x, a.z, start);
+    toDetour(b.x, b.z, end);
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    const dtStatus found = query_->findPath(a.poly, b.poly, start, end, filter_.get(), polys, &npolys, kMaxPathPolys);
+    if (dtStatusFailed(found) || npolys == 0) return false;
+    float pts[kMaxCorners * 3];
+    dtPolyRef refs[kMaxCorners];
+    int n = 0;
+    const dtStatus straight = query_->findStraightPath(start, end, polys, npolys, pts, nullptr, refs, &n, kMaxCorners);
+    if (dtStatusFailed(straight) || n == 0) return false;
+    out.corners.clear();
+    // Detour leaves the goal's polygon id empty; it is the last polygon of the corridor.
+    for (int i = 1; i < n; ++i)
+        out.corners.push_back({pts[i * 3], pts[i * 3 + 2], refs[i] ? refs[i] : polys[npolys - 1]});
+    if (out.corners.empty()) out.corners.push_back({pts[0], pts[2], polys[npolys - 1]});
+    const bool cutShort = dtStatusDetail(straight, DT_BUFFER_TOO_SMALL) ||
+                          (dtStatusDetail(found, DT_PARTIAL_RESULT) && npolys == kMaxPathPolys);
+    out.reachesGoal = !cutShort;
+    return true;
+}
+
+NavPoint NavQuery::move(const NavPoint& a, float bx, float bz) const {
+    float start[3], end[3], result[3];
+    toDetour(a.x, a.z, start);
+    toDetour(bx, bz, end);
+    dtPolyRef visited[kMaxVisited];
+    int nvisited = 0;
+    if (dtStatusFailed(
+            query_->moveAlongSurface(a.poly, start, end, filter_.get(), result, visited, &nvisited, kMaxVisited)) ||
+        nvisited == 0)
+        return a;
+    return {result[0], result[2], visited[nvisited - 1]};
+}
+
+}  // namespace engine::nav

@@ -1,0 +1,55 @@
+#pragma once
+// Detour queries on the flat battlefield, in ground-plane (x, z) coordinates.
+
+#include <DetourNavMesh.h>  // dtPolyRef
+
+#include <memory>
+#include <vector>
+
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace engine::nav {
+
+/// A point on the ground plane together with the navmesh polygon it lies on.
+struct NavPoint {
+    float x = 0, z = 0;
+    dtPolyRef poly = 0;  ///< 0 = not on the mesh
+};
+
+/// A path as a list of corners to walk through, the last one being the (reachable) goal.
+struct NavPath {
+    std::vector<NavPoint> corners;
+    bool reachesGoal = true;  ///< false when the search was cut short and must be resumed at its end
+};
+
+class NavQuery {
+public:
+    NavQuery();
+    ~NavQuery();
+    NavQuery(NavQuery&&) noexcept;
+    NavQuery& operator=(NavQuery&&) noexcept;
+
+    /// Binds to mesh (which must outlive this object). False if Detour cannot set up its query.
+    bool init(const dtNavMesh& mesh, float minX, float maxX, float minZ, float maxZ);
+
+    /// Nearest walkable point to (x, z); poly is 0 if none exists.
+    NavPoint snap(float x, float z) const;
+    /// True when the straight segment from a (on the mesh) to (bx, bz) stays on the mesh.
+    bool clear(const NavPoint& a, float bx, float bz) const;
+    /// Shortest corner path from a to b (both on the mesh); to the nearest reachable point if b is
+    /// cut off. False if Detour finds nothing at all.
+    bool findPath(const NavPoint& a, const NavPoint& b, NavPath& out) const;
+    /// Moves from a toward (bx, bz) sliding along mesh edges; returns where it got to.
+    NavPoint move(const NavPoint& a, float bx, float bz) const;
+
+private:
+    void toDetour(float x, float z, float* out) const;
+
+    dtNavMeshQuery* query_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    float surfaceY_ = 0;  // height Recast gave the flat ground
+    float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;
+};
+
+}  // namespace engine::nav

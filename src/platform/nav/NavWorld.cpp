@@ -1,0 +1,682 @@
+#include "platform/nav/NavWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <sstream>
+
+#include "platform/nav/AgentGrid.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavQuery.h"
+
+namespace engine::nav {
+
+namespace {
+
+// A new target this close to the planned one keeps the plan: targets that jitter (a unit chasing a
+// unit that shuffles in melee) then cost nothing.
+constexpr float kRetargetEpsilon = 0.1f;
+constexpr float kUnbounded = 1e30f;
+// A path corner counts as passed this close; the agent then turns for the next one.
+constexpr float kCornerReach = 0.2f;
+constexpr float kLookAheadRange = 2.0f;
+constexpr double kLookAheadInterval = 0.1;
+// Arrival latches within this much of the stopping distance, and only unlatches when pushed more
+// than kResumeSlack further away, so a crowd at the goal does not set arrived agents walking again.
+// An agent also arrives when it presses against one that arrived at the same goal (or stands on
+// it) after kGatherDelay without getting kGatherProgress closer.
+constexpr float kArriveSlack = 0.01f;
+constexpr float kResumeSlack = 0.25f;
+constexpr float kGatherDelay = 0.5f;
+constexpr float kGatherProgress = 0.3f;
+// How much wider than a tightly packed disc a gathered crowd may grow.
+constexpr float kLooseness = 1.3f;
+// An agent that slid along a wall re-checks its line of sight at most this often.
+constexpr double kRecheckInterval = 0.2;
+// Path searches per update: at least kMinSearches, and enough that the queue, searched at an even
+// rate, is empty by the time its oldest request has waited kPathWaitTarget. A burst of re-targets
+// is spread over a few updates instead of landing on one, and no search waits longer than that.
+constexpr int kMinSearches = 4;
+constexpr double kPathWaitTarget = 0.1;
+// Bodies closer than the sum of radii plus this margin are in contact: no walking into each other;
+// the blocked part of the velocity turns, scaled by kSidestep, into a step around the other body.
+constexpr float kContactMargin = 0.05f;
+constexpr float kSidestep = 1.0f;
+constexpr int kMaxTouches = 16;
+// An overlapped agent moves by the average of the pushes out of each overlap (a sum would make a
+// packed crowd shake), at most this fraction of its radius per update.
+constexpr float kMaxPushFraction = 0.5f;
+constexpr float kMovingSpeed = 0.1f;
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kGoldenAngle = kPi * (3.0f - 2.23606798f);
+
+float length(float x, float z) { return std::sqrt(x * x + z * z); }
+
+// Goals closer than a tenth of a unit count as the same goal when a crowd gathers.
+uint64_t goalKey(const NavPoint& g) {
+    const auto q = [](float v) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 10))));
+    };
+    return q(g.x) << 32 | q(g.z);
+}
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string checkParams(const AgentParams& p) {
+    std::ostringstream out;
+    auto need = [&](const char* name, float v, bool ok, const char* rule) {
+        if (out.tellp() == 0 && (!std::isfinite(v) || !ok)) out << "AgentParams." << name << " (" << v << ") " << rule;
+    };
+    need("radius", p.radius, p.radius > 0 && p.radius <= 10, "must be in (0, 10]");
+    need("height", p.height, p.height > 0, "must be > 0");
+    need("speed", p.speed, p.speed >= 0, "must be >= 0");
+    need("acceleration", p.acceleration, p.acceleration > 0, "must be > 0");
+    need("stoppingDistance", p.stoppingDistance, p.stoppingDistance >= 0, "must be >= 0");
+    return out.str();
+}
+
+void fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+}
+
+AgentId refuse(std::string* error, const std::string& why) {
+    fail(error, "addAgent: " + why);
+    return {};
+}
+
+struct Agent {
+    NavPoint at;
+    float vx = 0, vz = 0;
+    AgentParams params;
+    uint32_t generation = 0;
+    bool alive = false;
+    bool hasDest = false;
+    bool stopped = false;
+    bool arrived = false;
+    float arrivedLeft = 0;  // distance to the stopping point when arrival latched
+    float stalledFor = 0;   // seconds without getting kGatherProgress closer
+    float stallLeft = 0;    // distance to the stopping point when that began
+    bool waiting = false;   // a path search is queued
+    bool recheck = false;   // slid along a wall: look again whether the way ahead is open
+    Vec3 requested;
+    float plannedX = 0, plannedZ = 0;  // requested target the current plan was made for
+    NavPoint goal;                     // requested target snapped onto the mesh
+    NavPath path;                      // a single corner (the goal) when the way is open
+    std::vector<float> tail;           // path length from each corner to the last one
+    uint32_t next = 0;                 // corner being walked to
+    double waitSince = 0;
+    double nextRecheck = 0;
+    double nextLookAhead = 0;
+
+    bool holding() const { return stopped || params.speed <= 0; }
+};
+
+struct Step {
+    float x = 0, z = 0, vx = 0, vz = 0;
+    bool moves = false;
+};
+
+struct Contacts {
+    float px = 0, pz = 0;       // push out of overlaps
+    bool joinsArrived = false;  // touching an agent that arrived at the same goal
+};
+
+struct Touch {
+    float nx = 0, nz = 0;   // from the neighbour towards this agent
+    float retreat = 0;      // how fast the neighbour moves away, units/s
+    bool gathered = false;  // the neighbour arrived at the same goal, or occupies this one's goal
+};
+
+struct PathRequest {
+    uint32_t slot = 0, generation = 0;
+    double since = 0;
+};
+
+// Keeps the velocity from running into touching neighbours faster than they move away, turning the
+// blocked part into a sidestep around them (itself kept clear of every touch).
+bool slideAlong(const Touch* touching, int touches, float& vx, float& vz) {
+    bool gathered = false;
+    float sideX = 0, sideZ = 0;
+    for (int k = 0; k < touches; ++k) {
+        const Touch& t = touching[k];
+        const float closing = vx * t.nx + vz * t.nz + t.retreat;
+        if (closing >= 0) continue;
+        vx -= t.nx * closing, vz -= t.nz * closing;
+        float tx = -t.nz, tz = t.nx;  // the side already leaned to, a fixed one if none
+        if (vx * tx + vz * tz < 0) tx = -tx, tz = -tz;
+        sideX -= tx * closing * kSidestep, sideZ -= tz * closing * kSidestep;
+        gathered |= t.gathered;
+    }
+    vx += sideX, vz += sideZ;
+    for (int k = 0; k < touches; ++k) {
+        const float closing = vx * touching[k].nx + vz * touching[k].nz + touching[k].retreat;
+        if (closing < 0) vx -= touching[k].nx * closing, vz -= touching[k].nz * closing;
+    }
+    return gathered;
+}
+
+}  // namespace
+
+struct NavWorld::State {
+    NavMeshPtr mesh;
+    NavQuery query;
+    FieldDesc field;
+    std::vector<Agent> agents;
+    std::vector<uint32_t> freeSlots;  // LIFO: reuse order depends only on the call sequence
+    std::deque<PathRequest> requests;
+    AgentGrid grid;
+    float gridCell = 0;
+    std::vector<GridBody> bodies;
+    std::vector<std::pair<uint64_t, int>> arrivals;  // goal key -> agents arrived there, sorted
+    std::vector<Step> steps;
+    double clock = 0;
+    int moving = 0;
+    float peakWait = 0;
+    long long searches = 0;
+
+    Agent* get(AgentId id) {
+        if (!id || id.index >= agents.size()) return nullptr;
+        Agent& a = agents[id.index];
+        return a.alive && a.generation == id.generation ? &a : nullptr;
+    }
+    const Agent* get(AgentId id) const { return const_cast<State*>(this)->get(id); }
+
+    void setDirect(Agent& a);
+    void adoptPath(Agent& a, NavPath&& p);
+    void plan(Agent& a, uint32_t slot);
+    void queuePath(Agent& a, uint32_t slot);
+    void servePaths(float dt);
+    void serve(Agent& a);
+    void recheck(Agent& a, uint32_t slot);
+
+    bool canCutCorner(Agent& a);
+    int arrivedAt(const NavPoint& goal) const;
+    void gatherBodies();
+    float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz);
+    int findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const;
+    Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
+    bool gathers(Agent& a, bool touchingArrived, float left, float dt);
+    Step steer(Agent& a, uint32_t slot, float dt);
+    void commit(Agent& a, const Step& s, float dt);
+};
+
+// --- planning ---------------------------------------------------------------------------------
+
+void NavWorld::State::setDirect(Agent& a) {
+    a.path.corners.assign(1, a.goal);
+    a.path.reachesGoal = true;
+    a.tail.assign(1, 0.f);
+    a.next = 0;
+}
+
+void NavWorld::State::adoptPath(Agent& a, NavPath&& p) {
+    a.path = std::move(p);
+    const auto& c = a.path.corners;
+    a.tail.assign(c.size(), 0.f);
+    for (size_t k = c.size() - 1; k-- > 0;)
+        a.tail[k] = a.tail[k + 1] + length(c[k + 1].x - c[k].x, c[k + 1].z - c[k].z);
+    a.next = 0;
+}
+
+// Cheapest first: the open way, then re-aiming the last leg of the current path, then a search.
+void NavWorld::State::plan(Agent& a, uint32_t slot) {
+    if (query.clear(a.at, a.goal.x, a.goal.z)) return setDirect(a);
+    auto& c = a.path.corners;
+    if (c.size() >= 2 && a.next + 2 <= c.size() && a.path.reachesGoal &&
+        query.clear(c[c.size() - 2], a.goal.x, a.goal.z)) {
+        c.back() = a.goal;
+        NavPath kept = std::move(a.path);
+        const uint32_t next = a.next;
+        adoptPath(a, std::move(kept));
+        a.next = next;
+        return;
+    }
+    queuePath(a, slot);
+}
+
+void NavWorld::State::queuePath(Agent& a, uint32_t slot) {
+    if (a.waiting) return;  // the queued search will use the newest goal
+    a.waiting = true;
+    a.waitSince = clock;
+    requests.push_back({slot, a.generation, clock});
+    if (a.path.corners.empty()) setDirect(a);  // head that way meanwhile; walls slide it along
+}
+
+void NavWorld::State::serve(Agent& a) {
+    a.waiting = false;
+    peakWait = std::max(peakWait, static_cast<float>(clock - a.waitSince));
+    a.arrived = false;
+    if (query.clear(a.at, a.goal.x, a.goal.z)) return setDirect(a);
+    NavPath p;
+    ++searches;
+    if (query.findPath(a.at, a.goal, p))
+        adoptPath(a, std::move(p));
+    else
+        setDirect(a);
+}
+
+void NavWorld::State::servePaths(float dt) {
+    while (!requests.empty() && !get({requests.front().slot, requests.front().generation})) requests.pop_front();
+    if (requests.empty()) return;
+    const double timeLeft = kPathWaitTarget - (clock - requests.front().since);
+    const double updatesLeft = std::max(1.0, std::floor(timeLeft / dt));
+    const size_t budget = std::max<size_t>(
+        kMinSearches, static_cast<size_t>(std::ceil(static_cast<double>(requests.size()) / updatesLeft)));
+    for (size_t served = 0; served < budget && !requests.empty();) {
+        const PathRequest r = requests.front();
+        requests.pop_front();
+        Agent* a = get({r.slot, r.generation});
+        if (!a || !a->waiting) continue;
+        serve(*a);
+        ++served;
+    }
+}
+
+void NavWorld::State::recheck(Agent& a, uint32_t slot) {
+    a.recheck = false;
+    if (a.waiting || !a.hasDest || a.path.corners.empty()) return;
+    const bool direct = a.path.corners.size() == 1;
+    if (query.clear(a.at, a.goal.x, a.goal.z)) {
+        if (!direct) setDirect(a);
+        return;
+    }
+    const NavPoint& c = a.path.corners[a.next];
+    if (direct || !query.clear(a.at, c.x, c.z)) queuePath(a, slot);
+}
+
+// --- stepping ---------------------------------------------------------------------------------
+
+// Near a corner, a crowd rarely lets everyone touch it; turn for the next one as soon as it is in
+// sight (checked at most every kLookAheadInterval per agent).
+bool NavWorld::State::canCutCorner(Agent& a) {
+    if (clock < a.nextLookAhead) return false;
+    a.nextLookAhead = clock + kLookAheadInterval;
+    const NavPoint& after = a.path.corners[a.next + 1];
+    return query.clear(a.at, after.x, after.z);
+}
+
+int NavWorld::State::arrivedAt(const NavPoint& goal) const {
+    const uint64_t key = goalKey(goal);
+    auto it = std::lower_bound(arrivals.begin(), arrivals.end(), std::pair<uint64_t, int>{key, 0});
+    return it != arrivals.end() && it->first == key ? it->second : 0;
+}
+
+void NavWorld::State::gatherBodies() {
+    bodies.clear();
+    arrivals.clear();
+    float maxRadius = 0;
+    for (uint32_t i = 0; i < agents.size(); ++i) {
+        const Agent& a = agents[i];
+        if (!a.alive) continue;
+        if (a.hasDest && a.arrived) arrivals.push_back({goalKey(a.goal), 1});
+        bodies.push_back(
+            {a.at.x, a.at.z, a.vx, a.vz, a.goal.x, a.goal.z, a.params.radius, i, a.holding(), a.hasDest && a.arrived});
+        maxRadius = std::max(maxRadius, a.params.radius);
+    }
+    std::sort(arrivals.begin(), arrivals.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        if (kept > 0 && arrivals[kept - 1].first == arrivals[i].first)
+            ++arrivals[kept - 1].second;
+        else
+            arrivals[kept++] = arrivals[i];
+    }
+    arrivals.resize(kept);
+    const float cell = std::max(2 * maxRadius + kContactMargin, 0.25f);
+    if (cell != gridCell) {
+        gridCell = cell;
+        grid.configure(field.minX, field.maxX, field.minZ, field.maxZ, cell);
+    }
+    grid.build(bodies);
+}
+
+// Aims at the current corner and returns how far the agent may still go before its stopping
+// point (unbounded when the path does not end at the goal; 0 once arrived).
+float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz) {
+    dvx = dvz = 0;
+    if (!a.hasDest || a.path.corners.empty()) return 0;
+    const auto& c = a.path.corners;
+    float dx = 0, dz = 0, d = 0;
+    for (;;) {
+        dx = c[a.next].x - a.at.x;
+        dz = c[a.next].z - a.at.z;
+        d = length(dx, dz);
+        if (a.next + 1 >= c.size()) break;
+        if (d < kCornerReach || (d < kLookAheadRange && canCutCorner(a)))
+            ++a.next;
+        else
+            break;
+    }
+    float speed = a.params.speed;
+    float left = kUnbounded;
+    if (a.path.reachesGoal) {
+        left = d + a.tail[a.next] - a.params.stoppingDistance;
+        if (a.arrived && left <= a.arrivedLeft + kResumeSlack) return 0;
+        a.arrived = left <= kArriveSlack;
+        a.arrivedLeft = 0;
+        if (a.arrived) return 0;
+        // Brake along v = sqrt(2 b d) with b half the acceleration, so steering keeps up with it.
+        speed = std::min({speed, std::sqrt(a.params.acceleration * left), left / dt});
+    } else if (d < kCornerReach) {
+        queuePath(a, slot);  // the search was cut short here; continue it
+    }
+    if (d > 1e-6f) {
+        dvx = dx / d * speed;
+        dvz = dz / d * speed;
+    }
+    return left;
+}
+
+// Collects the neighbours touching a (up to kMaxTouches) and the average push out of overlaps.
+int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const {
+    const float r = a.params.radius;
+    int touches = 0, overlaps = 0;
+    grid.forEachNear(a.at.x, a.at.z, [&](const GridBody& b) {
+        const float dx = a.at.x - b.x, dz = a.at.z - b.z;
+        const float reach = r + b.radius;
+        const float d2 = dx * dx + dz * dz;
+        if (b.slot == slot || d2 >= (reach + kContactMargin) * (reach + kContactMargin)) return;
+        const float d = std::sqrt(d2);
+        Touch t;
+        if (d > 1e-5f) {
+            t.nx = dx / d, t.nz = dz / d;
+        } else {  // exactly on top of each other: split along a direction fixed by the slots
+            const float angle = static_cast<float>(std::min(slot, b.slot)) * kGoldenAngle;
+            const float sign = slot < b.slot ? -1.f : 1.f;
+            t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
+        }
+        t.retreat = std::max(0.f, -(b.vx * t.nx + b.vz * t.nz));
+        t.gathered = (b.arrived && length(a.goal.x - b.gx, a.goal.z - b.gz) < reach) ||
+                     length(a.goal.x - b.x, a.goal.z - b.z) < reach;  // or it stands on the goal
+        if (touches < kMaxTouches) touching[touches++] = t;
+        if (d < reach) {
+            const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
+            out.px += t.nx * share, out.pz += t.nz * share;
+            ++overlaps;
+        }
+    });
+    if (overlaps > 0) {
+        const float k = 1.f / static_cast<float>(overlaps);
+        out.px *= k, out.pz *= k;
+        const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
+        if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
+    }
+    return touches;
+}
+
+Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, float& vz) const {
+    Contacts out;
+    Touch touching[kMaxTouches];
+    const int touches = findTouches(a, slot, touching, out);
+    out.joinsArrived = slideAlong(touching, touches, vx, vz);
+    const float v = length(vx, vz);
+    if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
+    return out;
+}
+
+// An agent that has got no closer for a while (sidestepping round the crowd's edge found no gap)
+// and is pressed against one that arrived at the same goal, or that stands on its goal, has
+// arrived too. The crowd grows no wider than the disc its members fill (plus a ring), so a stream
+// still coming in behind it does not freeze into a tail.
+bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float dt) {
+    if (!a.hasDest || a.arrived || left >= kUnbounded || left < a.stallLeft - kGatherProgress) {
+        a.stalledFor = 0;
+        a.stallLeft = left;
+        return false;
+    }
+    a.stalledFor += dt;
+    if (!touchingArrived || a.stalledFor < kGatherDelay) return false;
+    const float crowd = static_cast<float>(arrivedAt(a.goal));
+    const float disc = a.params.stoppingDistance + 2 * a.params.radius * (std::sqrt(crowd / kPi) * kLooseness + 1);
+    if (length(a.goal.x - a.at.x, a.goal.z - a.at.z) > disc) return false;
+    a.arrived = true;
+    a.arrivedLeft = left;
+    return true;
+}
+
+Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt) {
+    if (a.holding()) {
+        a.vx = a.vz = 0;
+        return {};
+    }
+    if (a.recheck) recheck(a, slot);
+    float dvx, dvz;
+    float left = desiredVelocity(a, slot, dt, dvx, dvz);
+    float ax = dvx - a.vx, az = dvz - a.vz;
+    const float change = length(ax, az), maxChange = a.params.acceleration * dt;
+    if (change > maxChange) ax *= maxChange / change, az *= maxChange / change;
+    float vx = a.vx + ax, vz = a.vz + az;
+    const Contacts c = separate(a, slot, vx, vz);
+    if (gathers(a, c.joinsArrived, left, dt)) left = 0;
+    const float stepLen = length(vx, vz) * dt;
+    if (a.hasDest && stepLen > std::max(left, 0.f)) {  // never overshoot the stopping point
+        const float k = std::max(left, 0.f) / stepLen;
+        vx *= k, vz *= k;
+    }
+    return {a.at.x + vx * dt + c.px, a.at.z + vz * dt + c.pz, vx, vz, true};
+}
+
+void NavWorld::State::commit(Agent& a, const Step& s, float dt) {
+    if (!s.moves) return;
+    a.vx = s.vx, a.vz = s.vz;
+    const float wantX = s.x - a.at.x, wantZ = s.z - a.at.z;
+    if (wantX * wantX + wantZ * wantZ < 1e-12f) return;
+    const NavPoint to = query.move(a.at, s.x, s.z);
+    const float gotX = to.x - a.at.x, gotZ = to.z - a.at.z;
+    if (length(gotX, gotZ) > kMovingSpeed * dt) ++moving;
+    a.at = to;
+    if (length(to.x - s.x, to.z - s.z) < 1e-4f) return;
+    // Held back by a wall: report the motion that happened, and look again at the way ahead soon.
+    a.vx = gotX / dt, a.vz = gotZ / dt;
+    if (a.hasDest && !a.arrived && !a.waiting && clock >= a.nextRecheck) {
+        a.recheck = true;
+        a.nextRecheck = clock + kRecheckInterval;
+    }
+}
+
+// --- public -----------------------------------------------------------------------------------
+
+NavWorld::NavWorld() : s_(std::make_unique<State>()) {}
+NavWorld::~NavWorld() = default;
+NavWorld::NavWorld(NavWorld&&) noexcept = default;
+NavWorld& NavWorld::operator=(NavWorld&&) noexcept = default;
+
+bool NavWorld::build(const FieldDesc& field, std::string* error) {
+    State& s = *s_;
+    for (uint32_t i = 0; i < s.agents.size(); ++i)
+        if (s.agents[i].alive) removeAgent({i, s.agents[i].generation});
+    s.requests.clear();
+    s.query = NavQuery{};
+    s.mesh.reset();
+    s.clock = 0, s.moving = 0, s.peakWait = 0, s.searches = 0, s.gridCell = 0;
+    NavMeshPtr mesh = buildNavMesh(field, error);
+    if (!mesh) return false;
+    NavQuery query;
+    if (!query.init(*mesh, field.minX, field.maxX, field.minZ, field.maxZ)) {
+        fail(error, "navmesh build: Detour could not set up queries on the mesh");
+        return false;
+    }
+    s.mesh = std::move(mesh);
+    s.query = std::move(query);
+    s.field = field;
+    return true;
+}
+
+bool NavWorld::built() const { return s_->mesh != nullptr; }
+
+AgentId NavWorld::addAgent(const Vec3& position, const AgentParams& params, std::string* error) {
+    State& s = *s_;
+    if (!s.mesh) return refuse(error, "no navmesh (build() has not succeeded)");
+    if (!finite(position)) return refuse(error, "position is not finite");
+    if (std::string bad = checkParams(params); !bad.empty()) return refuse(error, bad);
+    const NavPoint at = s.query.snap(position.x, position.z);
+    if (!at.poly) return refuse(error, "no walkable ground near the position");
+    uint32_t slot = static_cast<uint32_t>(s.agents.size());
+    if (!s.freeSlots.empty()) {
+        slot = s.freeSlots.back();
+        s.freeSlots.pop_back();
+    } else {
+        s.agents.emplace_back();
+    }
+    Agent& a = s.agents[slot];
+    uint32_t generation = a.generation + 1;
+    if (generation == 0) generation = 1;
+    a = Agent{};
+    a.generation = generation;
+    a.alive = true;
+    a.at = at;
+    a.params = params;
+    return {slot, generation};
+}
+
+void NavWorld::removeAgent(AgentId id) {
+    Agent* a = s_->get(id);
+    if (!a) return;
+    const uint32_t generation = a->generation;
+    *a = Agent{};
+    a->generation = generation;
+    s_->freeSlots.push_back(id.index);
+}
+
+bool NavWorld::valid(AgentId id) const { return s_->get(id) != nullptr; }
+
+void NavWorld::setDestination(AgentId id, const Vec3& target) {
+    Agent* a = s_->get(id);
+    if (!a || !finite(target)) return;
+    a->requested = target;
+    if (a->hasDest && length(target.x - a->plannedX, target.z - a->plannedZ) <= kRetargetEpsilon) return;
+    const NavPoint goal = s_->query.snap(target.x, target.z);
+    if (!goal.poly) return;
+    a->hasDest = true;
+    a->plannedX = target.x, a->plannedZ = target.z;
+    a->goal = goal;
+    a->arrived = false;
+    s_->plan(*a, id.index);
+}
+
+void NavWorld::clearDestination(AgentId id) {
+    Agent* a = s_->get(id);
+    if (!a) return;
+    a->hasDest = a->arrived = a->waiting = false;
+    a->path.corners.clear();
+    a->tail.clear();
+    a->requested = {};
+}
+
+Vec3 NavWorld::destination(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a && a->hasDest ? a->requested : Vec3{};
+}
+
+bool NavWorld::hasDestination(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a && a->hasDest;
+}
+
+void NavWorld::setSpeed(AgentId id, float unitsPerSecond) {
+    Agent* a = s_->get(id);
+    if (!a || std::isnan(unitsPerSecond)) return;
+    a->params.speed = std::clamp(unitsPerSecond, 0.f, 1e6f);
+}
+
+float NavWorld::speed(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a ? a->params.speed : 0.f;
+}
+
+void NavWorld::setStopped(AgentId id, bool stopped) {
+    if (Agent* a = s_->get(id)) a->stopped = stopped;
+}
+
+bool NavWorld::stopped(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a && a->stopped;
+}
+
+void NavWorld::setStoppingDistance(AgentId id, float units) {
+    Agent* a = s_->get(id);
+    if (!a || std::isnan(units)) return;
+    a->params.stoppingDistance = std::clamp(units, 0.f, 1e6f);
+    a->arrived = false;  // re-judged at the next update
+}
+
+float NavWorld::stoppingDistance(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a ? a->params.stoppingDistance : 0.f;
+}
+
+void NavWorld::warp(AgentId id, const Vec3& position) {
+    Agent* a = s_->get(id);
+    if (!a || !finite(position)) return;
+    const NavPoint at = s_->query.snap(position.x, position.z);
+    if (!at.poly) return;
+    a->at = at;
+    a->vx = a->vz = 0;
+    a->arrived = false;
+    if (a->hasDest) {
+        a->path.corners.clear();
+        s_->plan(*a, id.index);
+    }
+}
+
+Vec3 NavWorld::position(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a ? Vec3{a->at.x, 0, a->at.z} : Vec3{};
+}
+
+Vec3 NavWorld::velocity(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a ? Vec3{a->vx, 0, a->vz} : Vec3{};
+}
+
+float NavWorld::remainingDistance(AgentId id) const {
+    const Agent* a = s_->get(id);
+    if (!a || !a->hasDest) return 0;
+    if (a->path.corners.empty()) return length(a->goal.x - a->at.x, a->goal.z - a->at.z);
+    const NavPoint& c = a->path.corners[a->next];
+    return length(c.x - a->at.x, c.z - a->at.z) + a->tail[a->next];
+}
+
+bool NavWorld::pathPending(AgentId id) const {
+    const Agent* a = s_->get(id);
+    return a && a->waiting;
+}
+
+void NavWorld::update(float dt) {
+    State& s = *s_;
+    if (!(dt > 0) || !std::isfinite(dt) || !s.mesh) return;
+    s.servePaths(dt);
+    s.gatherBodies();
+    s.steps.resize(s.agents.size());
+    for (uint32_t i = 0; i < s.agents.size(); ++i)
+        if (s.agents[i].alive) s.steps[i] = s.steer(s.agents[i], i, dt);
+    s.moving = 0;
+    for (uint32_t i = 0; i < s.agents.size(); ++i)
+        if (s.agents[i].alive) s.commit(s.agents[i], s.steps[i], dt);
+    s.clock += dt;
+}
+
+NavWorld::Stats NavWorld::stats() const {
+    const State& s = *s_;
+    Stats out;
+    for (const Agent& a : s.agents) {
+        if (!a.alive) continue;
+        ++out.agents;
+        if (!a.waiting) continue;
+        ++out.waitingForPath;
+        out.maxPathWaitSeconds = std::max(out.maxPathWaitSeconds, static_cast<float>(s.clock - a.waitSince));
+    }
+    out.moving = s.moving;
+    out.peakPathWaitSeconds = std::max(s.peakWait, out.maxPathWaitSeconds);
+    out.pathSearches = s.searches;
+    return out;
+}
+
+bool NavWorld::raycastClear(const Vec3& a, const Vec3& b) const {
+    if (!s_->mesh || !finite(a) || !finite(b)) return false;
+    const NavPoint from = s_->query.snap(a.x, a.z);
+    return from.poly && s_->query.clear(from, b.x, b.z);
+}
+
+}  // namespace engine::nav

@@ -13,6 +13,10 @@
 // that happens while the routine is running its own step lets that step finish; the routine
 // is dropped at its next suspension. Waiting routines sit in a timer queue and cost nothing
 // per frame until they are due.
+//
+// A routine may `co_await` another Routine (a step written as its own coroutine): the inner
+// one runs at once, its waits hold the outer one, and the outer one goes on when it returns.
+// Stopping the outer routine drops the inner one with it.
 
 #include <coroutine>
 #include <cstdint>
@@ -34,17 +38,31 @@ struct RoutineId {
 /// The coroutine type of a timed routine. Move-only; hand it to Behaviour::startRoutine.
 class [[nodiscard]] Routine {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    /// At the end of an inner routine, control goes back to the routine that awaited it.
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         RoutineId id{};
+        Handle continuation{};  // the routine awaiting this one, if any
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+
+    struct ChildAwaiter;
+    /// Awaiting a routine from inside another runs it as a step of the outer one.
+    inline ChildAwaiter operator co_await() &&;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -61,6 +79,7 @@ public:
     ~Routine() { reset(); }
 
     explicit operator bool() const { return static_cast<bool>(h_); }
+    Handle handle() const { return h_; }
     /// Gives up ownership of the coroutine frame (the scheduler takes it).
     Handle release() { return std::exchange(h_, {}); }
 
@@ -71,6 +90,15 @@ private:
     }
     Handle h_{};
 };
+
+struct Routine::ChildAwaiter {
+    Routine child;
+    bool await_ready() const noexcept { return !child; }
+    std::coroutine_handle<> await_suspend(Handle parent);
+    void await_resume() const noexcept {}
+};
+
+inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
 
 /// Awaitable: suspend for `seconds` of game time (at least until the next frame).
 struct WaitSeconds {

@@ -24,6 +24,27 @@ void NextFrame::await_suspend(Routine::Handle h) const {
     p.scheduler->waitFrame(p.id);
 }
 
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (!p.continuation) return std::noop_coroutine();
+    if (p.scheduler) p.scheduler->setLeaf(p.id, p.continuation);
+    return p.continuation;
+}
+
+std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) {
+    Handle c = child.handle();
+    auto& pp = parent.promise();
+    c.promise().scheduler = pp.scheduler;
+    c.promise().id = pp.id;
+    c.promise().continuation = parent;
+    if (pp.scheduler) pp.scheduler->setLeaf(pp.id, c);
+    return c;
+}
+
+void RoutineScheduler::setLeaf(RoutineId id, Routine::Handle leaf) {
+    if (Record* r = find(id)) r->leaf = leaf;
+}
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& r : records_)
         if (r.live && r.handle) r.handle.destroy();
@@ -42,6 +63,7 @@ RoutineId RoutineScheduler::start(Behaviour& owner, Routine r, std::string_view 
     }
     Record& rec = records_[index];
     rec.handle = h;
+    rec.leaf = h;
     rec.ownerId = owner.instanceId();
     rec.name = std::string(name);
     rec.live = true;
@@ -119,7 +141,7 @@ void RoutineScheduler::resume(uint32_t index) {
     Record& rec = records_[index];
     rec.running = true;
     Routine::Handle h = rec.handle;
-    h.resume();
+    rec.leaf.resume();
     // records_ may have grown during the step (routines started inside it): index again.
     Record& after = records_[index];
     after.running = false;
@@ -138,6 +160,7 @@ void RoutineScheduler::release(uint32_t index) {
     }
     r.live = false;
     r.handle = {};
+    r.leaf = {};
     r.name.clear();
     ++r.generation;
     if (r.generation == 0) r.generation = 1;

@@ -47,10 +47,13 @@ public:
     // Awaiter hooks.
     void waitSeconds(RoutineId id, double seconds);
     void waitFrame(RoutineId id);
+    /// The innermost running coroutine of a routine (what the next resume continues).
+    void setLeaf(RoutineId id, Routine::Handle leaf);
 
 private:
     struct Record {
-        Routine::Handle handle{};
+        Routine::Handle handle{};  // the outermost coroutine: owns the frames
+        Routine::Handle leaf{};    // where the routine is suspended now
         uint64_t ownerId = 0;  // instance id of the owning behaviour
         std::string name;
         uint32_t generation = 1;

@@ -291,3 +291,47 @@ TEST(FrameOrderTest, ObjectsCreatedDuringAFrameStartInTheNext) {
     f.step();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"spawned", "start", "update", "routine", "call"}));
 }
+
+namespace {
+struct Nester : ComponentImpl<Nester, Behaviour> {
+    std::vector<std::string> log;
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    Routine inner(int n) {
+        auto held = token;
+        log.push_back("inner start " + std::to_string(n));
+        co_await wait(0.5);
+        log.push_back("inner end " + std::to_string(n));
+    }
+    Routine outer() {
+        for (int i = 0; i < 2; ++i) {
+            co_await inner(i);
+            log.push_back("outer after " + std::to_string(i));
+        }
+        co_await wait(0.25);
+        log.push_back("outer done");
+    }
+};
+}  // namespace
+
+TEST(RoutineTest, AnAwaitedRoutineRunsAsAStepOfTheOuterOne) {
+    WorldFixture f;
+    auto& n = f.world.createObject().addComponent<Nester>();
+    n.startRoutine(n.outer(), "outer");
+    EXPECT_EQ(n.log, (std::vector<std::string>{"inner start 0"}));
+    f.run(0.55);
+    EXPECT_EQ(n.log, (std::vector<std::string>{"inner start 0", "inner end 0", "outer after 0", "inner start 1"}));
+    f.run(1);
+    EXPECT_EQ(n.log.back(), "outer done");
+    EXPECT_EQ(f.world.routines().count(), 0u);
+
+    // Stopping the outer routine while the inner one waits drops both.
+    n.log.clear();
+    std::weak_ptr<int> weak = n.token;
+    n.startRoutine(n.outer(), "outer");
+    n.token.reset();
+    EXPECT_FALSE(weak.expired());  // held by the inner routine's frame
+    n.stopRoutine("outer");
+    EXPECT_TRUE(weak.expired());
+    f.run(2);
+    EXPECT_EQ(n.log, (std::vector<std::string>{"inner start 0"}));
+}

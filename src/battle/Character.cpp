@@ -222,11 +222,11 @@ void Character::Die() {
                                    .unit = self.instanceId(),
                                    .flag = burst});
     if (burst) {
-        if (GameObject* burst = fx ? fx->getDeatheffect() : nullptr) {
+        if (GameObject* effect = fx ? fx->getDeatheffect() : nullptr) {
             for (size_t i : {size_t{2}, size_t{3}})
-                if (GameObject* ch = burst->child(i))
+                if (GameObject* ch = effect->child(i))
                     if (auto* ps = ch->getComponent<engine::ParticleSystem>()) ps->startColor = myColor;
-            playEffectAt(burst, self.position());
+            playEffectAt(effect, self.position());
         }
         if (!takenByVortex && audio) audio->playPainAndDeath();
         world().destroy(self);
@@ -276,6 +276,7 @@ void Character::freezeWith(bool quick) {
     else
         Character::block();
     invoke("UnFreeze", quick ? 3.0 : 10.0);
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::freeze, .unit = self.instanceId(), .flag = quick});
 }
 
 void Character::Freeze() { freezeWith(false); }
@@ -288,6 +289,7 @@ void Character::UnFreeze() {
     if (id == unitIdentification::medik) startRoutine("heal");
     if (id == unitIdentification::airstrike) startRoutine("callAirStrike");
     freezed = false;
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::thaw, .unit = gameObject().instanceId()});
 }
 
 void Character::changeTeam(const engine::Material& mat) {
@@ -295,6 +297,7 @@ void Character::changeTeam(const engine::Material& mat) {
     if (GameObject* newSide = enemiesParent.get()) gameObject().setParent(newSide, true);
     changeTeamMarker(mat);
     Character::init(baseTag == "PlayerBase" ? "EnemyBase" : "PlayerBase");
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::convert, .player = isPlayerSide(), .unit = gameObject().instanceId()});
 }
 
 void Character::changeTeamMarker(const engine::Material& mat) {
@@ -309,8 +312,13 @@ Routine Character::heal() {
     for (;;) {
         if (GameObject* side = gameObject().parent()) {
             std::vector<engine::ObjectRef> mates(side->children().begin(), side->children().end());
-            for (auto& m : mates)
-                if (GameObject* g = m.get()) g->sendMessage("addMoreHp");
+            for (auto& m : mates) {
+                GameObject* g = m.get();
+                if (!g) continue;
+                g->sendMessage("addMoreHp");
+                BattleEvents::report(world(), {.kind = BattleEvent::Kind::heal, .unit = g->instanceId(),
+                                               .other = gameObject().instanceId()});
+            }
         }
         co_await wait(3.0);
     }

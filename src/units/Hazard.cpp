@@ -1,0 +1,29 @@
+#include "units/Hazard.h"
+
+#include "battle/BattleEvents.h"
+#include "platform/World.h"
+
+namespace game {
+
+Character* Hazard::enemyUnit(engine::Collider& other) const {
+    engine::GameObject& g = other.gameObject();
+    engine::GameObject* root = enemyParent.get();
+    if (!root || g.parent() != root) return nullptr;
+    Character* c = g.getComponent<Character>();
+    return (c && !c->dead) ? c : nullptr;
+}
+
+void Hazard::reportCreated(std::string_view className) {
+    engine::Vec3 p = gameObject().position();
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::hazard, .kindName = std::string(className), .x = p.x, .z = p.z});
+}
+
+void Hazard::setVolume(bool on) {
+    for (auto* c : gameObject().getComponents<engine::Collider>()) c->setEnabled(on);
+}
+
+void Hazard::hideChildren() {
+    for (engine::GameObject* c : gameObject().children()) c->setActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// Fights hand to hand and leaves a bomb wherever it dies.
+
+#include "units/KindUnit.h"
+
+namespace game {
+
+class Kamikazi : public engine::ComponentImpl<Kamikazi, MeleeKindUnit> {
+public:
+    ObjectRef bomb;  ///< the bomb left at death (template with an ArtileryProjectile)
+
+    template <class V>
+    void fields(V& v) {
+        Character::fields(v);
+        v("bomb", bomb);
+    }
+
+    bool isKamikazi() const override { return true; }
+    void dropBomb(engine::GameObject* enemyRoot) override;
+
+protected:
+    void classStartUp() override;
+    double pauseAfterBlow() const override { return 2.0; }
+};
+
+}  // namespace game

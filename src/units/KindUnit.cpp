@@ -1,0 +1,114 @@
+#include "units/KindUnit.h"
+
+#include "platform/Animation.h"
+#include "platform/World.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Routine;
+using engine::wait;
+
+void KindUnit::start() {
+    agent = gameObject().getComponent<engine::NavAgent>();
+    speed = agent ? agent->speed() : 0;
+    dead = false;
+    classStartUp();
+}
+
+float KindUnit::clipLength(std::string_view word) const {
+    if (engine::Animator* a = animator())
+        if (const engine::AnimationClip* c = a->findClipContaining(word)) return c->length;
+    return 0;
+}
+
+void KindUnit::headForBase() {
+    TryWinMatch();
+    if (agent) agent->setDestination(basePos);
+    run();
+}
+
+// --- ranged -------------------------------------------------------------------------------------
+
+void RangedUnit::init(std::string_view iBaseTag) {
+    Character::init(iBaseTag);
+    startRoutine("stateCoroutine");
+}
+
+void RangedUnit::noTarget() { headForBase(); }
+
+void RangedUnit::holdStill() {
+    if (!agent) return;
+    agent->setIsStopped(true);
+    agent->setSpeed(0);
+}
+
+Routine RangedUnit::stateCoroutine() {
+    for (;;) {
+        if (firstTime) {
+            firstTime = false;
+            co_await wait(0.1);
+        } else {
+            co_await wait(agentFreq);
+        }
+        findCurrentTarget();
+        GameObject* target = currentTarget.get();
+        if (!target) {
+            noTarget();
+            continue;
+        }
+        float d = engine::distance(gameObject().position(), target->position());
+        Character* t = of(target);
+        if (d < minAttackDistance && t && !t->dead) {
+            if (!hasInnerLimit() || d > maxApprochAttack)
+                co_await attackStep();
+            else
+                tooClose();
+            continue;
+        }
+        if (agent && d > agent->stoppingDistance()) {
+            agent->setDestination(target->position());
+            run();
+        }
+    }
+}
+
+// --- melee --------------------------------------------------------------------------------------
+
+Routine MeleeKindUnit::passStep() { co_return; }
+
+Routine MeleeKindUnit::stateCoroutine() {
+    for (;;) {
+        if (firstTime) {
+            firstTime = false;
+            co_await wait(0.1);
+        } else {
+            co_await wait(agentFreq);
+        }
+        co_await passStep();
+        findCurrentTarget();
+        GameObject* target = currentTarget.get();
+        if (!target) {
+            headForBase();
+            continue;
+        }
+        float d = engine::distance(gameObject().position(), target->position());
+        Character* t = of(target);
+        if (d < minAttackDistance && t && mayStrike(*t)) {
+            beforeSwing(*target);
+            if (agent) agent->setSpeed(0);
+            disableAgent();
+            Character::attack();
+            co_await wait(attackTime / 3.0);
+            blow();
+            co_await wait(pauseAfterBlow());
+            continue;
+        }
+        if (agent && d > agent->stoppingDistance()) {
+            agent->setDestination(target->position());
+            run();
+        }
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+// Calls a lightning strike onto the spot where its target stood.
+
+#include "units/Thrower.h"
+
+namespace game {
+
+class Pitcher : public engine::ComponentImpl<Pitcher, Thrower> {
+public:
+    template <class V>
+    void fields(V& v) {
+        Character::fields(v);
+        v("Projectile", Projectile);
+        v("maxApprochAttack", maxApprochAttack);
+    }
+
+protected:
+    double windUp() const override { return 1.15; }
+    bool throwsFromHand() const override { return false; }
+    void arm(engine::GameObject& projectile) override;
+};
+
+}  // namespace game

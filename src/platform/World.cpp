@@ -531,10 +531,9 @@ void World::step(float realDelta) {
     time_.deltaTime = real * time_.timeScale;
     time_.time += time_.deltaTime;
     routines_.setNow(time_.time);
-    // 3. physics
-    runFixedSteps();
-    // 4. start-ups, 5. every frame
+    // 3. start-ups, 4. physics, 5. every frame
     runStarts();
+    runFixedSteps();
     runUpdates();
     // 6. routines, 7. scheduled calls
     routines_.resumeDue(time_.time);

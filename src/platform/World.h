@@ -5,8 +5,8 @@
 // One frame (World::step), in this order:
 //   1. app events (focus, pause) to every behaviour; services' Input phase (pointer events)
 //   2. game time advances by real delta (capped) x time scale
-//   3. fixed physics steps of 0.02 s of game time (services' fixedStep: trigger reports)
-//   4. start-ups due (objects active and enabled for the first time)
+//   3. start-ups due (objects active and enabled for the first time)
+//   4. fixed physics steps of 0.02 s of game time (services' fixedStep: trigger reports)
 //   5. every-frame call-ins (update) in creation order
 //   6. timed routines whose wait has ended, then routines waiting for the next frame
 //   7. scheduled calls that are due, in due order
@@ -15,8 +15,9 @@
 //  10. services' Late phase (animation clocks, audio, one-shot effects)
 //  11. delayed destructions that are due, then deferred destruction
 //  12. a pending scene load
-// Objects created during a frame get their start-up in the next frame's step 4 (or later
-// in the same step 4 when created by another start-up).
+// Objects created during a frame get their start-up in the next frame's step 3 (or later
+// in the same step 3 when created by another start-up), before any trigger report can reach
+// them: a unit is always started before a hazard can kill it.
 //
 // A world of kind Templates never runs: it stores object templates (trees that are cloned
 // into the running world) and delivers no call-ins.

@@ -262,7 +262,7 @@ TEST(FrameOrderTest, OneFrameRunsItsStagesInTheDocumentedOrder) {
     g.addComponent<OrderProbe>().log = &log;
     f.world.postFocus(false);
     f.step();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"blur", "input", "physics", "start", "update", "routine", "call",
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"blur", "input", "start", "physics", "update", "routine", "call",
                                                    "tweens", "navigation", "late"}));
     log.clear();
     f.world.destroy(g);

@@ -1,0 +1,102 @@
+#pragma once
+// The battle fixture plus code-built templates for the unit classes and their hazards.
+
+#include "battle/BattleWorld.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "units/Artilery.h"
+#include "units/Freezer.h"
+#include "units/Freezer2.h"
+#include "units/GanMan.h"
+#include "units/Hammer.h"
+#include "units/Kamikazi.h"
+#include "units/LandMiner.h"
+#include "units/Mage.h"
+#include "units/Pitcher.h"
+#include "units/Projectiles.h"
+#include "units/Vortex.h"
+#include "units/particleManager.h"
+
+namespace gametest {
+
+struct UnitWorld : BattleWorld {
+    particleManager* fx = nullptr;
+
+    UnitWorld() {
+        lines({1}, {1});
+        build();
+        GameObject& pm = world.createObject("particles");
+        pm.setActive(false);
+        fx = &pm.addComponent<particleManager>();
+        for (engine::ObjectRef* slot : {&fx->bloodPrefab, &fx->FrostPrefab, &fx->VirusPrefab, &fx->HitPrefab,
+                                        &fx->HitPrefab2, &fx->HitPrefab3, &fx->HitPrefab4, &fx->HitPrefab5,
+                                        &fx->SkullPrefab, &fx->MagicPoofPrefab, &fx->GrenadePrefab, &fx->BoomPrefab,
+                                        &fx->NukePrefab, &fx->ElectroPrefab}) {
+            GameObject& t = templates.createObject("effect");
+            t.addComponent<engine::OneShotEffect>().playTime = 1.0f;
+            *slot = t.ref();
+        }
+        GameObject& death = templates.createObject("death");
+        death.addComponent<engine::OneShotEffect>().playTime = 1.0f;
+        for (int i = 0; i < 4; ++i) templates.createObject("part", &death).addComponent<engine::ParticleSystem>();
+        fx->DeathPrefab = death.ref();
+        pm.setActive(true);
+        step();
+    }
+
+    /// Adds the common unit parts of `unitTemplate` to a class's template.
+    template <class K>
+    GameObject& kindTemplate(const UnitValues& v, const std::string& name, K** out = nullptr) {
+        GameObject& t = templates.createObject(name);
+        auto& k = t.addComponent<K>();
+        k.lives = v.lives;
+        k.damage = v.damage;
+        k.minAttackDistance = v.reach;
+        k.spwanTime = v.spawn;
+        k.id = v.id;
+        t.addComponent<engine::NavAgent>().configure(3.5f, v.stopping);
+        auto& anim = t.addComponent<engine::Animator>();
+        anim.clips = {{"Run", 1.0f, true}, {"Unit_Attacking", v.attackClip, false}};
+        for (const char* s : {"Running", "Walk", "Idle", "Block", "Win", "Crouch", "Die"}) anim.states.push_back({s, "Run"});
+        anim.states.push_back({"Attacking", "Unit_Attacking"});
+        auto& cap = t.addComponent<engine::CapsuleCollider>();
+        cap.center = {0, 0.9f, 0};
+        GameObject& marker = templates.createObject("marker", &t);
+        marker.setTag("TeamMarker");
+        marker.addComponent<engine::Renderer>().material = {"template-marker", {}};
+        if (out) *out = &k;
+        return t;
+    }
+
+    template <class H>
+    GameObject& hazardTemplate(const std::string& name, float radius, bool live, H** out = nullptr) {
+        GameObject& t = templates.createObject(name);
+        auto& h = t.addComponent<H>();
+        auto& s = t.addComponent<engine::SphereCollider>();
+        s.radius = radius;
+        s.setEnabled(live);
+        if (out) *out = &h;
+        return t;
+    }
+
+    Character& placeKind(const GameObject& tmpl, bool player, const Vec3& at) {
+        GameObject& u = world.instantiate(tmpl, at, engine::Quat{});
+        u.setParent(player ? playerRoot : enemyRoot, true);
+        Character& c = *u.getComponent<Character>();
+        c.init(player ? "EnemyBase" : "PlayerBase");
+        return c;
+    }
+
+    /// A unit that stands still and does nothing.
+    Character& dummy(bool player, const Vec3& at, float lives = 100) {
+        UnitValues v;
+        v.damage = 0;
+        v.lives = lives;
+        Character& c = place(unitTemplate(v, "dummy"), player, at);
+        c.agent->setEnabled(false);
+        c.gameObject().setPosition(at);
+        return c;
+    }
+};
+
+}  // namespace gametest

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the game. Until the battle scene exists this runs the engine demo.
+# Builds and runs the game in a desktop window. Extra arguments go to the game
+# (for example: --mode studio --player karate:10,knight:5 --enemy spear:12 --location 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target engine_bench
-echo "The game itself is not playable yet; running the engine benchmarks instead."
-"$build/engine_bench" "$@"
+cmake --build "$build" -j "$(nproc)" --target skirmish-lines battle-sim
+exec "$build/skirmish-lines" "$@"

@@ -1,0 +1,365 @@
+#include "content/BattleScene.h"
+
+#include <string>
+
+#include "battle/AI.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "content/BattlefieldNav.h"
+#include "content/GameContent.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Rendering.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
+#include "setup/selectedUnitsDetails.h"
+#include "units/GlobalAudioManager.h"
+#include "units/particleManager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kLines = 5;   // army-line widgets per side
+constexpr int kVoices = 8;  // sound voices of the audio manager
+constexpr Color kPlayerBlue{0.15f, 0.4f, 1.0f, 1};
+constexpr Color kEnemyRed{1.0f, 0.2f, 0.15f, 1};
+constexpr Color kWhite = Color::white();
+constexpr Color kButtonBlue{0.25f, 0.45f, 0.9f, 1};
+
+engine::RectTransform& place(GameObject& g, Vec2 anchorMin, Vec2 anchorMax, Vec2 size, Vec2 pos = {},
+                             Vec2 pivot = {0.5f, 0.5f}) {
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = anchorMin;
+    rt.anchorMax = anchorMax;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    rt.pivot = pivot;
+    return rt;
+}
+
+// Fills the parent, `inset` reference units in from each edge.
+void stretch(GameObject& g, float inset = 0) { place(g, {0, 0}, {1, 1}, {-2 * inset, -2 * inset}); }
+
+engine::Image& addImage(GameObject& g, Color color, engine::Sprite sprite = {}, bool catchesPointer = true) {
+    auto& img = g.addComponent<engine::Image>();
+    img.color = color;
+    img.sprite = std::move(sprite);
+    img.raycastTarget = catchesPointer;
+    return img;
+}
+
+engine::Text& addText(GameObject& g, std::string text, float size, Color color = kWhite) {
+    auto& t = g.addComponent<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = size;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+// The icon of a line of the setup record; none for a line that does not exist.
+engine::Sprite lineIcon(bool player, int line) {
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    if (!rec) return {};
+    const auto& troops = player ? rec->playerTroops : rec->enemyTroops;
+    auto i = static_cast<size_t>(line);
+    return i < troops.size() && troops[i] ? troops[i]->UnitIcon : engine::Sprite{};
+}
+
+float lineAnchorX(int line) { return (static_cast<float>(line) + 0.5f) / static_cast<float>(kLines); }
+
+class BattleSceneBuilder {
+public:
+    BattleSceneBuilder(engine::World& w, const GameContent& c) : w_(w), content_(c) {}
+    void build();
+
+private:
+    GameObject& root(const std::string& name, const char* tag = nullptr);
+    GameObject& child(const std::string& name, GameObject& parent) { return w_.createObject(name, &parent); }
+    void makeEffects();
+    void makeAudio();
+    void makeEnvironments();
+    void makeEnvironment(const BattlefieldSpec& b);
+    void makeBasesAndRoots();
+    void makeCamera();
+    void makeDeployers();
+    void makeManager();
+    void makeUi();
+    void makePlayerWidget(GameObject& row, int line);
+    void makeEnemyLines(GameObject& canvas);
+    GameObject& makeOverlay(GameObject& canvas, const char* name, const char* message, const char* label,
+                            const char* op);
+    void wireManager();
+
+    engine::World& w_;
+    const GameContent& content_;
+    GameObject *effects_ = nullptr, *audio_ = nullptr, *envs_ = nullptr, *camera_ = nullptr, *canvas_ = nullptr;
+    GameObject *playerBase_ = nullptr, *enemyBase_ = nullptr, *playerRoot_ = nullptr, *enemyRoot_ = nullptr;
+    GameObject *managerObj_ = nullptr, *playerDeployer_ = nullptr, *enemyDeployer_ = nullptr;
+    GameObject *playerLines_ = nullptr, *enemyLines_ = nullptr;
+    GameObject *tutorial1_ = nullptr, *tutorial2_ = nullptr, *pause_ = nullptr;
+    GameManager* gm_ = nullptr;
+    Spawner* spawner_ = nullptr;
+    AI* ai_ = nullptr;
+};
+
+GameObject& BattleSceneBuilder::root(const std::string& name, const char* tag) {
+    GameObject& g = w_.createObject(name);
+    g.setActive(false);  // nothing awakes before the whole scene is wired
+    if (tag) g.setTag(tag);
+    return g;
+}
+
+void BattleSceneBuilder::build() {
+    makeEffects();
+    makeAudio();
+    makeEnvironments();
+    makeBasesAndRoots();
+    makeCamera();
+    makeDeployers();
+    makeManager();
+    makeUi();
+    wireManager();
+    for (GameObject* g : {effects_, audio_, envs_, playerBase_, enemyBase_, playerRoot_, enemyRoot_, camera_, canvas_,
+                          managerObj_, playerDeployer_, enemyDeployer_})
+        g->setActive(true);
+}
+
+void BattleSceneBuilder::makeEffects() {
+    effects_ = &root("particleManager");
+    auto& pm = effects_->addComponent<particleManager>();
+    auto t = [&](particleManager::Pool p) { return engine::ObjectRef(&content_.effectTemplate(p)); };
+    using P = particleManager;
+    pm.bloodPrefab = t(P::Blood);
+    pm.FrostPrefab = t(P::Frost);
+    pm.VirusPrefab = t(P::Virus);
+    pm.HitPrefab = t(P::Hit);
+    pm.HitPrefab2 = t(P::Hit2);
+    pm.HitPrefab3 = t(P::Hit3);
+    pm.HitPrefab4 = t(P::Hit4);
+    pm.HitPrefab5 = t(P::Hit5);
+    pm.SkullPrefab = t(P::Skull);
+    pm.MagicPoofPrefab = t(P::MagicPoof);
+    pm.DeathPrefab = t(P::Death);
+    pm.GrenadePrefab = t(P::Grenade);
+    pm.BoomPrefab = t(P::Boom);
+    pm.NukePrefab = t(P::Nuke);
+    pm.ElectroPrefab = t(P::Electro);
+}
+
+void BattleSceneBuilder::makeAudio() {
+    audio_ = &root("GlobalAudioManager");
+    content_.cues().assignTo(audio_->addComponent<GlobalAudioManager>());
+    for (int i = 0; i < kVoices; ++i)
+        child("Voice" + std::to_string(i), *audio_).addComponent<engine::AudioSource>().mixerGroup = "SFX";
+}
+
+void BattleSceneBuilder::makeEnvironments() {
+    envs_ = &root("envParents");
+    for (const BattlefieldSpec& b : content_.battlefields()) makeEnvironment(b);
+}
+
+void BattleSceneBuilder::makeEnvironment(const BattlefieldSpec& b) {
+    GameObject& env = child(b.name, *envs_);
+    env.setActive(false);  // the battle manager activates the one in use
+    auto& nav = env.addComponent<BattlefieldNav>();
+
+    GameObject& ground = child("Ground", env);
+    ground.setPosition({(b.minX + b.maxX) * 0.5f, -0.05f, (b.minZ + b.maxZ) * 0.5f});
+    ground.setLocalScale({b.maxX - b.minX, 0.1f, b.maxZ - b.minZ});
+    auto& gr = ground.addComponent<engine::Renderer>();
+    gr.mesh = "ground";
+    gr.material = {b.theme + "_ground", b.groundColor};
+    nav.ground = ground.ref();
+
+    for (size_t k = 0; k < b.obstacles.size(); ++k) {
+        const ObstacleSpec& o = b.obstacles[k];
+        GameObject& box = child("Obstacle" + std::to_string(k), env);
+        box.setPosition({o.x, o.size.y * 0.5f, o.z});
+        box.setLocalScale(o.size);
+        box.setEulerAngles({0, o.yaw, 0});
+        auto& r = box.addComponent<engine::Renderer>();
+        r.mesh = "obstacle";
+        r.material = {b.theme + "_obstacle", b.obstacleColor};
+        nav.obstacles.push_back(box.ref());
+    }
+    GameObject& p = child("PlayerBasePlaceHolder", env);
+    p.setTag("PlayerBasePlaceHolder");
+    p.setPosition({b.playerBaseX, 0, b.playerBaseZ});
+    GameObject& e = child("EnemyBasePlaceHolder", env);
+    e.setTag("EnemyBasePlaceHolder");
+    e.setPosition({b.enemyBaseX, 0, b.enemyBaseZ});
+}
+
+void BattleSceneBuilder::makeBasesAndRoots() {
+    auto base = [&](const char* tag, Color color, float z) {
+        GameObject& g = root(tag, tag);
+        g.setPosition({0, 0, z});
+        g.addComponent<baseManager>();
+        auto& r = g.addComponent<engine::Renderer>();
+        r.mesh = "base";
+        r.material = {std::string(tag), color};
+        return &g;
+    };
+    playerBase_ = base("PlayerBase", kPlayerBlue, -15);
+    enemyBase_ = base("EnemyBase", kEnemyRed, 15);
+    playerRoot_ = &root("PlayerParent", "PlayerParent");
+    enemyRoot_ = &root("EnemyParent", "EnemyParent");
+}
+
+void BattleSceneBuilder::makeCamera() {
+    camera_ = &root("Main Camera", "MainCamera");
+    camera_->setPosition({0, 30, 0});
+    camera_->setEulerAngles({90, 0, 0});  // looking down, the enemy's side at the top of the screen
+    camera_->addComponent<engine::Camera>();
+    camera_->addComponent<CameraScript>();
+}
+
+void BattleSceneBuilder::makeDeployers() {
+    playerDeployer_ = &root("PlayerSpawner");
+    spawner_ = &playerDeployer_->addComponent<Spawner>();
+    spawner_->HomeBase = playerBase_;
+    spawner_->ParentObj = playerRoot_;
+    spawner_->unitMaterial = {"team_blue", kPlayerBlue};
+
+    enemyDeployer_ = &root("EnemyAI");
+    ai_ = &enemyDeployer_->addComponent<AI>();
+    ai_->HomeBase = enemyBase_;
+    ai_->ParentObj = enemyRoot_;
+    ai_->parentEnemy = playerRoot_;
+    ai_->unitMaterial = {"team_red", kEnemyRed};
+}
+
+void BattleSceneBuilder::makeManager() {
+    managerObj_ = &root("GameManager");
+    gm_ = &managerObj_->addComponent<GameManager>();
+    managerObj_->addComponent<engine::PopupOpener>();
+}
+
+void BattleSceneBuilder::makeUi() {
+    canvas_ = &root("Canvas");
+    canvas_->addComponent<engine::Canvas>();
+    stretch(*canvas_);
+    playerLines_ = &child("PlayerLines", *canvas_);
+    place(*playerLines_, {0, 0}, {1, 0}, {0, 240}, {0, 24}, {0.5f, 0});
+    for (int i = 0; i < kLines; ++i) makePlayerWidget(*playerLines_, i);
+    makeEnemyLines(*canvas_);
+    tutorial1_ = &makeOverlay(*canvas_, "TutorialParent",
+                              "Your units march out one by one. Pick the line you want to send first.", "Start",
+                              "startTutorial1");
+    tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "Switch lines during the battle to answer the enemy's army.",
+                              "Start", "startTutorial1");
+    pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "Game paused", "Resume", "unHalt");
+}
+
+// widget -> "Button" (icon, deploy button, line selection) -> "SelectionAnim"; widget -> "Fill", "Count".
+void BattleSceneBuilder::makePlayerWidget(GameObject& row, int line) {
+    GameObject& widget = child("PlayerLine" + std::to_string(line), row);
+    place(widget, {lineAnchorX(line), 0.5f}, {lineAnchorX(line), 0.5f}, {190, 220});
+    addImage(widget, {0.12f, 0.12f, 0.18f, 0.85f});
+
+    GameObject& button = child("Button", widget);
+    stretch(button, 12);
+    addImage(button, kWhite, lineIcon(true, line));
+    auto& b = button.addComponent<engine::Button>();
+    auto& select = button.addComponent<unitSelectionButton>();
+    select.sp = spawner_;
+    select.index = line;
+    b.bind(select, "selectUnit");
+
+    GameObject& anim = child("SelectionAnim", button);
+    stretch(anim);
+    addImage(anim, {1, 0.85f, 0.2f, 0.35f}, {}, false);
+    anim.addComponent<engine::SimpleAnimation>().clip = {"line_selected", 1.0f, true};
+
+    GameObject& fill = child("Fill", widget);
+    stretch(fill, 12);
+    engine::Image& fillImage = addImage(fill, {1, 1, 1, 0.35f}, {}, false);
+    fillImage.fillMethod = engine::Image::Vertical;
+    fillImage.setFillAmount(0);  // grows with the line's deployment timer
+
+    GameObject& count = child("Count", widget);
+    place(count, {1, 0}, {1, 0}, {90, 60}, {-10, 10}, {1, 0});
+    engine::Text& text = addText(count, "0", 40);
+
+    gm_->playerUnitsCountText.emplace_back(&text);
+    gm_->playerButtonsSelection.emplace_back(&b);
+    gm_->animationSelectionObjs.emplace_back(&anim);
+    gm_->unitSelectionButtons.emplace_back(&select);
+    spawner_->images.emplace_back(&fillImage);
+}
+
+void BattleSceneBuilder::makeEnemyLines(GameObject& canvas) {
+    enemyLines_ = &child("EnemyLines", canvas);
+    place(*enemyLines_, {0, 1}, {1, 1}, {0, 170}, {0, -24}, {0.5f, 1});
+    for (int i = 0; i < kLines; ++i) {
+        GameObject& w = child("EnemyLine" + std::to_string(i), *enemyLines_);
+        place(w, {lineAnchorX(i), 0.5f}, {lineAnchorX(i), 0.5f}, {150, 150});
+        addImage(w, kWhite, lineIcon(false, i), false);
+        GameObject& count = child("Count", w);
+        place(count, {1, 0}, {1, 0}, {80, 50}, {-6, 6}, {1, 0});
+        gm_->enemyUnitsCountText.emplace_back(&addText(count, "0", 36));
+    }
+}
+
+// A full-screen panel with a message and one button calling the battle manager's `op`.
+GameObject& BattleSceneBuilder::makeOverlay(GameObject& canvas, const char* name, const char* message,
+                                            const char* label, const char* op) {
+    GameObject& panel = child(name, canvas);
+    panel.setActive(false);
+    stretch(panel);
+    addImage(panel, {0, 0, 0, 0.75f});
+    GameObject& m = child("Message", panel);
+    place(m, {0.1f, 0.45f}, {0.9f, 0.75f}, {0, 0});
+    addText(m, message, 54);
+    GameObject& button = child(label, panel);
+    place(button, {0.5f, 0.3f}, {0.5f, 0.3f}, {420, 140});
+    addImage(button, kButtonBlue);
+    button.addComponent<engine::Button>().bind(*gm_, op);
+    GameObject& l = child("Label", button);
+    stretch(l);
+    addText(l, label, 48);
+    return panel;
+}
+
+void BattleSceneBuilder::wireManager() {
+    GameManager& gm = *gm_;
+    gm.enemiesParent = enemyRoot_;
+    gm.playerParent = playerRoot_;
+    gm.enemyUnitsSelectionGroup = enemyLines_;
+    gm.playerAnimationScript = spawner_;
+    gm.PlayerBase = playerBase_;
+    gm.EnemyBase = enemyBase_;
+    gm.winPrefab = &content_.winPopupTemplate();
+    gm.losePrefab = &content_.losePopupTemplate();
+    gm.envParents = envs_;
+    gm.TutorialParent = tutorial1_;
+    gm.Tutorial2 = tutorial2_;
+    gm.SpecialPauseStatus = pause_;
+    // The line controls mean nothing once the battle is decided; the deployers carry on.
+    gm.destroyOnGameOver = {playerLines_->ref(), enemyLines_->ref()};
+}
+
+}  // namespace
+
+void buildBattleScene(engine::World& w, const GameContent& content) { BattleSceneBuilder(w, content).build(); }
+
+void buildLevelSelectionScene(engine::World& w) {
+    GameObject& canvas = w.createObject("Canvas");
+    canvas.setActive(false);
+    canvas.addComponent<engine::Canvas>();
+    stretch(canvas);
+    GameObject& title = w.createObject("Title", &canvas);
+    place(title, {0.1f, 0.8f}, {0.9f, 0.95f}, {0, 0});
+    addText(title, "Choose a battlefield", 72, Color::black());
+    canvas.setActive(true);
+}
+
+}  // namespace game

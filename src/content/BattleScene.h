@@ -1,0 +1,20 @@
+#pragma once
+// The scene builders. Each makes its scene's objects in a running world (World::registerScene).
+
+#include "platform/World.h"
+
+namespace game {
+
+class GameContent;
+
+/// The battle ("Game"): eight inactive environments, bases, team roots, both deployers, the effect
+/// pools, the sound voices, the camera, the line widgets, overlays and pause screen, and the
+/// battle manager. Every root is built inactive, wired, then activated in the order the battle
+/// manager needs: effects and audio, environments, bases and team roots, camera, UI, battle
+/// manager (which picks the environment and reads the setup record), then the deployers.
+void buildBattleScene(engine::World& w, const GameContent& content);
+
+/// A placeholder menu: a canvas with a title.
+void buildLevelSelectionScene(engine::World& w);
+
+}  // namespace game

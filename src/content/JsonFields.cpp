@@ -1,0 +1,183 @@
+#include "content/JsonFields.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace game::content {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+std::optional<std::string> readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Parses while watching every object's keys: nlohmann keeps one of two equal keys silently.
+Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) {
+    struct Open {
+        bool isObject = false;
+        std::set<std::string> keys;
+        std::string name;  // the key the container sits under, or its array's ("" at the top)
+    };
+    std::vector<Open> open;
+    std::string lastKey, duplicate, duplicateIn;
+    auto enter = [&](bool isObject) {
+        std::string name = open.empty() ? std::string() : open.back().isObject ? lastKey : open.back().name;
+        open.push_back({isObject, {}, std::move(name)});
+    };
+    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: enter(true); break;
+            case Json::parse_event_t::array_start: enter(false); break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end: open.pop_back(); break;
+            case Json::parse_event_t::key:
+                lastKey = parsed.get<std::string>();
+                if (!open.back().keys.insert(lastKey).second && duplicate.empty()) {
+                    duplicate = lastKey;
+                    duplicateIn = open.back().name;
+                }
+                break;
+            default: break;
+        }
+        return true;
+    };
+    Json doc;
+    try {
+        doc = Json::parse(bytes, watch);
+    } catch (const Json::parse_error& e) {
+        failFile(file, std::string("is not valid JSON: ") + e.what());
+    }
+    if (!duplicate.empty())
+        failFile(file, "key " + inQuotes(duplicate) + " appears twice in one object" +
+                           (duplicateIn.empty() ? std::string() : " (under " + inQuotes(duplicateIn) + ")"));
+    return doc;
+}
+
+}  // namespace
+
+void failFile(const std::string& file, const std::string& what) { throw ContentError(file + ": " + what); }
+
+std::string shown(const Json& value) {
+    std::string s = value.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+Json readJsonFile(const fs::path& file) {
+    const std::string name = file.string();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) failFile(name, "file is missing (or is not a regular file)");
+    std::optional<std::string> bytes = readBytes(file);
+    if (!bytes) failFile(name, "file cannot be read");
+    return parseRefusingDuplicates(*bytes, name);
+}
+
+std::string Range::describe() const {
+    return (minExclusive ? "above " + number(min) + " and at most " : "from " + number(min) + " to ") + number(max);
+}
+
+FieldReader::FieldReader(std::string file, std::string entry, const Json& object)
+    : file_(std::move(file)), entry_(std::move(entry)), object_(object) {
+    if (!object_.is_object()) failEntry(std::string("must be a JSON object (found ") + object_.type_name() + ")");
+}
+
+void FieldReader::fail(std::string_view field, const std::string& what) const {
+    throw ContentError(file_ + ": " + entry_ + ": field " + inQuotes(field) + " " + what);
+}
+
+void FieldReader::failEntry(const std::string& what) const { throw ContentError(file_ + ": " + entry_ + ": " + what); }
+
+void FieldReader::onlyFields(std::initializer_list<std::string_view> known) const {
+    for (const auto& [key, value] : object_.items()) {
+        bool ok = false;
+        for (std::string_view k : known) ok = ok || key == k;
+        if (!ok) fail(key, "is not a known field");
+    }
+}
+
+const Json& FieldReader::require(std::string_view field) const {
+    auto it = object_.find(std::string(field));
+    if (it == object_.end()) fail(field, "is missing");
+    return *it;
+}
+
+float FieldReader::number(std::string_view field, const Range& range) const {
+    const Json& v = require(field);
+    if (!v.is_number()) fail(field, std::string("must be a number (found ") + v.type_name() + " " + shown(v) + ")");
+    double d = v.get<double>();
+    if (!std::isfinite(d) || !range.contains(d))
+        fail(field, "must be " + range.describe() + " (found " + shown(v) + ")");
+    return static_cast<float>(d);
+}
+
+int FieldReader::integer(std::string_view field, int lo, int hi) const {
+    const Json& v = require(field);
+    if (!v.is_number_integer()) fail(field, "must be a whole number (found " + shown(v) + ")");
+    auto n = v.get<long long>();
+    if (n < lo || n > hi)
+        fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + " (found " + shown(v) + ")");
+    return static_cast<int>(n);
+}
+
+bool FieldReader::boolean(std::string_view field) const {
+    const Json& v = require(field);
+    if (!v.is_boolean()) fail(field, "must be true or false (found " + shown(v) + ")");
+    return v.get<bool>();
+}
+
+std::string FieldReader::text(std::string_view field) const {
+    const Json& v = require(field);
+    if (!v.is_string()) fail(field, std::string("must be a string (found ") + v.type_name() + " " + shown(v) + ")");
+    std::string s = v.get<std::string>();
+    if (s.empty()) fail(field, "must not be empty");
+    return s;
+}
+
+std::vector<float> FieldReader::numbers(std::string_view field, size_t count, const Range& range) const {
+    const Json& v = require(field);
+    auto wrong = [&] {
+        fail(field, "must be an array of " + std::to_string(count) + " numbers, each " + range.describe() +
+                        " (found " + shown(v) + ")");
+    };
+    if (!v.is_array() || v.size() != count) wrong();
+    std::vector<float> out;
+    for (const Json& e : v) {
+        if (!e.is_number() || !std::isfinite(e.get<double>()) || !range.contains(e.get<double>())) wrong();
+        out.push_back(static_cast<float>(e.get<double>()));
+    }
+    return out;
+}
+
+engine::Color FieldReader::color(std::string_view field) const {
+    std::vector<float> c = numbers(field, 4, Range::closed(0, 1));
+    return {c[0], c[1], c[2], c[3]};
+}
+
+const Json& FieldReader::object(std::string_view field) const {
+    const Json& v = require(field);
+    if (!v.is_object()) fail(field, std::string("must be a JSON object (found ") + v.type_name() + ")");
+    return v;
+}
+
+const Json& FieldReader::array(std::string_view field) const {
+    const Json& v = require(field);
+    if (!v.is_array()) fail(field, std::string("must be an array (found ") + v.type_name() + ")");
+    return v;
+}
+
+}  // namespace game::content

@@ -1,0 +1,89 @@
+#pragma once
+// Strict reading of the content's JSON files: whole-file parsing that refuses duplicate keys,
+// and checked access to one object's fields. Every failure is a ContentError naming the file,
+// the entry and the field.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/ContentError.h"
+#include "platform/Math.h"
+
+namespace game::content {
+
+/// Objects keep their file order (clip order matters).
+using Json = nlohmann::ordered_json;
+
+/// The JSON document of `file`. Throws ContentError when the file is missing or unreadable, is
+/// not JSON, or repeats a key inside one object.
+Json readJsonFile(const std::filesystem::path& file);
+
+/// Allowed values of a number field.
+struct Range {
+    double min = 0;
+    double max = 0;
+    bool minExclusive = false;  ///< the value must be above `min` rather than at least `min`
+
+    /// [lo, hi].
+    static Range closed(double lo, double hi) { return {lo, hi, false}; }
+    /// (0, hi]: a positive value.
+    static Range positive(double hi) { return {0, hi, true}; }
+    bool contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
+    /// "from 0 to 10" or "above 0 and at most 10".
+    std::string describe() const;
+};
+
+/// Checked access to the fields of one JSON object (an entry of a list, or a nested object).
+class FieldReader {
+public:
+    /// `file` and `entry` ("units[3] (hammer)") name the object in messages. Throws unless `object` is an object.
+    FieldReader(std::string file, std::string entry, const Json& object);
+
+    /// Throws when the object has a field not in `known` (a misspelt field would otherwise be ignored).
+    void onlyFields(std::initializer_list<std::string_view> known) const;
+    /// The field's value; throws when it is missing.
+    const Json& require(std::string_view field) const;
+    /// A number within `range`.
+    float number(std::string_view field, const Range& range) const;
+    /// A whole number from `lo` to `hi`.
+    int integer(std::string_view field, int lo, int hi) const;
+    /// true or false.
+    bool boolean(std::string_view field) const;
+    /// A non-empty string.
+    std::string text(std::string_view field) const;
+    /// [r, g, b, a], each from 0 to 1.
+    engine::Color color(std::string_view field) const;
+    /// An array of exactly `count` numbers, each within `range`.
+    std::vector<float> numbers(std::string_view field, size_t count, const Range& range) const;
+    /// A JSON object.
+    const Json& object(std::string_view field) const;
+    /// A JSON array.
+    const Json& array(std::string_view field) const;
+
+    /// Throws "<file>: <entry>: field "<field>" <what>".
+    [[noreturn]] void fail(std::string_view field, const std::string& what) const;
+    /// Throws "<file>: <entry>: <what>".
+    [[noreturn]] void failEntry(const std::string& what) const;
+
+    const std::string& file() const { return file_; }
+    const std::string& entry() const { return entry_; }
+
+private:
+    std::string file_;
+    std::string entry_;
+    const Json& object_;
+};
+
+/// A value for messages: its JSON text, shortened when long.
+std::string shown(const Json& value);
+/// `s` in double quotes, for messages.
+inline std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+/// Throws "<file>: <what>".
+[[noreturn]] void failFile(const std::string& file, const std::string& what);
+
+}  // namespace game::content

@@ -1,0 +1,177 @@
+#include "content/TemplateBuilder.h"
+
+#include "battle/Character.h"
+#include "platform/Animation.h"
+#include "platform/NavAgent.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+struct EffectLook {
+    const char* name;
+    Color color;
+    float playTime;  // seconds
+};
+
+// In particleManager::Pool order.
+constexpr EffectLook kEffects[particleManager::kPoolCount] = {
+    {"BloodEffect", {0.7f, 0.0f, 0.0f, 1}, 0.8f},     {"FrostEffect", {0.6f, 0.85f, 1.0f, 1}, 1.2f},
+    {"VirusEffect", {0.4f, 0.9f, 0.2f, 1}, 1.0f},     {"HitEffect", {1.0f, 0.9f, 0.5f, 1}, 0.5f},
+    {"HitEffect2", {1.0f, 0.8f, 0.4f, 1}, 0.5f},      {"HitEffect3", {1.0f, 1.0f, 0.7f, 1}, 0.5f},
+    {"HitEffect4", {0.9f, 0.9f, 0.9f, 1}, 0.5f},      {"HitEffect5", {1.0f, 0.7f, 0.3f, 1}, 0.5f},
+    {"SkullEffect", {0.85f, 0.85f, 0.8f, 1}, 1.2f},   {"MagicPoofEffect", {0.8f, 0.4f, 1.0f, 1}, 0.8f},
+    {"DeathEffect", {1.0f, 1.0f, 1.0f, 1}, 1.0f},     {"ElectroEffect", {0.5f, 0.7f, 1.0f, 1}, 0.6f},
+    {"GrenadeEffect", {1.0f, 0.6f, 0.2f, 1}, 1.0f},   {"BoomEffect", {1.0f, 0.45f, 0.1f, 1}, 1.2f},
+    {"NukeEffect", {1.0f, 0.8f, 0.3f, 1}, 1.5f},
+};
+
+constexpr Color kMarkerGrey{0.6f, 0.6f, 0.6f, 1};
+constexpr Color kSignalRed{1.0f, 0.15f, 0.1f, 1};
+constexpr Color kSignalAmber{1.0f, 0.7f, 0.1f, 1};
+
+engine::Renderer& addRenderer(GameObject& g, const std::string& mesh, const std::string& look, Color color) {
+    auto& r = g.addComponent<engine::Renderer>();
+    r.mesh = mesh;
+    r.material = {look, color};
+    return r;
+}
+
+void setCharacter(Character& c, const UnitSpec& u, const GameObject* bomb) {
+    c.lives = u.lives;
+    c.belief = u.belief;
+    c.damage = u.damage;
+    c.minAttackDistance = u.minAttackDistance;
+    c.freezAmount = u.freezAmount;
+    c.spwanTime = u.spwanTime;
+    c.AttackFreq = u.AttackFreq;
+    c.electricityFactor = u.electricityFactor;
+    c.isEvil = u.isEvil;
+    c.myColor = u.myColor;
+    c.agentFreq = u.agentFreq;
+    c.id = u.id;
+    if (u.id == unitIdentification::airstrike) c.airStrikeBomb = bomb;
+}
+
+void addBody(GameObject& t, const UnitSpec& u) {
+    auto& agent = t.addComponent<engine::NavAgent>();
+    agent.configure(u.speed, u.stoppingDistance);
+    agent.radius = u.radius;
+    agent.height = u.height;
+    auto& anim = t.addComponent<engine::Animator>();
+    anim.clips = u.clips;
+    anim.states = u.states;
+    anim.defaultState = "Idle";
+    auto& capsule = t.addComponent<engine::CapsuleCollider>();
+    capsule.radius = u.radius;
+    capsule.height = u.height;
+    capsule.center = {0, u.height * 0.5f, 0};
+    addRenderer(t, u.kind, u.kind, u.myColor);
+}
+
+// Marker 0 floats over the head, the others sit on the shoulders.
+void addMarkers(engine::World& w, GameObject& t, const UnitSpec& u) {
+    for (int i = 0; i < u.markers; ++i) {
+        GameObject& m = w.createObject("TeamMarker" + std::to_string(i), &t);
+        m.setTag("TeamMarker");
+        float side = i == 1 ? -1.0f : 1.0f;
+        m.setLocalPosition(i == 0 ? Vec3{0, u.height + 0.25f, 0} : Vec3{side * u.radius, u.height * 0.75f, 0});
+        addRenderer(m, "marker", "team_marker", kMarkerGrey);
+    }
+}
+
+void addSignalLights(engine::World& w, GameObject& t, const UnitSpec& u) {
+    for (int i = 0; i < 2; ++i) {
+        GameObject& l = w.createObject(i == 0 ? "SignalLight" : "SignalLight2", &t);
+        l.setTag("airStrikeSignal");
+        l.setLocalPosition({i == 0 ? -0.15f : 0.15f, u.height + 0.55f, 0});
+        addRenderer(l, "signal_light", "signal_light", i == 0 ? kSignalRed : kSignalAmber);
+        l.setActive(false);
+    }
+}
+
+engine::RectTransform& rect(GameObject& g, engine::Vec2 anchor, engine::Vec2 size) {
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.sizeDelta = size;
+    return rt;
+}
+
+engine::ParticleSystem& addParticles(GameObject& g, Color color, float duration) {
+    auto& ps = g.addComponent<engine::ParticleSystem>();
+    ps.startColor = color;
+    ps.duration = duration;
+    ps.loop = false;
+    ps.playOnAwake = true;
+    return ps;
+}
+
+}  // namespace
+
+float effectPlayTime(particleManager::Pool pool) { return kEffects[pool].playTime; }
+
+GameObject& buildUnitTemplate(engine::World& w, const UnitSpec& u, const GameObject* bomb) {
+    GameObject& t = w.createObject(u.kind);
+    setCharacter(t.addComponent<Character>(), u, bomb);
+    addBody(t, u);
+    addMarkers(w, t, u);
+    if (u.id == unitIdentification::airstrike) addSignalLights(w, t, u);
+    return t;
+}
+
+std::array<GameObject*, particleManager::kPoolCount> buildEffectTemplates(engine::World& w) {
+    std::array<GameObject*, particleManager::kPoolCount> out{};
+    for (size_t p = 0; p < out.size(); ++p) {
+        const EffectLook& look = kEffects[p];
+        GameObject& e = w.createObject(look.name);
+        addParticles(e, look.color, look.playTime);
+        e.addComponent<engine::OneShotEffect>().playTime = look.playTime;
+        if (p == particleManager::Death)
+            for (const char* part : {"Flash", "Smoke", "Chunks", "Splash"})
+                addParticles(w.createObject(part, &e), look.color, look.playTime);
+        out[p] = &e;
+    }
+    return out;
+}
+
+GameObject& buildPopupTemplate(engine::World& w, const std::string& name, const std::string& title) {
+    GameObject& p = w.createObject(name);
+    rect(p, {0.5f, 0.5f}, {820, 620});
+    p.addComponent<engine::Image>().color = {0.95f, 0.93f, 0.88f, 1};
+    auto& popup = p.addComponent<engine::Popup>();
+
+    GameObject& t = w.createObject("Title", &p);
+    rect(t, {0.5f, 0.75f}, {760, 160});
+    auto& text = t.addComponent<engine::Text>();
+    text.text = title;
+    text.fontSize = 90;
+    text.raycastTarget = false;
+
+    GameObject& c = w.createObject("Close", &p);
+    rect(c, {0.5f, 0.2f}, {360, 130});
+    c.addComponent<engine::Image>().color = {0.3f, 0.5f, 0.9f, 1};
+    c.addComponent<engine::Button>().bind(popup, "close");
+    GameObject& label = w.createObject("Label", &c);
+    label.addComponent<engine::RectTransform>().stretchToParent();
+    auto& l = label.addComponent<engine::Text>();
+    l.text = "close";
+    l.raycastTarget = false;
+    return p;
+}
+
+GameObject& buildBombTemplate(engine::World& w) {
+    GameObject& b = w.createObject("AirStrikeBomb");
+    addRenderer(b, "bomb", "bomb", {0.2f, 0.2f, 0.22f, 1});
+    return b;
+}
+
+}  // namespace game

@@ -1,0 +1,173 @@
+// units.json: the unit kinds (format and rules in ContentLoader.h).
+
+#include <array>
+#include <set>
+#include <string>
+
+#include "content/ContentLoader.h"
+#include "content/JsonFields.h"
+
+namespace game {
+
+using content::FieldReader;
+using content::Json;
+using content::Range;
+using content::inQuotes;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kTypeNames = {"melee", "ranged", "magic", "special", "monster"};
+constexpr std::array<std::string_view, 1> kClassNames = {"Character"};
+
+template <size_t N>
+std::string listed(const std::array<std::string_view, N>& names) {
+    std::string out;
+    for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
+
+UnitsData::unitType readType(const FieldReader& r) {
+    std::string t = r.text("type");
+    for (size_t i = 0; i < kTypeNames.size(); ++i)
+        if (kTypeNames[i] == t) return static_cast<UnitsData::unitType>(i);
+    r.fail("type", "must be one of " + listed(kTypeNames) + " (found " + inQuotes(t) + ")");
+}
+
+std::string readClass(const FieldReader& r) {
+    std::string c = r.text("class");
+    for (std::string_view k : kClassNames)
+        if (k == c) return c;
+    r.fail("class", "names no unit class (found " + inQuotes(c) + "; the classes are " + listed(kClassNames) + ")");
+}
+
+std::vector<engine::AnimationClip> readClips(const FieldReader& r) {
+    const Json& clips = r.object("clips");
+    if (clips.empty()) r.fail("clips", "must name at least one clip");
+    std::vector<engine::AnimationClip> out;
+    bool attack = false;
+    for (const auto& [name, length] : clips.items()) {
+        if (name.empty()) r.fail("clips", "has a clip without a name");
+        if (!length.is_number() || !Range::positive(60).contains(length.get<double>()))
+            r.fail("clips", "clip " + inQuotes(name) + " must last " + Range::positive(60).describe() +
+                                " seconds (found " + content::shown(length) + ")");
+        out.push_back({name, static_cast<float>(length.get<double>()), false});
+        attack = attack || name.find("Attack") != std::string::npos;
+    }
+    if (!attack) r.fail("clips", "must hold a clip whose name contains \"Attack\" (the blow is timed by it)");
+    return out;
+}
+
+bool isStateName(std::string_view s) {
+    for (const char* n : kUnitStateNames)
+        if (s == n) return true;
+    return false;
+}
+
+engine::AnimationClip* findClip(std::vector<engine::AnimationClip>& clips, const std::string& name) {
+    for (auto& c : clips)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+// Reads the state map and marks the clips of the moving and standing states as looping.
+std::vector<engine::AnimatorState> readStates(const FieldReader& r, std::vector<engine::AnimationClip>& clips) {
+    const Json& states = r.object("states");
+    for (const auto& [state, clip] : states.items())
+        if (!isStateName(state))
+            r.fail("states", "has the unknown state " + inQuotes(state) + " (the states are Running, Walk, Idle, "
+                                                                    "Attacking, Block, Die, Win, Crouch)");
+    std::vector<engine::AnimatorState> out;
+    for (const char* state : kUnitStateNames) {
+        auto it = states.find(state);
+        if (it == states.end()) r.fail("states", "lacks the state " + inQuotes(state));
+        if (!it->is_string()) r.fail("states", "must map " + inQuotes(state) + " onto a clip name (found " + content::shown(*it) + ")");
+        std::string clipName = it->get<std::string>();
+        engine::AnimationClip* clip = findClip(clips, clipName);
+        if (!clip) r.fail("states", "maps " + inQuotes(state) + " onto " + inQuotes(clipName) + ", which is not one of its clips");
+        std::string_view s = state;
+        if (s == "Running" || s == "Walk" || s == "Idle") clip->loop = true;
+        out.push_back({state, clipName});
+    }
+    return out;
+}
+
+void readFighting(const FieldReader& r, UnitSpec& u) {
+    u.lives = r.number("lives", Range::positive(100000));
+    u.damage = r.number("damage", Range::closed(0, 10000));
+    u.minAttackDistance = r.number("minAttackDistance", Range::positive(20));
+    u.AttackFreq = r.number("AttackFreq", Range::closed(0, 60));
+    u.agentFreq = r.number("agentFreq", Range::positive(10));
+    u.spwanTime = r.number("spwanTime", Range::positive(120));
+    u.belief = r.number("belief", Range::closed(0, 1000));
+    u.freezAmount = r.number("freezAmount", Range::closed(0, 1000));
+    u.electricityFactor = r.number("electricityFactor", Range::positive(100));
+    u.isEvil = r.boolean("isEvil");
+    u.myColor = r.color("myColor");
+}
+
+void readBody(const FieldReader& r, UnitSpec& u) {
+    u.speed = r.number("speed", Range::positive(20));
+    u.stoppingDistance = r.number("stoppingDistance", Range::closed(0, 20));
+    if (u.stoppingDistance >= u.minAttackDistance)
+        r.fail("stoppingDistance", "must be below minAttackDistance, or the unit stops out of reach and never strikes");
+    u.radius = r.number("radius", Range::positive(2));
+    u.height = r.number("height", Range::positive(10));
+    if (u.height < 2 * u.radius) r.fail("height", "must be at least twice the radius (the capsule's height includes its caps)");
+    u.markers = r.integer("markers", 1, 3);
+    if (u.id == unitIdentification::airstrike && u.markers != 3)
+        r.fail("markers", "must be 3 for the air strike: its signal lights are children 3 and 4");
+}
+
+UnitSpec readUnit(const std::string& file, size_t i, const Json& entry) {
+    const std::string at = "units[" + std::to_string(i) + "]";
+    FieldReader first(file, at, entry);
+    UnitSpec u;
+    u.kind = first.text("kind");
+    if (!UnitsData::kindFromName(u.kind, u.id)) first.fail("kind", "names no unit kind (found " + inQuotes(u.kind) + ")");
+    FieldReader r(file, at + " (" + u.kind + ")", entry);
+    r.onlyFields({"kind", "class", "type", "light", "lives", "damage", "minAttackDistance", "AttackFreq", "agentFreq",
+                  "spwanTime", "belief", "freezAmount", "electricityFactor", "isEvil", "myColor", "speed",
+                  "stoppingDistance", "radius", "height", "clips", "states", "markers"});
+    u.className = readClass(r);
+    u.type = readType(r);
+    u.light = r.boolean("light");
+    readFighting(r, u);
+    readBody(r, u);
+    u.clips = readClips(r);
+    u.states = readStates(r, u.clips);
+    return u;
+}
+
+const Json& topList(const std::string& file, const Json& doc, const char* key) {
+    FieldReader top(file, "top level", doc);
+    top.onlyFields({key});
+    return top.array(key);
+}
+
+}  // namespace
+
+std::vector<UnitSpec> loadUnits(const std::filesystem::path& path) {
+    const std::string file = path.string();
+    const Json doc = content::readJsonFile(path);
+    const Json& list = topList(file, doc, "units");
+    std::vector<UnitSpec> units;
+    std::array<int, UnitsData::kKindCount> seenAt;
+    seenAt.fill(-1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        UnitSpec u = readUnit(file, i, list[i]);
+        int& seen = seenAt[static_cast<size_t>(u.id)];
+        if (seen >= 0)
+            content::failFile(file, "units[" + std::to_string(i) + "] (" + u.kind + "): field \"kind\" repeats the kind of units[" +
+                                        std::to_string(seen) + "] (duplicate kind)");
+        seen = static_cast<int>(i);
+        units.push_back(std::move(u));
+    }
+    for (size_t k = 0; k < seenAt.size(); ++k)
+        if (seenAt[k] < 0)
+            content::failFile(file, "units: no entry for the kind " +
+                                        inQuotes(UnitsData::kindName(static_cast<unitIdentification>(k))) +
+                                        " (the catalogue needs every kind)");
+    return units;
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// The headless battle simulator behind the battle-sim tool: runs the real battle scene at a
+// fixed frame delta and reports what happened as JSON. No window, no sound card.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "setup/UnitsData.h"
+
+namespace engine {
+class World;
+}
+
+namespace game {
+class GameContent;
+}
+
+namespace game::sim {
+
+/// A bad command-line argument: the tool prints it and exits with status 2.
+struct ArgumentError {
+    std::string message;
+};
+
+struct ArmyLine {
+    unitIdentification kind;
+    int32_t count;
+};
+
+/// Parses "kind:count,kind:count" (up to five lines, counts from 1, no kind twice).
+/// `what` names the argument in messages ("--player").
+std::vector<ArmyLine> parseSpec(std::string_view spec, std::string_view what);
+
+struct RunOptions {
+    std::string mode = "studio";  ///< studio, campaign, random, tutorial
+    int location = 1;             ///< studio: 1 to 8
+    std::string player, enemy;    ///< SPECs
+    int battle = 1;               ///< campaign battle number
+    int tutorial = 1;             ///< which tutorial battle
+    std::optional<uint64_t> seed;
+    double dt = 1.0 / 60.0;
+    double maxTime = 900;
+    std::vector<std::pair<double, int>> selects;  ///< game time, player line
+    bool events = false;
+    std::optional<std::string> prefsPath;
+};
+
+/// Checks options that CLI parsing cannot (throws ArgumentError).
+void validate(const RunOptions& o);
+
+/// Readies the running `world` for the battle `o` describes, as `run` does, without loading the
+/// battle scene: installs the content's catalogue and scenes when the world has none yet, then
+/// fills the battle setup record (armies, mode, location; draws from world.random() in random
+/// mode). The caller then loads the scene "Game". Throws ArgumentError for bad options.
+void prepareBattle(engine::World& world, const GameContent& content, const RunOptions& o);
+
+/// Runs one battle; writes events (when asked) and the summary line to `out`.
+void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out);
+
+/// The catalogue as a JSON array, one entry per kind in catalogue order.
+void printCatalogue(const GameContent& content, std::ostream& out);
+
+struct ArmyOptions {
+    std::optional<int> battle;
+    bool random = false;
+    uint64_t seed = 1;
+};
+/// A campaign army (or a random-mode army) as one JSON object.
+void printArmy(const GameContent& content, const ArmyOptions& o, std::ostream& out);
+
+struct BenchOptions {
+    int perSide = 500;
+    double seconds = 20;
+    uint64_t seed = 1;
+};
+/// Places perSide melee units per side at once and measures the frame cost.
+void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out);
+
+}  // namespace game::sim

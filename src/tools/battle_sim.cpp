@@ -1,0 +1,130 @@
+// battle-sim: runs the game's battles headless and reports them as JSON.
+//
+//   battle-sim run --mode studio --location 3 --player karate:10,knight:5 --enemy spear:12,brute:4 --events
+//   battle-sim run --mode campaign --battle 4 --player hammer:6,hunter:3
+//   battle-sim run --mode random --seed 7
+//   battle-sim run --mode tutorial [--tutorial 2]
+//   battle-sim army --battle 12 --json | --random --seed 5 --json
+//   battle-sim catalogue --json
+//   battle-sim bench --per-side 500 [--seconds 20] [--seed 1]
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "content/GameContent.h"
+#include "tools/Sim.h"
+
+#ifndef SL_CONTENT_DIR
+#define SL_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+std::pair<double, int> parseSelect(const std::string& s) {
+    auto colon = s.find(':');
+    try {
+        if (colon == std::string::npos) throw std::invalid_argument("no colon");
+        size_t used = 0;
+        double t = std::stod(s.substr(0, colon), &used);
+        if (used != colon) throw std::invalid_argument("time");
+        std::string lineText = s.substr(colon + 1);
+        int line = std::stoi(lineText, &used);
+        if (used != lineText.size()) throw std::invalid_argument("line");
+        return {t, line};
+    } catch (const std::exception&) {
+        throw game::sim::ArgumentError{"--select: expected T:LINE (game seconds and a line 0 to 4), got \"" + s + "\""};
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Runs Skirmish Lines battles headless and reports them as JSON."};
+    app.require_subcommand(1);
+    std::string contentDir = SL_CONTENT_DIR;
+    if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR")) contentDir = env;
+    app.add_option("--content", contentDir, "folder of the game's content data");
+
+    game::sim::RunOptions run;
+    std::vector<std::string> selects;
+    double seedValue = -1;
+    CLI::App* runCmd = app.add_subcommand("run", "run one battle to its end popup or the time cap");
+    runCmd->add_option("--mode", run.mode, "studio, campaign, random or tutorial")->capture_default_str();
+    runCmd->add_option("--location", run.location, "studio battlefield, 1 to 8")->capture_default_str();
+    runCmd->add_option("--player", run.player, "the player's lines, kind:count joined by commas");
+    runCmd->add_option("--enemy", run.enemy, "the enemy's lines (studio)");
+    runCmd->add_option("--battle", run.battle, "campaign battle number")->capture_default_str();
+    runCmd->add_option("--tutorial", run.tutorial, "tutorial battle 1 or 2")->capture_default_str();
+    runCmd->add_option("--seed", seedValue, "seed of the global generator (default: drawn and printed)");
+    runCmd->add_option("--dt", run.dt, "frame delta in seconds")->capture_default_str();
+    runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds")->capture_default_str();
+    runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
+    runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
+    std::string prefsPath;
+    runCmd->add_option("--prefs", prefsPath, "preferences file to use (default: a fresh one in memory)");
+
+    game::sim::ArmyOptions army;
+    int armyBattle = 0;
+    bool armyJson = false;
+    double armySeed = 1;
+    CLI::App* armyCmd = app.add_subcommand("army", "print a generated army");
+    armyCmd->add_option("--battle", armyBattle, "campaign battle number");
+    armyCmd->add_flag("--random", army.random, "random-mode army");
+    armyCmd->add_option("--seed", armySeed, "seed of the global generator (random mode)");
+    armyCmd->add_flag("--json", armyJson, "JSON output (the only form)");
+
+    bool catalogueJson = false;
+    CLI::App* catCmd = app.add_subcommand("catalogue", "print the unit catalogue");
+    catCmd->add_flag("--json", catalogueJson, "JSON output (the only form)");
+
+    game::sim::BenchOptions bench;
+    double benchSeed = 1;
+    CLI::App* benchCmd = app.add_subcommand("bench", "measure the frame cost with many units");
+    benchCmd->add_option("--per-side", bench.perSide, "units per side")->capture_default_str();
+    benchCmd->add_option("--seconds", bench.seconds, "game seconds to run")->capture_default_str();
+    benchCmd->add_option("--seed", benchSeed, "seed of the global generator")->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    auto seedOf = [](double v, const char* what) -> uint64_t {
+        if (!(v >= 0) || v > 1.8e19 || v != static_cast<double>(static_cast<uint64_t>(v)))
+            throw game::sim::ArgumentError{std::string(what) + ": must be a whole number from 0"};
+        return static_cast<uint64_t>(v);
+    };
+
+    std::unique_ptr<game::GameContent> content;
+    try {
+        content = game::GameContent::load(contentDir);
+    } catch (const std::exception& e) {
+        std::cerr << "battle-sim: " << e.what() << '\n';
+        return 1;
+    }
+    try {
+        if (*runCmd) {
+            if (seedValue >= 0) run.seed = seedOf(seedValue, "--seed");
+            for (auto& s : selects) run.selects.push_back(parseSelect(s));
+            if (!prefsPath.empty()) run.prefsPath = prefsPath;
+            game::sim::runBattle(*content, run, std::cout);
+        } else if (*armyCmd) {
+            if (!army.random) army.battle = armyBattle;
+            army.seed = seedOf(armySeed, "--seed");
+            game::sim::printArmy(*content, army, std::cout);
+        } else if (*catCmd) {
+            game::sim::printCatalogue(*content, std::cout);
+        } else if (*benchCmd) {
+            bench.seed = seedOf(benchSeed, "--seed");
+            game::sim::runBench(*content, bench, std::cout);
+        }
+    } catch (const game::sim::ArgumentError& e) {
+        std::cerr << "battle-sim: " << e.message << '\n';
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,188 @@
+// The battle simulator: arguments, whole battles, determinism, generated armies.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "content/GameContent.h"
+#include "tools/Sim.h"
+
+using namespace game;
+using json = nlohmann::json;
+
+namespace {
+
+GameContent& content() {
+    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+std::vector<json> runLines(const sim::RunOptions& o) {
+    std::ostringstream out;
+    sim::runBattle(content(), o, out);
+    std::vector<json> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    return lines;
+}
+
+sim::RunOptions studio(const std::string& player, const std::string& enemy, int location = 3, uint64_t seed = 7) {
+    sim::RunOptions o;
+    o.mode = "studio";
+    o.location = location;
+    o.player = player;
+    o.enemy = enemy;
+    o.seed = seed;
+    o.events = true;
+    return o;
+}
+
+}  // namespace
+
+TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
+    struct Case {
+        std::string spec;
+        std::string needle;
+    };
+    for (const Case& c : {Case{"", "no army lines"}, Case{"karate", "malformed"}, Case{"ninja:3", "unknown kind"},
+                          Case{"karate:0", "below 1"}, Case{"karate:x", "bad count"},
+                          Case{"karate:1,karate:2", "named twice"},
+                          Case{"karate:1,heavy:1,spear:1,hammer:1,knight:1,brute:1", "more than five"}}) {
+        try {
+            sim::parseSpec(c.spec, "--player");
+            ADD_FAILURE() << c.spec;
+        } catch (const sim::ArgumentError& e) {
+            EXPECT_NE(e.message.find("--player"), std::string::npos) << e.message;
+            EXPECT_NE(e.message.find(c.needle), std::string::npos) << e.message;
+        }
+    }
+    auto lines = sim::parseSpec("karate:10,hunter:3", "--player");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].kind, unitIdentification::hunter);
+    EXPECT_EQ(lines[1].count, 3);
+
+    sim::RunOptions o = studio("karate:1", "karate:1");
+    o.location = 9;
+    EXPECT_THROW(sim::validate(o), sim::ArgumentError);
+    o.location = 1;
+    o.mode = "arcade";
+    EXPECT_THROW(sim::validate(o), sim::ArgumentError);
+    o.mode = "campaign";
+    o.battle = 0;
+    EXPECT_THROW(sim::validate(o), sim::ArgumentError);
+}
+
+TEST(SimBattleTest, AStudioBattleRunsToItsPopupWithOneEndAndTimersPerLine) {
+    auto lines = runLines(studio("karate:10,knight:5", "spear:12,brute:4"));
+    ASSERT_FALSE(lines.empty());
+    json summary = lines.back();
+    ASSERT_FALSE(summary["winner"].is_null()) << summary.dump();
+    ASSERT_FALSE(summary["popup"].is_null());
+    EXPECT_EQ(summary["environment"], 2);
+    EXPECT_NEAR(summary["popup_time"].get<double>() - summary["game_over_time"].get<double>(), 2.5, 0.02);
+    int gameOvers = 0, popups = 0;
+    double lastSpawn[2] = {-10, -10};
+    std::vector<std::string> enemyKinds;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const json& e = lines[i];
+        if (e["event"] == "game_over") ++gameOvers;
+        if (e["event"] == "popup") ++popups;
+        if (e["event"] == "spawn") {
+            int side = e["side"] == "player" ? 1 : 0;
+            double t = e["t"];
+            EXPECT_GT(t - lastSpawn[side], 0.5) << "one unit at a time per side";
+            lastSpawn[side] = t;
+            if (side == 0) enemyKinds.push_back(e["kind"]);
+        }
+    }
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_EQ(popups, 1);
+    // The enemy's lines take turns (the cheaper spear line first).
+    ASSERT_GE(enemyKinds.size(), 4u);
+    EXPECT_EQ(enemyKinds[0], "spear");
+    EXPECT_EQ(enemyKinds[1], "brute");
+    EXPECT_EQ(enemyKinds[2], "spear");
+    double len = summary["game_over_time"];
+    EXPECT_GT(len, 20);
+    EXPECT_LT(len, 600);
+}
+
+TEST(SimBattleTest, TheSameArgumentsAndSeedGiveTheSameOutput) {
+    auto o = studio("hunter:2,karate:6", "heavy:8,ak47:2", 5, 11);
+    std::ostringstream a, b;
+    sim::runBattle(content(), o, a);
+    sim::runBattle(content(), o, b);
+    EXPECT_EQ(a.str(), b.str());
+    o.seed = 12;
+    std::ostringstream c;
+    sim::runBattle(content(), o, c);
+    EXPECT_NE(a.str(), c.str());
+}
+
+TEST(SimArmyTest, CampaignArmiesRepeatAndRandomArmiesFollowTheirSeed) {
+    auto army = [](sim::ArmyOptions o) {
+        std::ostringstream out;
+        sim::printArmy(content(), o, out);
+        return json::parse(out.str());
+    };
+    sim::ArmyOptions c;
+    c.battle = 4;
+    json a4 = army(c), b4 = army(c);
+    EXPECT_EQ(a4, b4);
+    EXPECT_EQ(a4["battle"], 4);
+    EXPECT_EQ(a4["lines"].size(), 4u);
+    EXPECT_EQ(a4["lines"][0]["kind"], "spear");
+    EXPECT_EQ(a4["cost"], 16860);
+    sim::ArmyOptions r;
+    r.random = true;
+    r.seed = 5;
+    json r5 = army(r), r5b = army(r);
+    r.seed = 6;
+    json r6 = army(r);
+    EXPECT_EQ(r5, r5b);
+    EXPECT_NE(r5, r6);
+    EXPECT_GE(r5["cost"].get<int>(), 15000);
+}
+
+TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
+    sim::RunOptions o;
+    o.mode = "campaign";
+    o.battle = 1;
+    o.player = "brute:20,twoHanded:10";
+    o.seed = 3;
+    json s = runLines(o).back();
+    EXPECT_EQ(s["location"], 1);
+    EXPECT_EQ(s["environment"], 1);
+    if (s["winner"] == "player") {
+        EXPECT_EQ(s["prefs"]["battleNumber"], 2);
+    } else {
+        EXPECT_EQ(s["prefs"]["battleNumber"], 1);
+    }
+
+    sim::RunOptions t;
+    t.mode = "tutorial";
+    t.seed = 1;
+    json t1 = runLines(t).back();
+    EXPECT_EQ(t1["environment"], 0);
+    EXPECT_EQ(t1["player"]["lines"], json::parse(R"([{"kind":"karate","count":10},{"kind":"heavy","count":3}])"));
+    EXPECT_EQ(t1["enemy"]["lines"], json::parse(R"([{"kind":"spear","count":5},{"kind":"freezer","count":3}])"));
+    EXPECT_FALSE(t1["popup"].is_null());
+    t.tutorial = 2;
+    json t2 = runLines(t).back();
+    EXPECT_EQ(t2["player"]["lines"],
+              json::parse(R"([{"kind":"hammer","count":7},{"kind":"landmine","count":5},{"kind":"gas","count":2}])"));
+    EXPECT_EQ(t2["enemy"]["lines"],
+              json::parse(R"([{"kind":"karate","count":3},{"kind":"grenade","count":1},{"kind":"thunder","count":1}])"));
+    EXPECT_EQ(t2["environment"], 0);
+
+    sim::RunOptions r;
+    r.mode = "random";
+    r.seed = 21;
+    json ra = runLines(r).back(), rb = runLines(r).back();
+    EXPECT_EQ(ra, rb);
+    EXPECT_GE(ra["location"].get<int>(), 1);
+    EXPECT_LE(ra["location"].get<int>(), 8);
+    r.seed = 22;
+    EXPECT_NE(runLines(r).back()["player"], ra["player"]);
+}

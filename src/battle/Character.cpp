@@ -1,10 +1,9 @@
 #include "battle/Character.h"
 
-#include <limits>
-
 #include "battle/ArmableBomb.h"
 #include "battle/BattleEvents.h"
 #include "battle/GameManager.h"
+#include "battle/TeamIndex.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Tween.h"
@@ -108,20 +107,8 @@ Routine Character::stateCoroutine() {
 }
 
 void Character::findCurrentTarget() {
-    currentTarget = nullptr;
     GameObject* enemies = enemiesParent.get();
-    if (!enemies) return;
-    Vec3 here = gameObject().position();
-    float best = std::numeric_limits<float>::infinity();
-    bool have = false;
-    for (GameObject* e : enemies->children()) {
-        float d = engine::distance(here, e->position());
-        if (!have || d < best) {
-            currentTarget = e;
-            best = d;
-            have = true;
-        }
-    }
+    currentTarget = enemies ? world().service<TeamIndex>().nearest(*enemies, gameObject().position()) : nullptr;
 }
 
 void Character::TryWinMatch() {

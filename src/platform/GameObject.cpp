@@ -35,6 +35,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
     }
     w.refreshActive(*this);
+    w.notePositionChange();
 }
 
 int GameObject::siblingIndex() const {
@@ -50,6 +51,7 @@ void GameObject::setSiblingIndex(int i) {
     sib.erase(it);
     size_t at = static_cast<size_t>(std::clamp(i, 0, static_cast<int>(sib.size())));
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(at), this);
+    if (parent_) ++parent_->childrenVersion_;
 }
 
 void GameObject::setAsLastSibling() { setSiblingIndex(static_cast<int>(world().siblingsOf(*this).size())); }
@@ -106,6 +108,17 @@ Vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(loc
 
 void GameObject::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    world().notePositionChange();
+}
+
+void GameObject::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    world().notePositionChange();
+}
+
+void GameObject::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    world().notePositionChange();
 }
 
 void GameObject::lookAt(const Vec3& worldPoint) {

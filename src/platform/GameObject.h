@@ -61,6 +61,8 @@ public:
     const GameObject& root() const;
     /// Whether `other` is this object or one of its ancestors.
     bool isChildOf(const GameObject& other) const;
+    /// Changes whenever a child is added, removed or reordered.
+    uint64_t childrenVersion() const { return childrenVersion_; }
     /// First descendant (depth first, children in order) named `n`, or nullptr.
     GameObject* findChild(std::string_view n) const;
 
@@ -68,7 +70,7 @@ public:
     Vec3 position() const;
     void setPosition(const Vec3& p);
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p);
     Quat rotation() const;
     void setRotation(const Quat& q);
     const Quat& localRotation() const { return localRotation_; }
@@ -79,7 +81,7 @@ public:
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(const Vec3& e) { localRotation_ = Quat::euler(e); }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s);
     /// Approximate world scale (product of the local scales up the hierarchy).
     Vec3 lossyScale() const;
     /// Turns +z toward `worldPoint` (with +y as the up direction). Does nothing at the same point.
@@ -166,6 +168,7 @@ private:
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t creationSerial_ = 0;
+    uint64_t childrenVersion_ = 0;
 };
 
 }  // namespace engine

@@ -190,11 +190,13 @@ std::vector<GameObject*>& World::siblingsOf(const GameObject& obj) {
 void World::linkChild(GameObject& obj, GameObject* parent) {
     obj.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&obj);
+    if (parent) ++parent->childrenVersion_;
 }
 
 void World::unlinkChild(GameObject& obj) {
     auto& sib = siblingsOf(obj);
     sib.erase(std::remove(sib.begin(), sib.end(), &obj), sib.end());
+    if (obj.parent_) ++obj.parent_->childrenVersion_;
     obj.parent_ = nullptr;
 }
 

@@ -119,6 +119,10 @@ public:
     const std::vector<GameObject*>& rootObjects() const { return roots_; }
     /// Live objects.
     size_t objectCount() const { return objectCount_; }
+    /// Changes whenever an object's position, local position, scale or parent is set, so that
+    /// caches of positions can tell they are stale. (Rotations do not count.)
+    uint64_t positionEpoch() const { return positionEpoch_; }
+    void notePositionChange() { ++positionEpoch_; }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -240,6 +244,7 @@ private:
     std::vector<GameObject*> roots_;
     size_t objectCount_ = 0;
     uint64_t nextSerial_ = 1;
+    uint64_t positionEpoch_ = 0;
 
     Time time_;
     FrameInput input_;

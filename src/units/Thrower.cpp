@@ -1,7 +1,6 @@
 #include "units/Thrower.h"
 
-#include <limits>
-
+#include "battle/TeamIndex.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -39,22 +38,15 @@ void Thrower::attack(const Vec3& EnemyPos) {
 }
 
 void Thrower::findUnfrozenTarget() {
-    currentTarget = nullptr;
     GameObject* enemies = enemiesParent.get();
-    if (!enemies) return;
-    Vec3 here = gameObject().position();
-    float best = std::numeric_limits<float>::infinity();
-    bool have = false;
-    for (GameObject* e : enemies->children()) {
-        Character* c = of(e);
-        if (!c || c->freezAmount <= 0) continue;
-        float d = engine::distance(here, e->position());
-        if (!have || d < best) {
-            currentTarget = e;
-            best = d;
-            have = true;
-        }
+    if (!enemies) {
+        currentTarget = nullptr;
+        return;
     }
+    currentTarget = world().service<TeamIndex>().nearest(*enemies, gameObject().position(), [](GameObject& e) {
+        Character* c = of(&e);
+        return c && c->freezAmount > 0;
+    });
 }
 
 }  // namespace game

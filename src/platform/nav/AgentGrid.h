@@ -27,7 +27,7 @@ public:
     /// Replaces the contents with bodies, keeping their order within each cell.
     void build(const std::vector<GridBody>& bodies);
 
-    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z).
+    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z), until f returns false.
     template <class F>
     void forEachNear(float x, float z, F&& f) const {
         const int cx = cellX(x), cz = cellZ(z);
@@ -35,7 +35,8 @@ public:
             const int row = j * cols_;
             const uint32_t begin = start_[row + std::max(cx - 1, 0)];
             const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
-            for (uint32_t k = begin; k < end; ++k) f(sorted_[k]);
+            for (uint32_t k = begin; k < end; ++k)
+                if (!f(sorted_[k])) return;
         }
     }
 

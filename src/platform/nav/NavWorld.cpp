@@ -44,6 +44,7 @@ constexpr double kPathWaitTarget = 0.1;
 constexpr float kContactMargin = 0.05f;
 constexpr float kSidestep = 1.0f;
 constexpr int kMaxTouches = 16;
+constexpr int kMaxOverlaps = 6;  // overlaps averaged into one push, at most
 // An overlapped agent moves by the average of the pushes out of each overlap (a sum would make a
 // packed crowd shake), at most this fraction of its radius per update.
 constexpr float kMaxPushFraction = 0.5f;
@@ -376,7 +377,7 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         const float dx = a.at.x - b.x, dz = a.at.z - b.z;
         const float reach = r + b.radius;
         const float d2 = dx * dx + dz * dz;
-        if (b.slot == slot || d2 >= (reach + kContactMargin) * (reach + kContactMargin)) return;
+        if (b.slot == slot || d2 >= (reach + kContactMargin) * (reach + kContactMargin)) return true;
         const float d = std::sqrt(d2);
         Touch t;
         if (d > 1e-5f) {
@@ -395,6 +396,9 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
             out.px += t.nx * share, out.pz += t.nz * share;
             ++overlaps;
         }
+        // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
+        // step; looking at more would only make the cost grow with the square of the crowd.
+        return overlaps < kMaxOverlaps;
     });
     if (overlaps > 0) {
         const float k = 1.f / static_cast<float>(overlaps);

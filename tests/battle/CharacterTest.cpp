@@ -149,7 +149,10 @@ TEST(CharacterTest, ATargetThatDiesDuringTheSwingTakesNoBlow) {
     Character& target = b.place(b.unitTemplate(v, "t"), false, {0, 0, 1});
     b.run(0.12);
     ASSERT_EQ(me.currentTarget.get(), &target.gameObject());
+    engine::ObjectRef ref = target.gameObject().ref();
     target.Die();
-    b.run(2);  // the blow comes and finds the target dead; then it is destroyed
+    b.run(0.5);  // the blow comes and finds the target dead
     EXPECT_FLOAT_EQ(target.lives, 100);
+    b.run(1);
+    EXPECT_FALSE(ref);  // and then it is gone
 }

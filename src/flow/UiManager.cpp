@@ -1,8 +1,25 @@
 #include "flow/UiManager.h"
 
+#include "flow/Campaign.h"
+#include "flow/SavedKeys.h"
+#include "platform/Device.h"
+#include "platform/PreferencesStore.h"
 #include "platform/World.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/SceneTransition.h"
+#include "setup/UnitsData.h"
+#include "setup/selectedUnitsDetails.h"
 
 namespace game {
+
+void UiManager::describe(engine::ClassInfo::Builder<UiManager>& b) {
+    b.op("goCampaign", &UiManager::goCampaign)
+        .op("goStudio", &UiManager::goStudio)
+        .op("goRandom", &UiManager::goRandom)
+        .op("goHome", &UiManager::goHome)
+        .op("leaveHome", &UiManager::leaveHome)
+        .op("interanlGoRandom", &UiManager::interanlGoRandom);
+}
 
 void UiManager::awake() {
     tutorialRunning = false;
@@ -11,6 +28,17 @@ void UiManager::awake() {
         return;
     }
     _state = UiState::home;
+    engine::PreferencesStore& prefs = world().preferences();
+    bool firstBattle = !prefs.hasKey(SavedKeys::battleNumber) || prefs.getInt(SavedKeys::battleNumber) == 1;
+    if (prefs.hasKey(SavedKeys::next_level_campaign)) {
+        prefs.deleteKey(SavedKeys::next_level_campaign);
+        goCampaign();
+    }
+    if (firstBattle && prefs.hasKey(SavedKeys::TutorialPlayed) && !prefs.hasKey(SavedKeys::force_campaign_first_time)) {
+        prefs.setInt(SavedKeys::force_campaign_first_time, 1);
+        tutorialRunning = true;
+        goCampaign();
+    }
 }
 
 void UiManager::onDestroy() {
@@ -20,6 +48,72 @@ void UiManager::onDestroy() {
 UiManager::UiState UiManager::currentState() {
     if (UiManager* m = Instance.get()) return m->_state;
     return lastState_;
+}
+
+void UiManager::intoTutorial() {
+    if (UnitsData* catalogue = UnitsData::Instance.get()) {
+        catalogue->prepareTutorial();
+        catalogue->prepareTutorial2();
+    }
+    if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
+}
+
+void UiManager::goMode(UiState state) {
+    if (world().preferences().hasKey(SavedKeys::TutorialPlayed)) {
+        _state = state;
+        leaveHome();
+    } else {
+        intoTutorial();
+    }
+}
+
+void UiManager::goCampaign() { goMode(UiState::campaign); }
+void UiManager::goStudio() { goMode(UiState::studio); }
+
+void UiManager::goRandom() {
+    if (world().preferences().hasKey(SavedKeys::TutorialPlayed))
+        invoke("interanlGoRandom", 0.25);
+    else
+        intoTutorial();
+}
+
+void UiManager::startRandomBattle(engine::GameObject& host) {
+    engine::World& w = host.world();
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = w.random().range(1, 9);
+    Campaign* gen = Campaign::Instance.get();
+    if (!gen) gen = &host.addComponent<Campaign>();
+    UnitsData* catalogue = UnitsData::Instance.get();
+    gen->randomFormEnemyTroops();
+    if (catalogue) catalogue->prepareEnemyForLaunchInRandom();
+    gen->randomFormEnemyTroops();
+    if (catalogue) catalogue->preparePlayerForLaunchInRandom();
+}
+
+void UiManager::interanlGoRandom() {
+    _state = UiState::random;
+    startRandomBattle(gameObject());
+    if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
+}
+
+void UiManager::goHome() {
+    _state = UiState::home;
+    if (engine::GameObject* p = SelectionPanel.get()) p->setActive(false);
+    if (engine::GameObject* h = HomePageBtnParent.get()) h->setActive(true);
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = -1;
+}
+
+void UiManager::leaveHome() {
+    if (engine::GameObject* h = HomePageBtnParent.get()) h->setActive(false);
+    if (engine::GameObject* p = SelectionPanel.get()) p->setActive(true);
+}
+
+void UiManager::update() {
+    if (!world().input().backKeyDown) return;
+    if (engine::Popup::current(world())) return;  // the popup closes itself
+    if (_state == UiState::home)
+        world().service<engine::Device>().quit();
+    else if (!tutorialRunning)
+        goHome();
 }
 
 }  // namespace game

@@ -1,9 +1,11 @@
 #pragma once
-// The menu controller. For now it carries the menu state that the campaign generator and the
-// launches read; the menu flow joins it later.
+// The menu controller: the menu state, the home screen and the selection panel, the way into
+// the tutorial for a first-time player, random battles, the back key, and reopening the campaign
+// after a won campaign battle.
 
 #include "flow/UiState.h"
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 #include "platform/SingleInstance.h"
 
 namespace game {
@@ -12,21 +14,46 @@ class UiManager : public engine::ComponentImpl<UiManager, engine::Behaviour> {
 public:
     using UiState = game::UiState;
 
-    /// The menu controller in use; it stays readable after its scene is gone (last state kept).
+    /// The menu controller in use; once its scene is gone the state it had stays readable.
     static inline engine::SingleInstance<UiManager> Instance;
-    /// The menu state; home when the controller starts.
-    UiState _state = UiState::home;
+
+    engine::ObjectRef HomePageBtnParent;  ///< the home screen's mode buttons
+    engine::ObjectRef SelectionPanel;     ///< the selection panel (holds the campaign generator)
+    /// Set when the campaign opens by itself after the tutorial; the back key stays home meanwhile.
     bool tutorialRunning = false;
     bool LanguagedChanged = false;
+    /// The menu state; home when the controller starts.
+    UiState _state = UiState::home;
+
+    template <class V>
+    void fields(V& v) {
+        v("HomePageBtnParent", HomePageBtnParent);
+        v("SelectionPanel", SelectionPanel);
+    }
+    static void describe(engine::ClassInfo::Builder<UiManager>& b);
 
     void awake() override;
+    void update() override;
     void onDestroy() override;
+
+    void goCampaign();
+    void goStudio();
+    void goRandom();
+    void goHome();
+    void leaveHome();
 
     /// The menu state: the registered controller's, or, once its scene is gone, the state it
     /// had last (the battle scene's random controls rely on it).
     static UiState currentState();
 
+    /// Starts a random battle from any scene object: a battlefield, two generated armies, the
+    /// battle scene (the object receives a campaign generator when none is registered).
+    static void startRandomBattle(engine::GameObject& host);
+
 private:
+    void interanlGoRandom();
+    void goMode(UiState state);
+    void intoTutorial();
     static inline UiState lastState_ = UiState::home;
 };
 

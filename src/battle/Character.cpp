@@ -75,14 +75,24 @@ void Character::commonStartUp() {
 
 // --- the decision loop ------------------------------------------------------------------------
 
+Routine Character::nextDecision() {
+    if (firstTime) {
+        firstTime = false;
+        co_await wait(0.1);
+    } else {
+        co_await wait(agentFreq);
+    }
+}
+
+void Character::approach(const GameObject& target, float d) {
+    if (!agent || d <= agent->stoppingDistance()) return;
+    agent->setDestination(target.position());
+    run();
+}
+
 Routine Character::stateCoroutine() {
     for (;;) {
-        if (firstTime) {
-            firstTime = false;
-            co_await wait(0.1);
-        } else {
-            co_await wait(agentFreq);
-        }
+        co_await nextDecision();
         findCurrentTarget();
         GameObject* target = currentTarget.get();
         if (!target) {
@@ -99,9 +109,8 @@ Routine Character::stateCoroutine() {
             co_await wait(attackTime / 3.0);
             damageEnemy();
             co_await wait(AttackFreq);
-        } else if (agent && d > agent->stoppingDistance()) {
-            agent->setDestination(target->position());
-            run();
+        } else {
+            approach(*target, d);
         }
     }
 }

@@ -131,6 +131,10 @@ public:
     static Character* of(const engine::GameObject* g);
 
 protected:
+    /// The pause before a decision: 0.1 s the first time, then agentFreq.
+    engine::Routine nextDecision();
+    /// Runs toward a target `d` away unless it is within the agent's stopping distance.
+    void approach(const engine::GameObject& target, float d);
     /// Turns about the vertical axis toward a point taken at the unit's own height.
     void faceFlat(const Vec3& p);
     /// The common start-up's steps, for kinds that reuse them.

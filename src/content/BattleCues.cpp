@@ -8,6 +8,7 @@ namespace game {
 
 namespace {
 // Name and length in seconds, in the order of the manager's cue fields.
+// clang-format off
 constexpr std::pair<const char*, float> kClips[] = {
     {"zap_1", 0.5f},     {"zap_2", 0.6f},     {"zap_3", 0.45f},                           // ElectricAttacks
     {"pain_1", 0.6f},    {"pain_2", 0.7f},    {"pain_3", 0.5f},  {"death_1", 0.9f},      // PainAndDeath
@@ -18,6 +19,7 @@ constexpr std::pair<const char*, float> kClips[] = {
     {"frost", 1.0f},     {"mage", 1.1f},      {"vortex", 1.8f},  {"morse", 2.0f},
     {"lose", 2.0f},      {"win", 2.0f},
 };
+// clang-format on
 }  // namespace
 
 BattleCues::BattleCues() {

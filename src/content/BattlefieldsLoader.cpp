@@ -10,9 +10,9 @@
 namespace game {
 
 using content::FieldReader;
+using content::inQuotes;
 using content::Json;
 using content::Range;
-using content::inQuotes;
 
 namespace {
 
@@ -82,7 +82,8 @@ BattlefieldSpec readBattlefield(const std::string& file, size_t i, const Json& e
     b.obstacleColor = r.color("obstacleColor");
     readGround(r, b);
     const Json& obstacles = r.array("obstacles");
-    if (obstacles.size() > kMaxObstacles) r.fail("obstacles", "must hold at most " + std::to_string(kMaxObstacles) + " boxes");
+    if (obstacles.size() > kMaxObstacles)
+        r.fail("obstacles", "must hold at most " + std::to_string(kMaxObstacles) + " boxes");
     for (size_t k = 0; k < obstacles.size(); ++k) b.obstacles.push_back(readObstacle(r, k, obstacles[k], b));
     readBase(r, "playerBase", b, b.playerBaseX, b.playerBaseZ, -1);
     readBase(r, "enemyBase", b, b.enemyBaseX, b.enemyBaseZ, +1);

@@ -13,22 +13,27 @@ namespace game {
 
 /// One unit kind of units.json.
 struct UnitSpec {
-    unitIdentification id = unitIdentification::karate;  ///< from `kind`
-    std::string kind;                                     ///< identifier name ("twoHanded")
-    std::string className;                                ///< behaviour class; "Character" for every kind so far
-    UnitsData::unitType type = UnitsData::unitType::melee;
-    bool light = false;                                   ///< light melee mark of the catalogue
+    unitIdentification id = unitIdentification::karate;     ///< from `kind`
+    std::string kind;                                       ///< identifier name ("twoHanded")
+    std::string className;                                  ///< behaviour class; "Character" for every kind so far
+    UnitsData::unitType type = UnitsData::unitType::melee;  ///< broad class, for the campaign generator
+    bool light = false;                                     ///< light melee mark of the catalogue
 
-    // Character values (seconds, world units, hit points).
-    float lives = 0, damage = 0, minAttackDistance = 0, AttackFreq = 0, agentFreq = 0, spwanTime = 0;
-    float belief = 0, freezAmount = 0, electricityFactor = 1;
-    bool isEvil = false;
-    engine::Color myColor;
+    float lives = 0;              ///< hit points (> 0)
+    float damage = 0;             ///< lives taken by one blow (>= 0; 0 never strikes)
+    float minAttackDistance = 0;  ///< strikes when the target is closer, world units
+    float AttackFreq = 0;         ///< pause after each blow, seconds
+    float agentFreq = 0;          ///< seconds between two decisions
+    float spwanTime = 0;          ///< deployment interval, seconds
+    float belief = 0;             ///< resistance to conversion
+    float freezAmount = 0;        ///< freeze budget
+    float electricityFactor = 1;  ///< divides lightning damage (> 0)
+    bool isEvil = false;          ///< dies with the skull, never bursts
+    engine::Color myColor;        ///< body tint and burst-death colour
 
-    // Body: agent and capsule.
-    float speed = 0;             ///< units per second
-    float stoppingDistance = 0;  ///< below minAttackDistance
-    float radius = 0;            ///< agent and capsule radius
+    float speed = 0;             ///< agent top speed, units per second
+    float stoppingDistance = 0;  ///< agent halts this far from its target, below minAttackDistance
+    float radius = 0;            ///< agent and capsule radius, world units
     float height = 0;            ///< capsule height, caps included (>= 2 x radius)
 
     std::vector<engine::AnimationClip> clips;   ///< file order; at least one name contains "Attack"
@@ -60,6 +65,7 @@ struct BattlefieldSpec {
 };
 
 /// The eight animation state names every unit maps onto its clips, in this order.
-inline constexpr const char* kUnitStateNames[] = {"Running", "Walk", "Idle", "Attacking", "Block", "Die", "Win", "Crouch"};
+inline constexpr const char* kUnitStateNames[] = {"Running", "Walk", "Idle", "Attacking",
+                                                  "Block",   "Die",  "Win",  "Crouch"};
 
 }  // namespace game

@@ -29,6 +29,7 @@ public:
     /// Throws ContentError naming the file, entry and field of the first problem.
     static std::unique_ptr<GameContent> load(const std::filesystem::path& contentDir);
     ~GameContent();
+    /// Not copyable: scenes registered from it refer to it.
     GameContent(const GameContent&) = delete;
     GameContent& operator=(const GameContent&) = delete;
 
@@ -47,8 +48,11 @@ public:
     engine::GameObject& unitTemplate(unitIdentification id) const;
     /// The template of an effect pool.
     engine::GameObject& effectTemplate(particleManager::Pool pool) const { return *effects_[pool]; }
+    /// The battle-end popup shown when the player wins (title "win").
     engine::GameObject& winPopupTemplate() const { return *winPopup_; }
+    /// The battle-end popup shown when the player loses (title "lose").
     engine::GameObject& losePopupTemplate() const { return *losePopup_; }
+    /// The air strike's bomb.
     engine::GameObject& airStrikeBombTemplate() const { return *bomb_; }
 
     /// Creates, in the running world `w`, the persistent catalogue (UnitsData, one record per kind

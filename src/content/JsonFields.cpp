@@ -42,10 +42,16 @@ Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) 
     };
     auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
         switch (event) {
-            case Json::parse_event_t::object_start: enter(true); break;
-            case Json::parse_event_t::array_start: enter(false); break;
+            case Json::parse_event_t::object_start:
+                enter(true);
+                break;
+            case Json::parse_event_t::array_start:
+                enter(false);
+                break;
             case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end: open.pop_back(); break;
+            case Json::parse_event_t::array_end:
+                open.pop_back();
+                break;
             case Json::parse_event_t::key:
                 lastKey = parsed.get<std::string>();
                 if (!open.back().keys.insert(lastKey).second && duplicate.empty()) {
@@ -53,7 +59,8 @@ Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) 
                     duplicateIn = open.back().name;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     };
@@ -151,8 +158,8 @@ std::string FieldReader::text(std::string_view field) const {
 std::vector<float> FieldReader::numbers(std::string_view field, size_t count, const Range& range) const {
     const Json& v = require(field);
     auto wrong = [&] {
-        fail(field, "must be an array of " + std::to_string(count) + " numbers, each " + range.describe() +
-                        " (found " + shown(v) + ")");
+        fail(field, "must be an array of " + std::to_string(count) + " numbers, each " + range.describe() + " (found " +
+                        shown(v) + ")");
     };
     if (!v.is_array() || v.size() != count) wrong();
     std::vector<float> out;

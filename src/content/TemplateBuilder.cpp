@@ -24,6 +24,7 @@ struct EffectLook {
 };
 
 // In particleManager::Pool order.
+// clang-format off
 constexpr EffectLook kEffects[particleManager::kPoolCount] = {
     {"BloodEffect", {0.7f, 0.0f, 0.0f, 1}, 0.8f},     {"FrostEffect", {0.6f, 0.85f, 1.0f, 1}, 1.2f},
     {"VirusEffect", {0.4f, 0.9f, 0.2f, 1}, 1.0f},     {"HitEffect", {1.0f, 0.9f, 0.5f, 1}, 0.5f},
@@ -34,6 +35,7 @@ constexpr EffectLook kEffects[particleManager::kPoolCount] = {
     {"GrenadeEffect", {1.0f, 0.6f, 0.2f, 1}, 1.0f},   {"BoomEffect", {1.0f, 0.45f, 0.1f, 1}, 1.2f},
     {"NukeEffect", {1.0f, 0.8f, 0.3f, 1}, 1.5f},
 };
+// clang-format on
 
 constexpr Color kMarkerGrey{0.6f, 0.6f, 0.6f, 1};
 constexpr Color kSignalRed{1.0f, 0.15f, 0.1f, 1};

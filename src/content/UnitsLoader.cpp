@@ -10,9 +10,9 @@
 namespace game {
 
 using content::FieldReader;
+using content::inQuotes;
 using content::Json;
 using content::Range;
-using content::inQuotes;
 
 namespace {
 
@@ -74,16 +74,19 @@ std::vector<engine::AnimatorState> readStates(const FieldReader& r, std::vector<
     const Json& states = r.object("states");
     for (const auto& [state, clip] : states.items())
         if (!isStateName(state))
-            r.fail("states", "has the unknown state " + inQuotes(state) + " (the states are Running, Walk, Idle, "
-                                                                    "Attacking, Block, Die, Win, Crouch)");
+            r.fail("states", "has the unknown state " + inQuotes(state) +
+                                 " (the states are Running, Walk, Idle, Attacking, Block, Die, Win, Crouch)");
     std::vector<engine::AnimatorState> out;
     for (const char* state : kUnitStateNames) {
         auto it = states.find(state);
         if (it == states.end()) r.fail("states", "lacks the state " + inQuotes(state));
-        if (!it->is_string()) r.fail("states", "must map " + inQuotes(state) + " onto a clip name (found " + content::shown(*it) + ")");
+        if (!it->is_string())
+            r.fail("states", "must map " + inQuotes(state) + " onto a clip name (found " + content::shown(*it) + ")");
         std::string clipName = it->get<std::string>();
         engine::AnimationClip* clip = findClip(clips, clipName);
-        if (!clip) r.fail("states", "maps " + inQuotes(state) + " onto " + inQuotes(clipName) + ", which is not one of its clips");
+        if (!clip)
+            r.fail("states",
+                   "maps " + inQuotes(state) + " onto " + inQuotes(clipName) + ", which is not one of its clips");
         std::string_view s = state;
         if (s == "Running" || s == "Walk" || s == "Idle") clip->loop = true;
         out.push_back({state, clipName});
@@ -109,10 +112,14 @@ void readBody(const FieldReader& r, UnitSpec& u) {
     u.speed = r.number("speed", Range::positive(20));
     u.stoppingDistance = r.number("stoppingDistance", Range::closed(0, 20));
     if (u.stoppingDistance >= u.minAttackDistance)
-        r.fail("stoppingDistance", "must be below minAttackDistance, or the unit stops out of reach and never strikes");
+        r.fail("stoppingDistance", "must be below minAttackDistance (found " +
+                                       content::shown(r.require("stoppingDistance")) + " against " +
+                                       content::shown(r.require("minAttackDistance")) +
+                                       "), or the unit stops out of reach and never strikes");
     u.radius = r.number("radius", Range::positive(2));
     u.height = r.number("height", Range::positive(10));
-    if (u.height < 2 * u.radius) r.fail("height", "must be at least twice the radius (the capsule's height includes its caps)");
+    if (u.height < 2 * u.radius)
+        r.fail("height", "must be at least twice the radius (the capsule's height includes its caps)");
     u.markers = r.integer("markers", 1, 3);
     if (u.id == unitIdentification::airstrike && u.markers != 3)
         r.fail("markers", "must be 3 for the air strike: its signal lights are children 3 and 4");
@@ -123,11 +130,31 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry) {
     FieldReader first(file, at, entry);
     UnitSpec u;
     u.kind = first.text("kind");
-    if (!UnitsData::kindFromName(u.kind, u.id)) first.fail("kind", "names no unit kind (found " + inQuotes(u.kind) + ")");
+    if (!UnitsData::kindFromName(u.kind, u.id))
+        first.fail("kind", "names no unit kind (found " + inQuotes(u.kind) + ")");
     FieldReader r(file, at + " (" + u.kind + ")", entry);
-    r.onlyFields({"kind", "class", "type", "light", "lives", "damage", "minAttackDistance", "AttackFreq", "agentFreq",
-                  "spwanTime", "belief", "freezAmount", "electricityFactor", "isEvil", "myColor", "speed",
-                  "stoppingDistance", "radius", "height", "clips", "states", "markers"});
+    r.onlyFields({"kind",
+                  "class",
+                  "type",
+                  "light",
+                  "lives",
+                  "damage",
+                  "minAttackDistance",
+                  "AttackFreq",
+                  "agentFreq",
+                  "spwanTime",
+                  "belief",
+                  "freezAmount",
+                  "electricityFactor",
+                  "isEvil",
+                  "myColor",
+                  "speed",
+                  "stoppingDistance",
+                  "radius",
+                  "height",
+                  "clips",
+                  "states",
+                  "markers"});
     u.className = readClass(r);
     u.type = readType(r);
     u.light = r.boolean("light");
@@ -157,8 +184,9 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& path) {
         UnitSpec u = readUnit(file, i, list[i]);
         int& seen = seenAt[static_cast<size_t>(u.id)];
         if (seen >= 0)
-            content::failFile(file, "units[" + std::to_string(i) + "] (" + u.kind + "): field \"kind\" repeats the kind of units[" +
-                                        std::to_string(seen) + "] (duplicate kind)");
+            content::failFile(file, "units[" + std::to_string(i) + "] (" + u.kind +
+                                        "): field \"kind\" repeats the kind of units[" + std::to_string(seen) +
+                                        "] (duplicate kind)");
         seen = static_cast<int>(i);
         units.push_back(std::move(u));
     }

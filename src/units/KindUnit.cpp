@@ -45,12 +45,7 @@ void RangedUnit::holdStill() {
 
 Routine RangedUnit::stateCoroutine() {
     for (;;) {
-        if (firstTime) {
-            firstTime = false;
-            co_await wait(0.1);
-        } else {
-            co_await wait(agentFreq);
-        }
+        co_await nextDecision();
         findCurrentTarget();
         GameObject* target = currentTarget.get();
         if (!target) {
@@ -66,10 +61,7 @@ Routine RangedUnit::stateCoroutine() {
                 tooClose();
             continue;
         }
-        if (agent && d > agent->stoppingDistance()) {
-            agent->setDestination(target->position());
-            run();
-        }
+        approach(*target, d);
     }
 }
 
@@ -79,12 +71,7 @@ Routine MeleeKindUnit::passStep() { co_return; }
 
 Routine MeleeKindUnit::stateCoroutine() {
     for (;;) {
-        if (firstTime) {
-            firstTime = false;
-            co_await wait(0.1);
-        } else {
-            co_await wait(agentFreq);
-        }
+        co_await nextDecision();
         co_await passStep();
         findCurrentTarget();
         GameObject* target = currentTarget.get();
@@ -104,10 +91,7 @@ Routine MeleeKindUnit::stateCoroutine() {
             co_await wait(pauseAfterBlow());
             continue;
         }
-        if (agent && d > agent->stoppingDistance()) {
-            agent->setDestination(target->position());
-            run();
-        }
+        approach(*target, d);
     }
 }
 

@@ -51,10 +51,7 @@ engine::Routine RifleMan::stateCoroutine() {
             co_await wait(AttackFreq);
             continue;
         }
-        if (agent && d > agent->stoppingDistance()) {
-            agent->setDestination(target->position());
-            run();
-        }
+        approach(*target, d);
     }
 }
 

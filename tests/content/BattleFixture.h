@@ -1,0 +1,92 @@
+#pragma once
+// A running world with the shipped content: the catalogue and setup record installed, the scenes
+// registered, preferences in memory, a seeded generator and a log of battle events. Fill the
+// setup record with setUp(), then loadBattle().
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/BattleEvents.h"
+#include "content/GameContent.h"
+#include "platform/PreferencesStore.h"
+#include "platform/World.h"
+#include "setup/UnitsData.h"
+#include "setup/selectedUnitsDetails.h"
+
+namespace contenttest {
+
+using game::unitIdentification;
+
+/// The shipped content folder's content, loaded once for the whole test program.
+inline const game::GameContent& shippedContent() {
+    static const std::unique_ptr<game::GameContent> content = game::GameContent::load(SL_CONTENT_DIR);
+    return *content;
+}
+
+/// One army line: a kind and how many units.
+struct Line {
+    unitIdentification kind;
+    int32_t count;
+};
+
+struct BattleFixture {
+    const game::GameContent& content = shippedContent();
+    engine::World world;
+    engine::PreferencesStore prefs = engine::PreferencesStore::inMemory();
+    std::vector<game::BattleEvent> events;
+
+    explicit BattleFixture(uint64_t seed = 7) {
+        world.setPreferences(&prefs);
+        world.random().seed(seed);
+        world.service<game::BattleEvents>().setSink([this](const game::BattleEvent& e) { events.push_back(e); });
+        content.installCatalogue(world);
+        content.registerScenes(world);
+    }
+
+    game::UnitsData& catalogue() const { return *game::UnitsData::Instance.get(); }
+    game::selectedUnitsDetails& record() const { return *game::selectedUnitsDetails::Instance.get(); }
+
+    /// Writes a battle into the setup record, as launch preparation would.
+    void setUp(game::UiState mode, int location, const std::vector<Line>& player, const std::vector<Line>& enemy) {
+        game::selectedUnitsDetails& rec = record();
+        rec.gameMode = mode;
+        rec.locationIndex = location;
+        rec.playerTroops.clear();
+        rec.PlayerSelectedUnitsCount.clear();
+        rec.enemyTroops.clear();
+        rec.EnemySelectedUnitsCount.clear();
+        for (const Line& l : player) {
+            rec.playerTroops.push_back(catalogue().findData(l.kind));
+            rec.PlayerSelectedUnitsCount.push_back(l.count);
+        }
+        for (const Line& l : enemy) {
+            rec.enemyTroops.push_back(catalogue().findData(l.kind));
+            rec.EnemySelectedUnitsCount.push_back(l.count);
+        }
+    }
+    void loadBattle() { world.loadSceneNow("Game"); }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
+    }
+    /// Steps until `seconds` more of game time have passed.
+    void run(double seconds) {
+        const double end = world.time().time + seconds;
+        while (world.time().time < end) step();
+    }
+    /// Steps until the battle ends or `maxSeconds` of game time have passed; true when it ended.
+    bool runUntilGameOver(double maxSeconds) {
+        const double end = world.time().time + maxSeconds;
+        while (world.time().time < end && count(game::BattleEvent::Kind::game_over) == 0) step();
+        return count(game::BattleEvent::Kind::game_over) > 0;
+    }
+    int count(game::BattleEvent::Kind k) const {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == k;
+        return n;
+    }
+};
+
+}  // namespace contenttest

@@ -1,0 +1,381 @@
+// The content files, their loader and the templates and catalogue built from them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "BattleFixture.h"
+#include "battle/Character.h"
+#include "content/ContentLoader.h"
+#include "flow/Campaign.h"
+#include "platform/Animation.h"
+#include "platform/NavAgent.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/UiElements.h"
+#include "units/GlobalAudioManager.h"
+
+using namespace contenttest;
+using game::UnitsData;
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+using T = UnitsData::unitType;
+// The catalogue's types in identifier order.
+// clang-format off
+const T kTypes[UnitsData::kKindCount] = {
+    T::melee,   T::melee,   T::melee,   T::melee,   T::melee,   T::melee,   T::melee,   T::ranged,
+    T::ranged,  T::ranged,  T::ranged,  T::magic,   T::ranged,  T::magic,   T::magic,   T::magic,
+    T::special, T::special, T::monster, T::monster, T::special, T::special,
+};
+// clang-format on
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        static int serial = 0;
+        path = fs::temp_directory_path() / ("sl-content-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path / name) << text; }
+};
+
+std::string loadError(const fs::path& dir) {
+    try {
+        game::GameContent::load(dir);
+    } catch (const game::ContentError& e) {
+        return e.what();
+    }
+    return "(loaded without an error)";
+}
+
+}  // namespace
+
+TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
+    const auto& units = shippedContent().units();
+    ASSERT_EQ(units.size(), static_cast<size_t>(UnitsData::kKindCount));
+    float dearestSpawn = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const game::UnitSpec& u = units[i];
+        SCOPED_TRACE(u.kind);
+        EXPECT_EQ(static_cast<size_t>(u.id), i);  // identifier order
+        EXPECT_EQ(u.type, kTypes[i]);
+        EXPECT_EQ(u.light, i <= 2);
+        EXPECT_EQ(u.className, "Character");
+        EXPECT_EQ(u.isEvil, u.id == unitIdentification::skeleton);
+        if (u.type == T::ranged) {
+            EXPECT_GE(u.minAttackDistance, 6.0f);
+            EXPECT_LE(u.minAttackDistance, 9.0f);
+        }
+        if (u.type == T::melee) {
+            EXPECT_GE(u.minAttackDistance, 1.2f);
+            EXPECT_LE(u.minAttackDistance, 1.6f);
+        }
+        EXPECT_GE(u.spwanTime, 1.5f);
+        EXPECT_LE(u.spwanTime, 5.0f);
+        EXPECT_GT(u.blowCycle(), 1.0f);
+        dearestSpawn = std::max(dearestSpawn, u.spwanTime);
+    }
+    // A dearer kind never deploys faster than a cheaper one.
+    for (const auto& a : units)
+        for (const auto& b : units) {
+            if (game::Campaign::getUnitPrice(a.id) < game::Campaign::getUnitPrice(b.id)) {
+                EXPECT_LE(a.spwanTime, b.spwanTime) << a.kind << " vs " << b.kind;
+            }
+        }
+    EXPECT_FLOAT_EQ(shippedContent().unit(unitIdentification::karate).spwanTime, 1.5f);
+    EXPECT_FLOAT_EQ(dearestSpawn, 5.0f);
+}
+
+TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFields) {
+    const auto& fields = shippedContent().battlefields();
+    ASSERT_EQ(fields.size(), 8u);
+    std::set<std::string> names, looks;
+    for (const auto& b : fields) {
+        names.insert(b.name);
+        looks.insert(b.theme);
+        EXPECT_GE(b.obstacles.size(), 2u) << b.name;
+        EXPECT_LE(b.obstacles.size(), 4u) << b.name;
+        EXPECT_LT(b.playerBaseZ, -10.0f) << b.name;
+        EXPECT_GT(b.enemyBaseZ, 10.0f) << b.name;
+    }
+    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(looks.size(), 8u);
+}
+
+TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
+    struct Case {
+        const char* file;
+        std::function<void(Json&)> mutate;
+        std::vector<std::string> expect;
+    };
+    auto units = [](Json& d) -> Json& { return d["units"]; };
+    auto fields = [](Json& d) -> Json& { return d["battlefields"]; };
+    const std::vector<Case> cases = {
+        {"units.json", [&](Json& d) { units(d)[3].erase("lives"); }, {"units[3] (hammer)", "\"lives\"", "missing"}},
+        {"units.json",
+         [&](Json& d) { units(d)[0]["damage"] = "strong"; },
+         {"units[0] (karate)", "\"damage\"", "must be a number"}},
+        {"units.json",
+         [&](Json& d) { units(d)[5]["spwanTime"] = 0; },
+         {"units[5] (knight)", "\"spwanTime\"", "above 0"}},
+        {"units.json", [&](Json& d) { units(d)[1]["damage"] = -1; }, {"units[1] (heavy)", "\"damage\"", "from 0"}},
+        {"units.json", [&](Json& d) { units(d)[2]["kind"] = "ninja"; }, {"units[2]", "\"kind\"", "ninja"}},
+        {"units.json",
+         [&](Json& d) { units(d)[4]["class"] = "Wizard"; },
+         {"units[4] (twoHanded)", "\"class\"", "Wizard"}},
+        {"units.json", [&](Json& d) { units(d)[6]["type"] = "flying"; }, {"units[6] (brute)", "\"type\"", "flying"}},
+        {"units.json",
+         [&](Json& d) { units(d)[1]["kind"] = "karate"; },
+         {"units[1] (karate)", "duplicate kind", "units[0]"}},
+        {"units.json",
+         [&](Json& d) { units(d)[7]["stoppingDistance"] = units(d)[7]["minAttackDistance"]; },
+         {"units[7] (hunter)", "\"stoppingDistance\"", "below minAttackDistance"}},
+        {"units.json",
+         [&](Json& d) {
+             units(d)[0]["clips"].erase("karate_Attack");
+             units(d)[0]["states"]["Attacking"] = "karate_Run";
+         },
+         {"units[0] (karate)", "\"clips\"", "Attack"}},
+        {"units.json", [&](Json& d) { units(d)[0]["states"]["Win"] = "karate_Dance"; }, {"\"states\"", "karate_Dance"}},
+        {"units.json", [&](Json& d) { units(d)[0]["states"].erase("Crouch"); }, {"\"states\"", "Crouch"}},
+        {"units.json",
+         [&](Json& d) { units(d)[0]["AttackFrq"] = 1; },
+         {"units[0] (karate)", "\"AttackFrq\"", "not a known field"}},
+        {"units.json", [&](Json& d) { units(d)[21]["markers"] = 2; }, {"units[21] (airstrike)", "\"markers\""}},
+        {"units.json", [&](Json& d) { units(d)[0]["markers"] = 1.5; }, {"\"markers\"", "whole number"}},
+        {"units.json", [&](Json& d) { units(d).erase(20); }, {"medik", "no entry"}},
+        {"units.json",
+         [&](Json& d) {
+             units(d)[0]["myColor"] = {1, 0, 0};
+         },
+         {"\"myColor\"", "4 numbers"}},
+        {"units.json", [&](Json& d) { units(d)[0]["height"] = 0.5; }, {"\"height\"", "twice the radius"}},
+        {"units.json", [&](Json& d) { units(d)[0]["light"] = 1; }, {"\"light\"", "true or false"}},
+        {"battlefields.json", [&](Json& d) { fields(d).erase(7); }, {"\"battlefields\"", "at least 8"}},
+        {"battlefields.json",
+         [&](Json& d) { fields(d)[3]["name"] = fields(d)[0]["name"]; },
+         {"battlefields[3]", "duplicate name"}},
+        {"battlefields.json",
+         [&](Json& d) {
+             fields(d)[2]["playerBase"] = {0, 5};
+         },
+         {"battlefields[2] (Desert Outpost)", "\"playerBase\"", "below 0"}},
+        {"battlefields.json",
+         [&](Json& d) {
+             fields(d)[0]["enemyBase"] = {0, 16.2};
+         },
+         {"\"enemyBase\"", "base point"}},
+        {"battlefields.json",
+         [&](Json& d) {
+             fields(d)[0]["playerBase"] = {-3, -4};
+         },
+         {"\"playerBase\"", "obstacles[0]"}},
+        {"battlefields.json",
+         [&](Json& d) {
+             fields(d)[1]["obstacles"][0]["size"] = {0, 1, 1};
+         },
+         {"battlefields[1] (Old Bridge), obstacles[0]", "\"size\""}},
+        {"battlefields.json",
+         [&](Json& d) { fields(d)[4]["ground"]["maxX"] = -6.5; },
+         {"ground", "\"maxX\"", "above minX"}},
+        {"battlefields.json",
+         [&](Json& d) { fields(d)[5].erase("theme"); },
+         {"battlefields[5] (Castle Yard)", "\"theme\"", "missing"}},
+        {"battlefields.json",
+         [&](Json& d) {
+             fields(d)[6]["obstacles"][0]["center"] = {10, 0};
+         },
+         {"obstacles[0]", "\"center\"", "on the ground"}},
+    };
+    const fs::path shipped = SL_CONTENT_DIR;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        TempDir dir;
+        for (const char* name : {"units.json", "battlefields.json"}) {
+            Json doc = Json::parse(readText(shipped / name));
+            if (std::string(name) == c.file) c.mutate(doc);
+            dir.write(name, doc.dump(2));
+        }
+        const std::string message = loadError(dir.path);
+        EXPECT_NE(message.find(c.file), std::string::npos) << message;
+        for (const std::string& part : c.expect) EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+}
+
+TEST(ContentTest, UnreadableFilesAreNamed) {
+    const fs::path shipped = SL_CONTENT_DIR;
+    const std::string units = readText(shipped / "units.json");
+    const std::string fields = readText(shipped / "battlefields.json");
+    std::string twice = units;
+    twice.replace(twice.find("\"lives\": 1000,"), 14, "\"lives\": 1000, \"lives\": 900,");
+    struct Case {
+        std::string units, fields;  // "" leaves the file out
+        std::vector<std::string> expect;
+    };
+    for (const Case& c : {Case{"{ \"units\": [", fields, {"units.json", "not valid JSON"}},
+                          Case{twice, fields, {"units.json", "\"lives\"", "appears twice"}},
+                          Case{units, "", {"battlefields.json", "missing"}},
+                          Case{"[]", fields, {"units.json", "top level", "JSON object"}}}) {
+        TempDir dir;
+        if (!c.units.empty()) dir.write("units.json", c.units);
+        if (!c.fields.empty()) dir.write("battlefields.json", c.fields);
+        const std::string message = loadError(dir.path);
+        for (const std::string& part : c.expect) EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+}
+
+TEST(ContentTest, UnitTemplatesCarryTheirKindsValuesAndParts) {
+    const game::GameContent& content = shippedContent();
+    for (const game::UnitSpec& u : content.units()) {
+        SCOPED_TRACE(u.kind);
+        const engine::GameObject& t = content.unitTemplate(u.id);
+        EXPECT_EQ(t.name(), u.kind);
+        const game::Character* c = game::Character::of(&t);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->id, u.id);
+        EXPECT_FLOAT_EQ(c->lives, u.lives);
+        EXPECT_FLOAT_EQ(c->spwanTime, u.spwanTime);
+        EXPECT_FLOAT_EQ(c->minAttackDistance, u.minAttackDistance);
+        const auto* agent = t.getComponent<engine::NavAgent>();
+        ASSERT_NE(agent, nullptr);
+        EXPECT_FLOAT_EQ(agent->speed(), u.speed);
+        EXPECT_LT(agent->stoppingDistance(), c->minAttackDistance);
+        const auto* anim = t.getComponent<engine::Animator>();
+        ASSERT_NE(anim, nullptr);
+        EXPECT_EQ(anim->defaultState, "Idle");
+        for (const char* s : game::kUnitStateNames) {
+            auto it = std::find_if(anim->states.begin(), anim->states.end(), [&](auto& st) { return st.name == s; });
+            ASSERT_NE(it, anim->states.end()) << s;
+            EXPECT_TRUE(
+                std::any_of(anim->clips.begin(), anim->clips.end(), [&](auto& cl) { return cl.name == it->clip; }));
+        }
+        ASSERT_NE(anim->findClipContaining("Attack"), nullptr);
+        const auto* capsule = t.getComponent<engine::CapsuleCollider>();
+        ASSERT_NE(capsule, nullptr);
+        EXPECT_FLOAT_EQ(capsule->center.y, u.height / 2);
+        ASSERT_NE(t.getComponent<engine::Renderer>(), nullptr);
+        EXPECT_EQ(t.getComponent<engine::Renderer>()->mesh, u.kind);
+        int markers = 0;
+        for (const engine::GameObject* ch : t.children())
+            if (ch->compareTag("TeamMarker") && ch->getComponent<engine::Renderer>()) ++markers;
+        EXPECT_EQ(markers, u.markers);
+    }
+    // The air strike: signal lights off at children 3 and 4, and its bomb.
+    const engine::GameObject& air = content.unitTemplate(unitIdentification::airstrike);
+    ASSERT_GE(air.childCount(), 5u);
+    EXPECT_TRUE(air.child(3)->compareTag("airStrikeSignal"));
+    EXPECT_FALSE(air.child(3)->activeSelf());
+    EXPECT_FALSE(air.child(4)->activeSelf());
+    EXPECT_EQ(game::Character::of(&air)->airStrikeBomb.get(), &content.airStrikeBombTemplate());
+    EXPECT_EQ(content.airStrikeBombTemplate().getComponent<engine::Renderer>()->mesh, "bomb");
+}
+
+TEST(ContentTest, EffectTemplatesReturnThemselvesToTheirPools) {
+    const game::GameContent& content = shippedContent();
+    for (int p = 0; p < game::particleManager::kPoolCount; ++p) {
+        const engine::GameObject& e = content.effectTemplate(static_cast<game::particleManager::Pool>(p));
+        ASSERT_NE(e.getComponent<engine::ParticleSystem>(), nullptr) << e.name();
+        const auto* shot = e.getComponent<engine::OneShotEffect>();
+        ASSERT_NE(shot, nullptr) << e.name();
+        EXPECT_GE(shot->playTime, 0.5f);
+        EXPECT_LE(shot->playTime, 1.5f);
+    }
+    const engine::GameObject& death = content.effectTemplate(game::particleManager::Death);
+    for (size_t i : {size_t{2}, size_t{3}}) {
+        ASSERT_NE(death.child(i), nullptr);
+        EXPECT_NE(death.child(i)->getComponent<engine::ParticleSystem>(), nullptr);
+    }
+    // In a running world a pooled clone plays and then frees itself.
+    engine::World w;
+    engine::GameObject& clone = w.instantiate(content.effectTemplate(game::particleManager::Blood));
+    EXPECT_TRUE(clone.activeSelf());
+    for (int i = 0; i < 120; ++i) w.step(1.0f / 60.0f);
+    EXPECT_FALSE(clone.activeSelf());
+}
+
+TEST(ContentTest, PopupTemplatesCloseFromTheirButton) {
+    for (bool win : {true, false}) {
+        const engine::GameObject& t = win ? shippedContent().winPopupTemplate() : shippedContent().losePopupTemplate();
+        engine::World w;
+        engine::GameObject& host = w.createObject("host");
+        auto& opener = host.addComponent<engine::PopupOpener>();
+        opener.popupTemplate = &t;
+        engine::GameObject* popupObj = opener.open();
+        ASSERT_NE(popupObj, nullptr);
+        engine::GameObject* title = popupObj->findChild("Title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getComponent<engine::Text>()->text, win ? "win" : "lose");
+        engine::GameObject* close = popupObj->findChild("Close");
+        ASSERT_NE(close, nullptr);
+        close->getComponent<engine::Button>()->press();
+        EXPECT_TRUE(popupObj->getComponent<engine::Popup>()->isClosing());
+    }
+}
+
+TEST(ContentTest, EveryBattleCueHasItsClips) {
+    engine::World w;
+    auto& m = w.createObject("audio").addComponent<game::GlobalAudioManager>();
+    shippedContent().cues().assignTo(m);
+    for (const auto* clips : {&m.ElectricAttacks, &m.PainAndDeath, &m.PunchAndKick, &m.caugh}) {
+        EXPECT_GE(clips->size(), 2u);
+        EXPECT_LE(clips->size(), 4u);
+        for (const auto& c : *clips) EXPECT_NE(c, nullptr);
+    }
+    for (const auto* clip :
+         {&m.HuntRifleSound, &m.Ak47Sound, &m.nuke, &m.explosion, &m.grenadeSound, &m.VortexVictim, &m.GasDecompression,
+          &m.frostBlast, &m.mageSound, &m.vortexSound, &m.morseMessage, &m.loseSound, &m.winSound})
+        EXPECT_NE(*clip, nullptr);
+    EXPECT_EQ(m.winSound->name, "win");
+    for (const auto& c : shippedContent().cues().all()) {
+        EXPECT_GE(c->duration(), 0.2f) << c->name;
+        EXPECT_LE(c->duration(), 2.0f) << c->name;
+    }
+}
+
+TEST(ContentTest, CatalogueListsEveryKindInFileOrderAndSurvivesSceneLoads) {
+    BattleFixture f;
+    const auto& data = f.catalogue()._unitsData;
+    ASSERT_EQ(data.size(), static_cast<size_t>(UnitsData::kKindCount));
+    for (size_t i = 0; i < data.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<size_t>(data[i]->id), i);
+        EXPECT_EQ(data[i]->type, kTypes[i]);
+        EXPECT_EQ(data[i]->isLightWeightMelee, i <= 2);
+        EXPECT_EQ(data[i]->UnitPrefab.get(), &f.content.unitTemplate(data[i]->id));
+        EXPECT_EQ(data[i]->UnitIcon.name, UnitsData::kindName(data[i]->id));
+    }
+    EXPECT_EQ(f.record().locationIndex, -1);
+    // A second install (a menu scene loaded again) keeps the first catalogue and record.
+    UnitsData* first = &f.catalogue();
+    game::selectedUnitsDetails* firstRecord = &f.record();
+    f.content.installCatalogue(f.world);
+    f.world.loadSceneNow("LevelSelection");
+    f.step();
+    EXPECT_EQ(UnitsData::Instance.get(), first);
+    EXPECT_EQ(game::selectedUnitsDetails::Instance.get(), firstRecord);
+    EXPECT_EQ(f.world.findAllOfType<UnitsData>().size(), 1u);
+    EXPECT_NE(f.world.find("Title"), nullptr);
+}

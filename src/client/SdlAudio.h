@@ -1,0 +1,98 @@
+#pragma once
+// The sound card behind the engine's AudioService: mixes every started voice into SDL's audio
+// callback as float32 stereo at 44100 Hz.
+//
+// Two threads touch a device: the engine's frame loop (start, pause, resume, stop, setGain) and
+// SDL's audio thread (mix). A mutex guards the voice list; the audio thread never allocates or
+// frees (voices that ended are dropped by the next engine-side call). Starts, pauses, stops
+// and gain changes ramp over a few milliseconds so they do not click, and a peak limiter on the
+// sum keeps many simultaneous cues at most 0.9 without clipping.
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+class SdlAudioDevice : public engine::AudioDevice {
+public:
+    static constexpr int kChannels = 2;            ///< interleaved stereo output
+    static constexpr float kLimit = 0.9f;          ///< the mix never exceeds this magnitude
+    static constexpr float kRampSeconds = 0.005f;  ///< declick ramp of starts mid-clip, pauses, stops and gain changes
+
+    /// A mixer at `sampleRate` frames per second (clamped to 8000..192000), not yet connected to
+    /// a sound card: mix() can be driven directly.
+    explicit SdlAudioDevice(int sampleRate = 44100);
+    /// Closes the SDL device if open; its callback has returned for good when this returns.
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    /// Opens the default output (float32 stereo at sampleRate(), 512-frame buffers) and starts
+    /// the callback. SDL's audio subsystem must be initialised. False with SDL's reason in `error`.
+    bool open(std::string& error);
+    /// Whether open() succeeded.
+    bool isOpen() const { return deviceId_ != 0; }
+    /// Output frames per second.
+    int sampleRate() const { return sampleRate_; }
+
+    /// Starts (or restarts) a voice from `offset` seconds. A clip without samples, or an offset
+    /// past the end of a clip that does not loop, keeps no voice.
+    void start(const engine::SoundStart& sound) override;
+    /// Ramps the voice out and holds its position.
+    void pause(engine::VoiceId voice) override;
+    /// Ramps a held voice back in from where it was held.
+    void resume(engine::VoiceId voice) override;
+    /// Ramps the voice out and forgets it.
+    void stop(engine::VoiceId voice) override;
+    /// New linear gain (clamped to [0, 4]; NaN is 0), reached over the ramp.
+    void setGain(engine::VoiceId voice, float gain) override;
+
+    /// Overwrites `out` (kChannels x frames floats, interleaved) with the next `frames` frames of
+    /// the mix, every value within [-kLimit, kLimit]. The SDL callback calls this; tests may too.
+    void mix(float* out, int frames);
+    /// Voices kept and not yet stopped (a voice that played out counts until its stop).
+    size_t voiceCount() const;
+
+private:
+    struct Voice {
+        engine::VoiceId id = 0;
+        std::shared_ptr<const engine::AudioClip> clip;  // keeps the samples alive
+        double pos = 0;   // in clip samples
+        double step = 1;  // clip samples per output frame
+        float gain = 0;   // current, moving towards `target` by at most rampStep_ a frame
+        float set = 1;    // the gain the engine asked for
+        bool loop = false, paused = false, stopping = false, ended = false;
+        float target() const { return paused || stopping ? 0.0f : set; }
+    };
+    static void callback(void* self, uint8_t* stream, int bytes);
+    Voice* find(engine::VoiceId id);
+    void release(Voice& v);
+    void dropFinished();
+    void mixVoice(Voice& v, float* mono, int frames);
+
+    int sampleRate_;
+    float rampStep_;
+    float limiterGain_ = 1;
+    float limiterRelease_;
+    uint32_t deviceId_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+};
+
+/// Initialises SDL audio, opens the sound card, fills the world's clip samples (fillClipSamples)
+/// and installs an SdlAudioDevice as the world's audio device. Without a sound card prints one
+/// line, "skirmish-lines: no audio device (<reason>); running silent", and returns false,
+/// leaving the silent device in place. After each later scene load call fillClipSamples(w) again.
+bool installSdlAudio(engine::World& w, std::ostream& messages = std::cerr);
+
+}  // namespace client

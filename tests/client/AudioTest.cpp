@@ -1,0 +1,497 @@
+// Battle sounds made in code, and the SDL mixer that plays them.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/SdlAudio.h"
+#include "client/Synth.h"
+#include "content/GameContent.h"
+#include "platform/Audio.h"
+#include "platform/PreferencesStore.h"
+#include "platform/World.h"
+#include "setup/UnitsData.h"
+#include "setup/selectedUnitsDetails.h"
+#include "units/GlobalAudioManager.h"
+
+namespace {
+
+using Samples = std::vector<float>;
+using ClipPtr = std::shared_ptr<const engine::AudioClip>;
+
+game::GameContent& content() {
+    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+// A running world with the real battle scene of a small studio battle loaded.
+struct BattleScene {
+    engine::World world;
+    engine::PreferencesStore prefs = engine::PreferencesStore::inMemory();
+
+    BattleScene() {
+        world.setPreferences(&prefs);
+        world.random().seed(5);
+        content().installCatalogue(world);
+        content().registerScenes(world);
+        game::selectedUnitsDetails& r = *game::selectedUnitsDetails::Instance.get();
+        const game::UnitsData& cat = *game::UnitsData::Instance.get();
+        r.playerTroops = {cat.findData(game::unitIdentification::karate)};
+        r.enemyTroops = {cat.findData(game::unitIdentification::karate)};
+        r.PlayerSelectedUnitsCount = {2};
+        r.EnemySelectedUnitsCount = {2};
+        r.gameMode = game::UiState::studio;
+        r.locationIndex = 1;
+        world.loadSceneNow("Game");
+    }
+    game::GlobalAudioManager& audio() { return *game::GlobalAudioManager::Instance.get(); }
+};
+
+// Every cue field of the manager, listed here on its own so a field the filler misses shows.
+std::vector<ClipPtr> cueClips(const game::GlobalAudioManager& m) {
+    std::vector<ClipPtr> out;
+    for (const auto* clips : {&m.ElectricAttacks, &m.PainAndDeath, &m.PunchAndKick, &m.caugh}) {
+        EXPECT_GE(clips->size(), 2u);
+        out.insert(out.end(), clips->begin(), clips->end());
+    }
+    for (const ClipPtr& c : {m.HuntRifleSound, m.Ak47Sound, m.nuke, m.explosion, m.grenadeSound, m.VortexVictim,
+                             m.GasDecompression, m.frostBlast, m.mageSound, m.vortexSound, m.morseMessage, m.loseSound,
+                             m.winSound})
+        out.push_back(c);
+    return out;
+}
+
+struct Features {
+    float duration = 0, peak = 0, rms = 0;
+    float zcr = 0;      // zero crossings per second
+    float rmsHz = 0;    // RMS frequency from the slope's energy: a brightness measure
+    float centre = 0;   // energy-weighted time, as a fraction of the duration
+    float held = 0;     // fraction of 10 ms frames within 6 dB of the loudest: sustained or struck
+};
+
+Features measure(const Samples& s, int rate) {
+    Features f;
+    f.duration = static_cast<float>(s.size()) / static_cast<float>(rate);
+    double e = 0, de = 0, te = 0;
+    int crossings = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double x = s[i];
+        e += x * x;
+        te += x * x * static_cast<double>(i);
+        f.peak = std::max(f.peak, std::abs(s[i]));
+        if (i > 0) {
+            de += (x - s[i - 1]) * (x - s[i - 1]);
+            crossings += (s[i - 1] < 0) != (s[i] < 0);
+        }
+    }
+    f.rms = static_cast<float>(std::sqrt(e / static_cast<double>(s.size())));
+    f.zcr = static_cast<float>(crossings) / f.duration;
+    f.rmsHz = static_cast<float>(std::sqrt(de / e) * rate / (2 * std::numbers::pi));
+    f.centre = static_cast<float>(te / e / static_cast<double>(s.size()));
+    const size_t frame = static_cast<size_t>(rate / 100);
+    std::vector<double> frames;
+    for (size_t i = 0; i + frame <= s.size(); i += frame) {
+        double fe = 0;
+        for (size_t j = i; j < i + frame; ++j) fe += static_cast<double>(s[j]) * s[j];
+        frames.push_back(fe);
+    }
+    const double loudest = *std::max_element(frames.begin(), frames.end());
+    f.held = static_cast<float>(std::count_if(frames.begin(), frames.end(), [&](double fe) { return fe >= loudest / 4; })) /
+             static_cast<float>(frames.size());
+    return f;
+}
+
+float relDiff(float a, float b) { return std::abs(a - b) / std::max(std::abs(a), std::abs(b)); }
+
+// The family a clip name belongs to, as a listener would group them.
+std::string family(const std::string& name) {
+    if (name.rfind("vortex_victim", 0) == 0) return name;
+    for (const char* f : {"punch", "kick"})
+        if (name.rfind(f, 0) == 0) return "punch";
+    for (const char* f : {"pain", "death"})
+        if (name.rfind(f, 0) == 0) return "pain";
+    for (const char* f : {"zap", "cough"})
+        if (name.rfind(f, 0) == 0) return f;
+    return name;
+}
+
+void expectCleanCue(const std::string& name, const Samples& s, int rate) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(s.empty());
+    const Features f = measure(s, rate);
+    const bool jingle = name == "win" || name == "lose";
+    EXPECT_GE(f.duration, 0.1f);
+    EXPECT_LE(f.duration, jingle ? 3.0f : 2.5f);
+    EXPECT_LE(f.peak, 0.9f);
+    EXPECT_GT(f.rms, 0.03f) << "too quiet to hear in a battle";
+    for (float x : s) ASSERT_TRUE(std::isfinite(x));
+    // No click: it rises from silence and comes back to it.
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_LE(std::abs(s[i]), 0.1f) << "start sample " << i;
+        EXPECT_LE(std::abs(s[s.size() - 1 - i]), 0.01f) << "end sample " << i;
+    }
+}
+
+}  // namespace
+
+// --- synthesis -------------------------------------------------------------------------------
+
+TEST(SynthTest, EveryCueOfTheBattleSceneGetsCleanSamplesOfItsLength) {
+    BattleScene scene;
+    std::vector<ClipPtr> before = cueClips(scene.audio());
+    ASSERT_EQ(before.size(), 27u);
+    for (const ClipPtr& c : before) {
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->samples) << c->name << ": the content now carries samples; this test wants the bare clips";
+    }
+    std::ostringstream messages;
+    client::fillClipSamples(scene.world, messages);
+    EXPECT_EQ(messages.str(), "");
+    std::vector<ClipPtr> after = cueClips(scene.audio());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const ClipPtr& c = after[i];
+        ASSERT_TRUE(c && c->samples) << before[i]->name;
+        EXPECT_EQ(c->name, before[i]->name);
+        EXPECT_EQ(c->sampleRate, 44100);
+        EXPECT_NEAR(c->length, static_cast<float>(c->samples->size()) / 44100.0f, 1e-6f) << c->name;
+        expectCleanCue(c->name, *c->samples, c->sampleRate);
+    }
+    // A second fill (after the next scene load) keeps filled clips as they are.
+    client::fillClipSamples(scene.world, messages);
+    std::vector<ClipPtr> again = cueClips(scene.audio());
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], after[i]) << after[i]->name;
+
+    // A reloaded battle holds the content's bare clips again; they get the same sounds, not new ones.
+    scene.world.loadSceneNow("Game");
+    client::fillClipSamples(scene.world, messages);
+    std::vector<ClipPtr> reloaded = cueClips(scene.audio());
+    for (size_t i = 0; i < reloaded.size(); ++i) EXPECT_EQ(reloaded[i]->samples, after[i]->samples) << after[i]->name;
+}
+
+TEST(SynthTest, CueFamiliesSoundDifferentAndVariantsAreNotCopies) {
+    const std::vector<std::string> names = {
+        "punch_1", "punch_2", "kick_1", "kick_2", "pain_1", "pain_2", "pain_3", "death_1", "zap_1", "zap_2",
+        "zap_3", "rifle", "ak47", "nuke", "explosion", "grenade", "vortex_victim", "gas_hiss", "cough_1",
+        "cough_2", "cough_3", "frost", "mage", "vortex", "morse", "lose", "win"};
+    std::vector<Samples> sounds;
+    std::vector<Features> features;
+    for (const std::string& n : names) {
+        auto s = client::synthesizeCue(n);
+        ASSERT_TRUE(s) << n;
+        expectCleanCue(n, *s, 44100);
+        sounds.push_back(*s);
+        features.push_back(measure(*s, 44100));
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j) {
+            const Features &a = features[i], &b = features[j];
+            EXPECT_NE(sounds[i], sounds[j]) << names[i] << " / " << names[j];
+            // Across families, at least one clear difference in length, brightness, shape in time or sustain.
+            const bool sameFamily = family(names[i]) == family(names[j]);
+            const float margin = sameFamily ? 0.05f : 0.2f;
+            const bool differ = relDiff(a.duration, b.duration) > margin / 2 || relDiff(a.zcr, b.zcr) > margin ||
+                                relDiff(a.rmsHz, b.rmsHz) > margin || std::abs(a.centre - b.centre) > margin / 2 ||
+                                std::abs(a.held - b.held) > margin;
+            EXPECT_TRUE(differ) << names[i] << " and " << names[j] << " sound alike: durations " << a.duration << "/"
+                                << b.duration << ", zcr " << a.zcr << "/" << b.zcr << ", rms Hz " << a.rmsHz << "/"
+                                << b.rmsHz << ", centre " << a.centre << "/" << b.centre << ", held " << a.held << "/"
+                                << b.held;
+        }
+}
+
+TEST(SynthTest, NamesMatchByPrefixAndTheSameNameGivesTheSameSound) {
+    auto same = [](std::string_view a, std::string_view b) {
+        auto x = client::synthesizeCue(a), y = client::synthesizeCue(b);
+        return x && y && *x == *y;
+    };
+    EXPECT_TRUE(same("cough_2", "cough_2"));  // deterministic, call after call
+    EXPECT_NE(client::synthesizeCue("cough_2"), client::synthesizeCue("cough_2"));  // each call its own buffer
+    EXPECT_TRUE(same("Punch_1", "punch_1"));
+    EXPECT_TRUE(same("punch_5", "punch_1"));  // four punch shapes: the fifth wraps round
+    EXPECT_TRUE(same("zap_2", "electric_2"));
+    EXPECT_TRUE(same("thunder_3", "zap_3"));
+    EXPECT_TRUE(same("explosion", "landmine"));
+    EXPECT_TRUE(same("gas_hiss", "gas"));
+    EXPECT_TRUE(same("caugh_1", "cough_1"));
+    EXPECT_FALSE(same("cough_1", "cough_2"));
+    EXPECT_FALSE(same("vortex_victim", "vortex"));
+    EXPECT_FALSE(same("kick_1", "punch_1"));
+    for (std::string_view unknown : {"", "punc", "music_theme", "_punch"})
+        EXPECT_EQ(client::synthesizeCue(unknown), nullptr) << unknown;
+
+    // The same sound at another rate: same length, fewer samples.
+    auto low = client::synthesizeCue("rifle", 22050), high = client::synthesizeCue("rifle", 44100);
+    ASSERT_TRUE(low && high);
+    EXPECT_NEAR(static_cast<double>(low->size()) / 22050, static_cast<double>(high->size()) / 44100, 1e-3);
+    expectCleanCue("rifle at 22050", *low, 22050);
+    try {
+        client::synthesizeCue("rifle", 0);
+        ADD_FAILURE() << "a rate of 0 was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("sample rate 0"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SynthTest, FillGivesSamplelessClipsSoundAndLeavesTheRest) {
+    engine::World w;
+    auto clip = [](std::string name, float length, std::shared_ptr<const Samples> samples = nullptr) {
+        auto c = std::make_shared<engine::AudioClip>();
+        c->name = std::move(name);
+        c->length = length;
+        c->samples = std::move(samples);
+        return ClipPtr(c);
+    };
+    auto source = [&](const char* name, ClipPtr c, bool active = true) {
+        engine::GameObject& g = w.createObject(name);
+        g.setActive(active);
+        engine::AudioSource& s = g.addComponent<engine::AudioSource>();
+        s.clip = std::move(c);
+        return &s;
+    };
+    const ClipPtr shared = clip("rifle", 0.3f);  // its length is not the sound's: it follows the samples
+    const ClipPtr ready = clip("frost", 0, std::make_shared<const Samples>(100, 0.25f));
+    engine::AudioSource* a = source("a", shared);
+    engine::AudioSource* b = source("b", shared);
+    engine::AudioSource* hidden = source("hidden", clip("mage", 1), false);
+    engine::AudioSource* kept = source("kept", ready);
+    engine::AudioSource* odd = source("odd", clip("mystery_hum", 1));
+    engine::AudioSource* odd2 = source("odd2", clip("mystery_hum", 1));
+    engine::AudioSource* none = source("none", nullptr);
+
+    std::ostringstream messages;
+    client::fillClipSamples(w, messages);
+    ASSERT_TRUE(a->clip->samples);
+    EXPECT_EQ(a->clip, b->clip);  // one copy for one shared clip
+    EXPECT_NE(a->clip, shared);
+    EXPECT_FALSE(shared->samples);  // the original is left alone for whoever else holds it
+    EXPECT_NEAR(a->clip->length, a->clip->duration(), 1e-6f);
+    EXPECT_NEAR(a->clip->length, 0.8f, 0.05f);
+    ASSERT_TRUE(hidden->clip->samples);
+    EXPECT_EQ(kept->clip, ready);
+    EXPECT_FALSE(odd->clip->samples);
+    EXPECT_FALSE(odd2->clip->samples);
+    EXPECT_EQ(none->clip, nullptr);
+    EXPECT_EQ(messages.str(), "skirmish-lines: no synthesised sound for clip \"mystery_hum\"; it stays silent\n");
+    client::fillClipSamples(w, messages);  // reported once per world
+    const std::string all = messages.str();
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1);
+}
+
+TEST(SynthTest, WavFilesAre16BitMonoPcm) {
+    const auto path = std::filesystem::temp_directory_path() / "skirmish_audio_test.wav";
+    ASSERT_TRUE(client::writeWav(path, {0.0f, 0.5f, -1.0f, 2.0f}, 22050));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 8u);
+    auto u16 = [&](size_t at) { return static_cast<int>(bytes[at] | (bytes[at + 1] << 8)); };
+    auto u32 = [&](size_t at) { return static_cast<long>(u16(at)) | (static_cast<long>(u16(at + 2)) << 16); };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(u32(4), 36 + 8);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1);  // PCM
+    EXPECT_EQ(u16(22), 1);  // mono
+    EXPECT_EQ(u32(24), 22050);
+    EXPECT_EQ(u16(34), 16);
+    EXPECT_EQ(u32(40), 8);
+    EXPECT_EQ(static_cast<int16_t>(u16(44)), 0);
+    EXPECT_EQ(static_cast<int16_t>(u16(46)), 16384);
+    EXPECT_EQ(static_cast<int16_t>(u16(48)), -32767);
+    EXPECT_EQ(static_cast<int16_t>(u16(50)), 32767);  // clamped
+    std::filesystem::remove(path);
+    EXPECT_FALSE(client::writeWav("/nonexistent-dir/x.wav", {0.0f}, 44100));
+    EXPECT_FALSE(client::writeWav(path, {0.0f}, 0));
+}
+
+// --- the mixer -------------------------------------------------------------------------------
+
+namespace {
+
+ClipPtr clipOf(Samples s, int rate = 44100) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->name = "test";
+    c->samples = std::make_shared<const Samples>(std::move(s));
+    c->sampleRate = rate;
+    return c;
+}
+
+engine::SoundStart startOf(engine::VoiceId id, ClipPtr clip, float gain, bool loop = false, float offset = 0) {
+    engine::SoundStart s;
+    s.voice = id;
+    s.clip = std::move(clip);
+    s.gain = gain;
+    s.loop = loop;
+    s.offset = offset;
+    return s;
+}
+
+// The mono signal of `frames` mixed frames, checking both channels carry it.
+Samples mixed(client::SdlAudioDevice& d, int frames) {
+    Samples out(static_cast<size_t>(frames) * 2);
+    d.mix(out.data(), frames);
+    Samples mono;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i], out[i + 1]);
+        mono.push_back(out[i]);
+    }
+    return mono;
+}
+
+float peakOf(const Samples& s) {
+    float p = 0;
+    for (float x : s) p = std::max(p, std::abs(x));
+    return p;
+}
+
+constexpr int kRamp = 230;  // a little over the 5 ms declick ramp at 44100 Hz
+
+}  // namespace
+
+TEST(SdlAudioDeviceTest, SumsVoicesWithTheirGainsAndFollowsGainChanges) {
+    client::SdlAudioDevice d;
+    d.start(startOf(1, clipOf(Samples(20000, 0.5f)), 0.4f));
+    d.start(startOf(2, clipOf(Samples(20000, 0.3f)), 0.5f));
+    EXPECT_EQ(d.voiceCount(), 2u);
+    for (float x : mixed(d, 600)) ASSERT_NEAR(x, 0.5f * 0.4f + 0.3f * 0.5f, 1e-5f);
+    d.setGain(1, 0);
+    Samples s = mixed(d, 600);
+    EXPECT_GT(s.front(), 0.16f);  // ramps down rather than jumping
+    EXPECT_NEAR(s.back(), 0.15f, 1e-5f);
+    d.setGain(2, NAN);  // no gain is silence, not noise
+    EXPECT_EQ(mixed(d, 600).back(), 0.0f);
+    // Calls for voices the device does not know change nothing.
+    d.pause(99);
+    d.resume(99);
+    d.stop(99);
+    d.setGain(99, 1);
+    EXPECT_EQ(d.voiceCount(), 2u);
+}
+
+TEST(SdlAudioDeviceTest, PauseHoldsThePlaceAndStopEndsTheVoice) {
+    Samples ramp(44100);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 44100.0f;  // value = position
+    client::SdlAudioDevice d;
+    d.start(startOf(7, clipOf(ramp), 1));
+    EXPECT_NEAR(mixed(d, 1000).back(), 999.0f / 44100, 1e-6f);
+    d.pause(7);
+    Samples held = mixed(d, 5000);
+    EXPECT_GT(held.front(), 0.0f);
+    for (size_t i = kRamp; i < held.size(); ++i) ASSERT_EQ(held[i], 0.0f) << i;
+    d.resume(7);
+    // From where it was held (about 1000 + one ramp), not 5000 frames further on.
+    const float resumed = mixed(d, kRamp).back();
+    EXPECT_GT(resumed, 1300.0f / 44100 * 0.9f);
+    EXPECT_LT(resumed, 1600.0f / 44100);
+    d.stop(7);
+    EXPECT_EQ(d.voiceCount(), 0u);
+    Samples after = mixed(d, 2000);
+    EXPECT_GT(after.front(), 0.0f);  // fades out, no click
+    for (size_t i = kRamp; i < after.size(); ++i) ASSERT_EQ(after[i], 0.0f) << i;
+    // Restarting a voice starts it over; the earlier sound fades out under it.
+    d.start(startOf(8, clipOf(ramp), 1));
+    mixed(d, 3000);
+    d.start(startOf(8, clipOf(ramp), 1));
+    EXPECT_EQ(d.voiceCount(), 1u);
+    EXPECT_NEAR(mixed(d, 2 * kRamp).back(), (2 * kRamp - 1) / 44100.0f, 1e-6f);
+}
+
+TEST(SdlAudioDeviceTest, ClipsPlayOutOrLoopAtTheirOwnRate) {
+    client::SdlAudioDevice d;
+    d.start(startOf(1, clipOf(Samples(100, 0.5f), 22050), 1));  // 100 samples at half rate: 200 frames
+    Samples once = mixed(d, 400);
+    EXPECT_NEAR(once[150], 0.5f, 1e-6f);
+    for (size_t i = 201; i < once.size(); ++i) ASSERT_EQ(once[i], 0.0f) << i;
+    EXPECT_EQ(d.voiceCount(), 1u);  // played out, counted until the engine stops it
+    d.stop(1);
+    EXPECT_EQ(d.voiceCount(), 0u);
+
+    d.start(startOf(2, clipOf(Samples(100, 0.5f)), 1, true));
+    for (float x : mixed(d, 1000)) ASSERT_NEAR(x, 0.5f, 1e-6f);
+    // A start mid-clip ramps in; a start past the end of a clip that does not loop plays nothing.
+    d.stop(2);
+    mixed(d, kRamp);
+    d.start(startOf(3, clipOf(Samples(44100, 0.5f)), 1, false, 0.5f));
+    Samples mid = mixed(d, kRamp);
+    EXPECT_LT(mid.front(), 0.01f);
+    EXPECT_NEAR(mid.back(), 0.5f, 1e-6f);
+    d.start(startOf(4, clipOf(Samples(100, 0.5f)), 1, false, 5.0f));
+    d.start(startOf(5, std::make_shared<engine::AudioClip>(), 1));  // no samples
+    EXPECT_EQ(d.voiceCount(), 1u);
+}
+
+TEST(SdlAudioDeviceTest, ManyLoudCuesAreLimitedNotClipped) {
+    client::SdlAudioDevice d;
+    engine::VoiceId id = 1;
+    for (const char* cue : {"nuke", "explosion", "grenade", "rifle", "ak47", "win", "punch_1", "zap_1"})
+        for (int copy = 0; copy < 3; ++copy) d.start(startOf(id++, clipOf(*client::synthesizeCue(cue)), 1, true));
+    d.start(startOf(id++, clipOf({NAN, INFINITY, -INFINITY, 0.5f}), 1, true));
+    Samples s = mixed(d, 44100);
+    for (float x : s) ASSERT_TRUE(std::isfinite(x) && std::abs(x) <= client::SdlAudioDevice::kLimit);
+    EXPECT_GT(peakOf(s), 0.85f);  // loud, not crushed to silence
+
+    // Held at the limit, a steady overload comes out as a steady level, not a flattened wave.
+    client::SdlAudioDevice steady;
+    for (engine::VoiceId v = 1; v <= 12; ++v) steady.start(startOf(v, clipOf(Samples(44100, 0.8f)), 1));
+    for (float x : mixed(steady, 4000)) ASSERT_NEAR(x, client::SdlAudioDevice::kLimit, 1e-5f);
+}
+
+// --- the sound card --------------------------------------------------------------------------
+
+TEST(SdlAudioInstallTest, WithoutASoundCardTheGameRunsSilentAfterOneLine) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio is already up in this process";
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    engine::World w;
+    std::ostringstream messages;
+    const bool ok = client::installSdlAudio(w, messages);
+    if (saved)
+        ::setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(ok);
+    const std::string m = messages.str();
+    EXPECT_EQ(m.rfind("skirmish-lines: no audio device (", 0), 0u) << m;
+    EXPECT_NE(m.find("); running silent\n"), std::string::npos) << m;
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 1) << m;
+    EXPECT_NE(dynamic_cast<engine::HeadlessAudioDevice*>(&w.service<engine::AudioService>().device()), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // what it started it shut again
+}
+
+TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
+    BattleScene scene;
+    std::ostringstream messages;
+    const bool ok = client::installSdlAudio(scene.world, messages);
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && std::string(driver) == "dummy") {
+        EXPECT_TRUE(ok) << messages.str();  // the dummy driver always opens
+    }
+    engine::AudioService& svc = scene.world.service<engine::AudioService>();
+    if (!ok) {
+        EXPECT_EQ(messages.str().rfind("skirmish-lines: no audio device (", 0), 0u) << messages.str();
+        EXPECT_NE(dynamic_cast<engine::HeadlessAudioDevice*>(&svc.device()), nullptr);
+        return;
+    }
+    EXPECT_EQ(messages.str(), "");
+    auto* device = dynamic_cast<client::SdlAudioDevice*>(&svc.device());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isOpen());
+    for (const ClipPtr& c : cueClips(scene.audio())) EXPECT_TRUE(c->samples) << c->name;
+    // A cue played by the battle reaches the card as a voice, and leaves it when played out.
+    scene.audio().playWinSound();
+    scene.world.step(1.0f / 60);
+    EXPECT_EQ(device->voiceCount(), 1u);
+    for (int i = 0; i < 60 * 3; ++i) scene.world.step(1.0f / 60);
+    EXPECT_EQ(device->voiceCount(), 0u);
+}

@@ -1,0 +1,179 @@
+#include "client/App.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "client/DrawBench.h"
+#include "client/FrameRenderer.h"
+#include "client/Input.h"
+#include "client/Offscreen.h"
+#include "client/Session.h"
+#include "content/GameContent.h"
+#include "platform/Device.h"
+
+namespace client {
+
+namespace {
+
+constexpr const char* kHeadlessHint =
+    "battles run headless with battle-sim, and skirmish-lines --screenshot PATH --at SECONDS draws a frame without one";
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool vsync = false;
+    ~Window() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// A hardware renderer with vsync where there is one, else the software renderer.
+bool openWindow(Window& w, const AppOptions& o) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "skirmish-lines: cannot open a window (%s); %s\n", SDL_GetError(), kHeadlessHint);
+        return false;
+    }
+    w.window = SDL_CreateWindow("Skirmish Lines", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w.window) {
+        std::fprintf(stderr, "skirmish-lines: cannot open a window (%s); %s\n", SDL_GetError(), kHeadlessHint);
+        return false;
+    }
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    w.vsync = w.renderer != nullptr;
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+        std::fprintf(stderr, "skirmish-lines: cannot draw in the window (%s); %s\n", SDL_GetError(), kHeadlessHint);
+        return false;
+    }
+    return true;
+}
+
+InputContext contextFor(Window& w, Session& s) {
+    InputContext ctx;
+    ctx.battleOver = s.battleOver();
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+    if (ww > 0 && wh > 0 && ow > 0 && oh > 0) {
+        ctx.pixelScaleX = static_cast<float>(ow) / static_cast<float>(ww);
+        ctx.pixelScaleY = static_cast<float>(oh) / static_cast<float>(wh);
+    }
+    return ctx;
+}
+
+void startBattle(Session& s, const BattleHook& onBattle, const game::sim::RunOptions* first) {
+    first ? s.startBattle(*first) : s.startRandomBattle();
+    if (onBattle) onBattle(s.world(), s.battles());
+}
+
+// Every pending event; false once the player has asked to quit.
+bool pumpEvents(Window& w, Session& s, const BattleHook& onBattle) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (handleEvent(e, s.world(), contextFor(w, s))) {
+            case ClientAction::Quit: return false;
+            case ClientAction::NextBattle: startBattle(s, onBattle, nullptr); break;
+            case ClientAction::Resized: {
+                int ow = 0, oh = 0;
+                SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+                if (ow > 0 && oh > 0) s.resize(ow, oh);
+                break;
+            }
+            case ClientAction::None: break;
+        }
+    }
+    return !s.world().service<engine::Device>().quitRequested();
+}
+
+void playLoop(Window& w, Session& s, const AppOptions& o, const BattleHook& onBattle) {
+    FrameRenderer frame(w.renderer);
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const double target = 1.0 / 60.0;
+    Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    while (pumpEvents(w, s, onBattle)) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double real = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
+        if (o.quitAfter > 0 && sinceStart >= o.quitAfter) break;
+        s.world().step(static_cast<float>(real));
+        frame.draw(s.world(), static_cast<float>(sinceStart), s.lineWidgets());
+        SDL_RenderPresent(w.renderer);
+        // Vsync paces the loop where it works; otherwise sleep off the rest of the 60th of a second.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        if (spent < target - 0.001) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+}
+
+}  // namespace
+
+std::string missingDisplayReason() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+    return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+}
+
+int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const BattleHook& onBattle) {
+    if (std::string why = missingDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "skirmish-lines: %s; %s\n", why.c_str(), kHeadlessHint);
+        return 1;
+    }
+    Window w;
+    if (!openWindow(w, o)) return 1;
+    int ow = o.width, oh = o.height;
+    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+    Session s(content, seed, std::max(1, ow), std::max(1, oh));
+    std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    startBattle(s, onBattle, &o.battle);
+    playLoop(w, s, o, onBattle);
+    return 0;
+}
+
+int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_t seed) {
+    try {
+        OffscreenTarget target(o.width, o.height);
+        Session s(content, seed, o.width, o.height);
+        s.startBattle(o.battle);
+        FrameRenderer frame(target.renderer());
+        const float dt = 1.0f / 60.0f;
+        const auto cap = static_cast<long>(o.at / dt) * 2 + 600;
+        long frames = 0;
+        while (s.world().time().time + 1e-9 < o.at && frames < cap) {
+            s.world().step(dt);
+            ++frames;
+        }
+        frame.draw(s.world(), static_cast<float>(frames) * dt, s.lineWidgets());
+        target.savePng(*o.screenshot);
+        std::printf("skirmish-lines: wrote %s (%d x %d, game time %.2f s, seed %llu)\n", o.screenshot->c_str(),
+                    o.width, o.height, s.world().time().time, static_cast<unsigned long long>(seed));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
+        return 1;
+    }
+}
+
+int runDrawBenchCommand(const game::GameContent& content, int units, int frames, int width, int height) {
+    try {
+        DrawBenchResult r = runDrawBench(content, units, frames, width, height);
+        std::printf("{\"units\":%d,\"frames\":%d,\"ms_per_frame_p50\":%.3f,\"ms_per_frame_p99\":%.3f}\n", r.units,
+                    r.frames, r.msPerFrameP50, r.msPerFrameP99);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,356 @@
+#include "client/BattleDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/Character.h"
+#include "client/Figures.h"
+#include "client/Scenery.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/ui/RectTransform.h"
+#include "units/Projectiles.h"
+
+namespace client {
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+bool isMarker(const GameObject& g) { return g.compareTag("TeamMarker"); }
+
+const engine::Renderer* rendererOf(const GameObject& g) {
+    const auto* r = g.getComponent<engine::Renderer>();
+    return r && r->enabled() && r->visible ? r : nullptr;
+}
+
+Rgba teamColor(const GameObject& unit, Rgba fallback) {
+    for (const GameObject* ch : unit.children())
+        if (ch->activeInHierarchy() && isMarker(*ch))
+            if (const engine::Renderer* r = rendererOf(*ch)) return toRgba(r->material.color);
+    return fallback;
+}
+
+float unitHeight(const GameObject& g) {
+    if (const auto* cap = g.getComponent<engine::CapsuleCollider>()) return cap->height;
+    return 1.8f;
+}
+
+float unitRadius(const GameObject& g) {
+    if (const auto* cap = g.getComponent<engine::CapsuleCollider>()) return cap->radius;
+    return 0.35f;
+}
+
+float volumeRadius(const GameObject& g) {
+    if (const auto* s = g.getComponent<engine::SphereCollider>()) return s->radius;
+    if (const auto* b = g.getComponent<engine::BoxCollider>()) return std::max(b->size.x, b->size.z) * 0.5f;
+    return 1.0f;
+}
+
+bool volumeOn(const GameObject& g) {
+    for (const engine::Collider* c : g.getComponents<engine::Collider>())
+        if (c->enabled()) return true;
+    return false;
+}
+
+// The area effects that come as objects of their own, by mesh: -1 for other meshes.
+int areaLook(std::string_view mesh) {
+    if (mesh == "gasCloud") return static_cast<int>(HazardKind::GasCloud);
+    if (mesh == "frostBlast") return static_cast<int>(HazardKind::FreezeField);
+    if (mesh == "vortex") return static_cast<int>(HazardKind::Vortex);
+    return -1;
+}
+
+uint32_t seedOf(const GameObject& g) { return static_cast<uint32_t>(g.instanceId() * 2654435761u); }
+
+// Which look a hazard behaviour has now; -1 when it shows nothing of its own.
+int hazardKindOf(const GameObject& g, const game::Hazard& h) {
+    using K = HazardKind;
+    if (auto* a = dynamic_cast<const game::ArtileryProjectile*>(&h)) {
+        if (volumeOn(g)) return static_cast<int>(K::Scorch);  // gone off: the pooled blast shows the rest
+        if (a->isLandManie) return -1;
+        return static_cast<int>(a->isAirStrike ? K::Bomb : K::Shell);
+    }
+    // A cloud, frost blast or swirl that comes as an effect object of its own is drawn from that
+    // object; the hazard draws it only when it has none.
+    if (auto* smoke = dynamic_cast<const game::smokeBall*>(&h)) {
+        if (!volumeOn(g)) return static_cast<int>(K::GasBall);
+        return smoke->Explosion ? -1 : static_cast<int>(K::GasCloud);
+    }
+    if (dynamic_cast<const game::ThunderBall*>(&h)) return static_cast<int>(K::Lightning);
+    if (dynamic_cast<const game::FreezerBall*>(&h)) return static_cast<int>(K::IceBall);
+    if (auto* frost = dynamic_cast<const game::agonyHole*>(&h)) return frost->vortexEffect ? -1 : static_cast<int>(K::FreezeField);
+    if (auto* hole = dynamic_cast<const game::VortexHole*>(&h)) return hole->vortexEffect ? -1 : static_cast<int>(K::Vortex);
+    if (dynamic_cast<const game::LandMine*>(&h)) return static_cast<int>(K::Mine);
+    return -1;
+}
+
+}  // namespace
+
+void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleBatch& batch, SDL_Renderer* renderer,
+                        SpriteCache* sprites) {
+    view_ = &view;
+    renderer_ = renderer;
+    sprites_ = renderer ? sprites : nullptr;
+    time_ = static_cast<float>(world.time().time);
+    ++frame_;
+    items_.clear();
+    grounds_.clear();
+    discs_.clear();
+    groundHazards_.clear();
+    counts_ = {};
+    for (const GameObject* root : world.rootObjects()) collect(*root);
+
+    Rgba backdrop{40, 44, 40, 255};
+    if (!grounds_.empty()) backdrop = toRgba(rendererOf(*grounds_.front())->material.color);
+    drawBackdrop(batch, view, backdrop);
+    for (const GameObject* g : grounds_) drawGround(batch, view, *g, *rendererOf(*g), time_);
+    for (size_t i : groundHazards_) drawHazardItem(items_[i], batch, true);
+    if (!sprites_)
+        for (const GameObject* g : discs_) {
+            Vec3 p = g->position();
+            drawUnitDisc(*g, batch, view.toScreen({p.x, 0, p.z}));
+        }
+
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
+    for (const Item& it : items_) drawItem(it, batch);
+    std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
+}
+
+void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra) {
+    items_.push_back({g.position().z, static_cast<uint32_t>(items_.size()), t, &g, part, extra});
+}
+
+void BattleDrawer::collect(const GameObject& g) {
+    if (!g.activeInHierarchy()) return;
+    if (g.getComponent<engine::Canvas>() || g.getComponent<engine::RectTransform>()) return;  // the UI's
+    if (const auto* c = g.getComponent<game::Character>()) {
+        collectUnit(g, *c);
+        return;
+    }
+    if (const auto* h = g.getComponent<game::Hazard>()) {
+        collectHazard(g, *h);
+        return;  // its children are its flying look, which the hazard's own drawing replaces
+    }
+    if (const engine::Renderer* r = rendererOf(g); r && areaLook(r->mesh) >= 0) {
+        add(Type::Area, g, r, areaLook(r->mesh));
+        if (isGroundHazard(static_cast<HazardKind>(areaLook(r->mesh)))) groundHazards_.push_back(items_.size() - 1);
+        ++counts_.effects;
+        return;
+    }
+    if (const auto* fx = g.getComponent<engine::OneShotEffect>()) {
+        if (fx->isPlaying()) add(Type::Effect, g, fx);
+        return;  // the parts of an effect are drawn with it
+    }
+    if (const auto* ps = g.getComponent<engine::ParticleSystem>(); ps && ps->enabled() && ps->isPlaying())
+        add(Type::Effect, g, nullptr);
+    if (const engine::Renderer* r = rendererOf(g)) collectRenderer(g, *r);
+    for (const GameObject* ch : g.children()) collect(*ch);
+}
+
+void BattleDrawer::collectUnit(const GameObject& g, const game::Character& c) {
+    add(Type::Unit, g, &c);
+    discs_.push_back(&g);
+    ++counts_.units;
+    // Markers are part of the figure; other children (signal lights, muzzle flashes) draw on their own.
+    for (const GameObject* ch : g.children())
+        if (!isMarker(*ch)) collect(*ch);
+}
+
+bool BattleDrawer::collectHazard(const GameObject& g, const game::Hazard& h) {
+    int kind = hazardKindOf(g, h);
+    if (kind < 0) return false;
+    add(Type::Hazard, g, &h, kind);
+    if (isGroundHazard(static_cast<HazardKind>(kind))) groundHazards_.push_back(items_.size() - 1);
+    ++counts_.hazards;
+    return true;  // its flying look is its own drawing
+}
+
+void BattleDrawer::collectRenderer(const GameObject& g, const engine::Renderer& r) {
+    if (r.mesh == "ground") {
+        grounds_.push_back(&g);
+        ++counts_.grounds;
+    } else if (r.mesh == "obstacle") {
+        add(Type::Obstacle, g, &r);
+        ++counts_.obstacles;
+    } else if (r.mesh == "base") {
+        add(Type::Base, g, &r);
+        ++counts_.bases;
+    } else if (r.mesh == "bomb") {
+        add(Type::Bomb, g, &r);
+        ++counts_.hazards;
+    } else if (r.mesh == "signal_light") {
+        add(Type::Glow, g, &r);
+    } else if (r.mesh == "gunBlast" || r.mesh == "marker") {
+        // The figure shows its own muzzle flash in its shot and its own markers.
+    } else if (kindOfMesh(r.mesh) >= 0) {
+        add(Type::Figure, g, &r);  // a unit model with no unit behaviour (a display piece)
+    } else {
+        add(Type::Blob, g, &r);
+        ++counts_.others;
+    }
+}
+
+float BattleDrawer::ageOf(const GameObject& g) {
+    auto [it, fresh] = seen_.try_emplace(g.instanceId(), Seen{time_, frame_});
+    it->second.frame = frame_;
+    return static_cast<float>(time_ - it->second.since);
+}
+
+void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
+    const ObliqueView& v = *view_;
+    const GameObject& g = *it.obj;
+    const float px = v.pixelsPerUnit();
+    switch (it.type) {
+        case Type::Obstacle: drawObstacle(batch, v, g, *static_cast<const engine::Renderer*>(it.part), time_); break;
+        case Type::Base:
+            drawBase(batch, v, g, toRgba(static_cast<const engine::Renderer*>(it.part)->material.color), time_);
+            break;
+        case Type::Unit: drawUnit(g, *static_cast<const game::Character*>(it.part), batch); break;
+        case Type::Hazard: drawHazardItem(it, batch, false); break;
+        case Type::Area: drawHazardItem(it, batch, false); break;
+        case Type::Effect: drawEffectItem(g, batch); break;
+        case Type::Bomb: drawHazard(batch, v, HazardKind::Bomb, g.position(), 1, ageOf(g), {}, seedOf(g)); break;
+        case Type::Glow: {
+            Rgba c = toRgba(static_cast<const engine::Renderer*>(it.part)->material.color);
+            float r = px * 0.16f * std::max(0.3f, g.lossyScale().x);
+            batch.ellipse(v.toScreen(g.position()), r * 1.8f, r * 1.8f, fade(c, 0.35f), 10);
+            batch.ellipse(v.toScreen(g.position()), r, r, c, 8);
+            break;
+        }
+        case Type::Figure: {
+            const auto* r = static_cast<const engine::Renderer*>(it.part);
+            FigureStyle st;
+            st.body = toRgba(r->material.color);
+            drawFigure(batch, kindOfMesh(r->mesh), v.toScreen(g.position()), 1.8f * px * kFigureScale, true,
+                       poseOf(g.getComponent<engine::Animator>()), st);
+            break;
+        }
+        case Type::Blob: {
+            const auto* r = static_cast<const engine::Renderer*>(it.part);
+            Vec3 s = g.lossyScale();
+            float rad = px * 0.5f * std::clamp(std::max(s.x, s.z), 0.1f, 4.0f);
+            Rgba c = toRgba(r->material.color);
+            batch.ellipse(v.toScreen(g.position()), rad, rad, c, 10);
+            batch.ellipse(v.toScreen(g.position() + Vec3{-0.15f * s.x, 0.15f * s.y, 0}), rad * 0.35f, rad * 0.35f,
+                          shade(c, 1.3f), 6);
+            break;
+        }
+    }
+}
+
+void BattleDrawer::drawUnitDisc(const GameObject& g, TriangleBatch& batch, Vec2 at) {
+    const ObliqueView& v = *view_;
+    if (g.position().y < -1.5f) return;
+    const auto* r = rendererOf(g);
+    Rgba team = teamColor(g, r ? toRgba(r->material.color) : Rgba{128, 128, 128, 255});
+    const auto* c = g.getComponent<game::Character>();
+    float alpha = c && c->dead ? 0.35f : 0.75f;
+    float rad = v.pixelsPerUnit() * unitRadius(g) * 1.25f;
+    batch.ellipse(at, rad * 1.1f, rad * 1.1f * ObliqueView::kDepthSquash, {0, 0, 0, 70}, 10);
+    batch.ellipse(at, rad, rad * ObliqueView::kDepthSquash, fade(team, alpha), 10);
+}
+
+namespace {
+
+uint32_t packed(Rgba c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+}
+
+// Everything that changes a unit's sprite.
+SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st, bool dead, int heightPx, int liftPx,
+                  int radiusPx, Rgba team) {
+    SpriteKey k;
+    k.a = static_cast<uint32_t>(kind) | static_cast<uint32_t>(pose.action) << 5 |
+          static_cast<uint32_t>(frameIndex(pose)) << 8 | (right ? 1u : 0u) << 14 | (st.frozen ? 1u : 0u) << 15 |
+          (dead ? 1u : 0u) << 16 | static_cast<uint32_t>(st.markerCount) << 17 |
+          static_cast<uint32_t>(std::clamp(heightPx, 0, 2047)) << 19;
+    k.b = packed(st.markers[0]);
+    k.c = packed(st.markers[1]) ^ (packed(st.markers[2]) >> 3 | packed(st.markers[2]) << 29);
+    k.d = packed(st.body);
+    k.e = packed(team);
+    k.f = static_cast<uint32_t>(std::clamp(liftPx + 2048, 0, 65535)) |
+          static_cast<uint32_t>(std::clamp(radiusPx, 0, 65535)) << 16;
+    return k;
+}
+
+}  // namespace
+
+void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, TriangleBatch& batch) {
+    const ObliqueView& v = *view_;
+    const auto* r = rendererOf(g);
+    int kind = r ? kindOfMesh(r->mesh) : -1;
+    if (kind < 0) kind = static_cast<int>(c.id);
+    FigureStyle st;
+    st.body = r ? toRgba(r->material.color) : Rgba{180, 180, 180, 255};
+    for (const GameObject* ch : g.children())
+        if (ch->activeInHierarchy() && isMarker(*ch) && st.markerCount < 3)
+            if (const engine::Renderer* mr = rendererOf(*ch)) st.markers[st.markerCount++] = toRgba(mr->material.color);
+    st.frozen = c.freezed;
+
+    Vec3 p = g.position();
+    float h = unitHeight(g);
+    float px = v.pixelsPerUnit() * h * kFigureScale;
+    if (p.y < 0) {  // sinking (into a vortex): what is left above the ground shrinks away
+        px *= std::max(0.0f, 1.0f + p.y / h);
+        p.y = 0;
+    }
+    if (px < 1) return;
+    Vec3 fwd = g.forward();
+    bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : c.isPlayerSide();
+    Pose pose = poseOf(g.getComponent<engine::Animator>());
+    const Vec2 ground = v.toScreen({p.x, 0, p.z}), feet = v.toScreen(p);
+    if (!sprites_) {
+        drawFigure(batch, kind, feet, px, right, pose, st);
+        if (st.frozen) drawFrozenShell(batch, kind, feet, px, right);
+        return;
+    }
+    pose = quantized(pose);
+    const int heightPx = static_cast<int>(std::lround(px));
+    const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
+    const Rgba team = teamColor(g, st.body);
+    const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * unitRadius(g) * 4));
+    batch.flush(renderer_);
+    sprites_->draw(unitKey(kind, pose, right, st, c.dead, heightPx, liftPx, radiusPx, team), ground,
+                   [&](TriangleBatch& under, TriangleBatch& over) {
+                       drawUnitDisc(g, under, {0, 0});
+                       drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right,
+                                  pose, st);
+                   });
+    if (st.frozen) drawFrozenShell(batch, kind, feet, px, right);
+}
+
+void BattleDrawer::drawEffectItem(const GameObject& g, TriangleBatch& batch) {
+    const auto* fx = g.getComponent<engine::OneShotEffect>();
+    const auto* ps = g.getComponent<engine::ParticleSystem>();
+    float t = 0.5f;
+    if (fx && fx->playTime > 0) t = fx->elapsed() / fx->playTime;
+    else if (ps && ps->duration > 0) t = ps->time() / ps->duration;
+    Rgba color = ps ? toRgba(ps->startColor) : Rgba{255, 255, 255, 255};
+    Rgba second = color;
+    if (const GameObject* part = g.child(2))
+        if (const auto* pps = part->getComponent<engine::ParticleSystem>()) second = toRgba(pps->startColor);
+    drawEffect(batch, *view_, effectKindOf(g.name()), g.position(), t, color, second, seedOf(g));
+    ++counts_.effects;
+}
+
+void BattleDrawer::drawHazardItem(const Item& it, TriangleBatch& batch, bool groundPass) {
+    auto kind = static_cast<HazardKind>(it.extra);
+    if (isGroundHazard(kind) != groundPass) return;
+    const GameObject& g = *it.obj;
+    Vec3 p = g.position();
+    if (it.type == Type::Area) {  // an effect object: its scale is its extent
+        Vec3 s = g.lossyScale();
+        drawHazard(batch, *view_, kind, {p.x, groundPass ? 0.0f : p.y, p.z}, std::max(s.x, s.z) * 0.5f, ageOf(g), {},
+                   seedOf(g));
+        return;
+    }
+    Rgba team = teamColor(g, {200, 200, 200, 255});
+    drawHazard(batch, *view_, kind, p, volumeRadius(g), ageOf(g), team, seedOf(g));
+}
+
+}  // namespace client

@@ -1,0 +1,89 @@
+#pragma once
+// Draws the battlefield of a running world: the ground of the environment in use, then marks that
+// lie on it (unit shadows in the side's colour, holes, fields, mines), then everything that stands
+// up sorted back to front by depth (obstacles, bases, units, projectiles, effects). It only reads
+// the scene: which objects are active, their transforms, renderers, animators and behaviours.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "client/Effects.h"
+#include "client/Geometry.h"
+#include "client/SpriteCache.h"
+#include "client/View.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace engine {
+class Renderer;
+}
+
+namespace game {
+class Character;
+class Hazard;
+}  // namespace game
+
+namespace client {
+
+class BattleDrawer {
+public:
+    /// A figure's standing height on screen relative to its collider's height seen across.
+    static constexpr float kFigureScale = 0.9f;
+
+    /// What the last draw contained.
+    struct Counts {
+        int units = 0, effects = 0, hazards = 0, obstacles = 0, bases = 0, grounds = 0, others = 0;
+    };
+
+    /// Draws the battlefield of `world` seen through `view`. Shapes are queued on `batch`; with
+    /// `sprites` (making textures for `renderer`) each unit is a cached sprite copied in its place
+    /// in the depth order, `batch` being flushed to `renderer` before each copy. Without, units are
+    /// queued as triangles too and nothing is flushed.
+    void draw(engine::World& world, const ObliqueView& view, TriangleBatch& batch, SDL_Renderer* renderer = nullptr,
+              SpriteCache* sprites = nullptr);
+    const Counts& counts() const { return counts_; }
+
+private:
+    enum class Type { Obstacle, Base, Unit, Hazard, Area, Effect, Bomb, Glow, Figure, Blob };
+    struct Item {
+        float depth;  // world z: larger is farther and drawn first
+        uint32_t order;
+        Type type;
+        const engine::GameObject* obj;
+        const void* part;  // the component the item comes from
+        int extra;         // hazard or effect kind
+    };
+
+    void collect(const engine::GameObject& g);
+    void collectUnit(const engine::GameObject& g, const game::Character& c);
+    bool collectHazard(const engine::GameObject& g, const game::Hazard& h);
+    void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
+    void add(Type t, const engine::GameObject& g, const void* part, int extra = 0);
+    void drawItem(const Item& it, TriangleBatch& batch);
+    void drawUnit(const engine::GameObject& g, const game::Character& c, TriangleBatch& batch);
+    void drawUnitDisc(const engine::GameObject& g, TriangleBatch& batch, Vec2 at);
+    void drawEffectItem(const engine::GameObject& g, TriangleBatch& batch);
+    void drawHazardItem(const Item& it, TriangleBatch& batch, bool groundPass);
+    float ageOf(const engine::GameObject& g);
+
+    const ObliqueView* view_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SpriteCache* sprites_ = nullptr;
+    float time_ = 0;
+    std::vector<Item> items_;
+    std::vector<const engine::GameObject*> grounds_;
+    std::vector<const engine::GameObject*> discs_;
+    std::vector<size_t> groundHazards_;  // indices into items_
+    Counts counts_;
+    // Game time at which each hazard was first drawn, for its animation; entries not seen in a
+    // frame are dropped.
+    struct Seen {
+        double since;
+        uint64_t frame;
+    };
+    std::unordered_map<uint64_t, Seen> seen_;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace client

@@ -1,0 +1,30 @@
+#pragma once
+// The drawing cost with a crowded battlefield: a battle scene filled at once with units of every
+// kind on both sides, stepped at 1/60 s, each frame drawn by the software renderer onto a
+// surface. Only the drawing is timed; the battle's own frame cost is battle-sim's bench.
+
+#include <cstdint>
+
+#include "client/Session.h"
+
+namespace client {
+
+/// Places `units` units (kinds in turn, half for each side, in ranks before each base) into the
+/// running battle of `session` and stops both deployers, so the crowd is the whole field. The
+/// units get huge lives so the crowd stays through the measurement. Throws std::runtime_error
+/// when the session has no battle scene.
+void populateField(Session& session, int units);
+
+struct DrawBenchResult {
+    int units = 0;
+    int frames = 0;
+    double msPerFrameP50 = 0, msPerFrameP99 = 0;
+    size_t triangles = 0;  ///< in the last frame
+};
+
+/// Measures `frames` drawn frames (after 60 untimed ones) of a `width` x `height` software frame
+/// with `units` units on the field, battlefield 3, generator seed `seed`.
+DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width = 540,
+                             int height = 960, uint64_t seed = 1);
+
+}  // namespace client

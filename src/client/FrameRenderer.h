@@ -1,0 +1,60 @@
+#pragma once
+// One frame of the client: the battlefield, then the UI on top, onto any SDL_Renderer (the
+// window's, or a software renderer on a surface for screenshots, tests and benchmarks).
+
+#include <SDL.h>
+
+#include "client/BattleDrawer.h"
+#include "client/Geometry.h"
+#include "client/SpriteCache.h"
+#include "client/TextCache.h"
+#include "client/UiDrawer.h"
+#include "platform/Ref.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace client {
+
+/// The battle's marks on its widgets: the active line's widget (the player's deployer's index)
+/// framed, the selection animations of the other lines hidden, the retired ones among
+/// `lineWidgets` dimmed, and each kind's icon colour taken from its template's renderer. Without
+/// a battle manager in `world`, only the icon colours.
+UiMarks battleMarks(engine::World& world, const std::vector<engine::ObjectRef>& lineWidgets);
+/// The player's line widgets of the battle in `world` (the grandparents of the selection
+/// animations, which go as lines retire: take them when the battle starts); empty without a battle.
+std::vector<engine::ObjectRef> lineWidgetsOf(const engine::World& world);
+
+class FrameRenderer {
+public:
+    /// Draws with `renderer` (not owned; it must outlive this).
+    explicit FrameRenderer(SDL_Renderer* renderer)
+        : renderer_(renderer), text_(renderer), ui_(text_), sprites_(renderer) {}
+
+    /// Clears the target and draws `world`'s battlefield and UI; does not present. `realTime`
+    /// (seconds) animates the UI's highlight, which runs on while the battle is halted;
+    /// `lineWidgets` are the battle's player line widgets as they were at its start (Session keeps them).
+    void draw(engine::World& world, float realTime, const std::vector<engine::ObjectRef>& lineWidgets = {});
+
+    /// Triangles the last frame sent for the battlefield (units drawn as sprites not counted).
+    size_t trianglesDrawn() const { return triangles_; }
+    /// What the last frame's battlefield contained.
+    const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }
+    TextCache& textCache() { return text_; }
+    SpriteCache& spriteCache() { return sprites_; }
+
+private:
+    SDL_Renderer* renderer_;
+    TextCache text_;
+    UiDrawer ui_;
+    SpriteCache sprites_;
+    BattleDrawer battle_;
+    TriangleBatch batch_;
+    engine::Ref<engine::Camera> camera_;
+    size_t triangles_ = 0;
+};
+
+}  // namespace client

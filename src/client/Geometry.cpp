@@ -1,0 +1,167 @@
+#include "client/Geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace client {
+
+namespace {
+
+uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+uint8_t scaled(uint8_t v, float k) {
+    return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * k + 0.5f, 0.0f, 255.0f));
+}
+
+uint8_t lerp(uint8_t a, uint8_t b, float t) {
+    return static_cast<uint8_t>(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t + 0.5f);
+}
+
+// Unit circle points for the fan sizes the drawing code uses, computed once.
+struct CircleTable {
+    std::array<std::array<Vec2, 33>, 33> points{};
+    CircleTable() {
+        for (int n = 3; n <= 32; ++n)
+            for (int i = 0; i <= n; ++i) {
+                float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+                points[static_cast<size_t>(n)][static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
+            }
+    }
+};
+const CircleTable& circle() {
+    static const CircleTable table;
+    return table;
+}
+
+}  // namespace
+
+Rgba toRgba(const engine::Color& c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+
+Rgba shade(Rgba c, float k) { return {scaled(c.r, k), scaled(c.g, k), scaled(c.b, k), c.a}; }
+
+Rgba mix(Rgba a, Rgba b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
+}
+
+Rgba fade(Rgba c, float k) { return {c.r, c.g, c.b, scaled(c.a, std::clamp(k, 0.0f, 1.0f))}; }
+
+void TriangleBatch::triangle(Vec2 a, Vec2 b, Vec2 c, Rgba col) {
+    if (col.a == 0) return;
+    vertex(a, col);
+    vertex(b, col);
+    vertex(c, col);
+}
+
+void TriangleBatch::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Rgba col) {
+    triangle(a, b, c, col);
+    triangle(a, c, d, col);
+}
+
+void TriangleBatch::rect(float x, float y, float w, float h, Rgba col) {
+    if (w <= 0 || h <= 0 || col.a == 0) return;
+    rects_.push_back({vertices_.size(), {x, y, w, h}, col});
+}
+
+void TriangleBatch::polygon(std::span<const Vec2> corners, Rgba col) {
+    for (size_t i = 2; i < corners.size(); ++i) triangle(corners[0], corners[i - 1], corners[i], col);
+}
+
+void TriangleBatch::ellipse(Vec2 c, float rx, float ry, Rgba col, int segments) {
+    if (rx <= 0 || ry <= 0) return;
+    const auto& pts = circle().points[static_cast<size_t>(std::clamp(segments, 3, 32))];
+    const auto n = static_cast<size_t>(std::clamp(segments, 3, 32));
+    for (size_t i = 0; i < n; ++i)
+        triangle(c, {c.x + pts[i].x * rx, c.y + pts[i].y * ry}, {c.x + pts[i + 1].x * rx, c.y + pts[i + 1].y * ry},
+                 col);
+}
+
+void TriangleBatch::ring(Vec2 c, float inner, float outer, float squash, Rgba col, int segments) {
+    if (outer <= inner || outer <= 0) return;
+    const auto n = static_cast<size_t>(std::clamp(segments, 3, 32));
+    const auto& pts = circle().points[n];
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 a{c.x + pts[i].x * inner, c.y + pts[i].y * inner * squash};
+        Vec2 b{c.x + pts[i].x * outer, c.y + pts[i].y * outer * squash};
+        Vec2 d{c.x + pts[i + 1].x * inner, c.y + pts[i + 1].y * inner * squash};
+        Vec2 e{c.x + pts[i + 1].x * outer, c.y + pts[i + 1].y * outer * squash};
+        quad(a, b, e, d, col);
+    }
+}
+
+void TriangleBatch::segment(Vec2 a, Vec2 b, float width, Rgba col) { taper(a, b, width, width, col); }
+
+void TriangleBatch::taper(Vec2 a, Vec2 b, float widthA, float widthB, Rgba col) {
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f) return;
+    float nx = -dy / len, ny = dx / len;
+    float ha = widthA * 0.5f, hb = widthB * 0.5f;
+    quad({a.x + nx * ha, a.y + ny * ha}, {b.x + nx * hb, b.y + ny * hb}, {b.x - nx * hb, b.y - ny * hb},
+         {a.x - nx * ha, a.y - ny * ha}, col);
+}
+
+void TriangleBatch::translate(float dx, float dy) {
+    for (SDL_Vertex& v : vertices_) {
+        v.position.x += dx;
+        v.position.y += dy;
+    }
+    for (RectFill& f : rects_) {
+        f.r.x += dx;
+        f.r.y += dy;
+    }
+}
+
+engine::Rect TriangleBatch::bounds() const {
+    if (empty()) return {};
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    auto grow = [&](float x, float y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    for (const SDL_Vertex& v : vertices_) grow(v.position.x, v.position.y);
+    for (const RectFill& f : rects_) {
+        grow(f.r.x, f.r.y);
+        grow(f.r.x + f.r.w, f.r.y + f.r.h);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void TriangleBatch::fill(SDL_Renderer* renderer, const RectFill& f, SDL_BlendMode blend) const {
+    SDL_SetRenderDrawBlendMode(renderer, f.c.a == 255 ? SDL_BLENDMODE_NONE : blend);
+    SDL_SetRenderDrawColor(renderer, f.c.r, f.c.g, f.c.b, f.c.a);
+    SDL_RenderFillRectF(renderer, &f.r);
+}
+
+// Opaque runs are copied without blending: the software renderer blends through a temporary
+// surface per triangle, several times slower than a plain fill.
+void TriangleBatch::triangles(SDL_Renderer* renderer, size_t begin, size_t end, SDL_BlendMode blend) const {
+    auto opaque = [&](size_t i) {
+        return vertices_[i].color.a == 255 && vertices_[i + 1].color.a == 255 && vertices_[i + 2].color.a == 255;
+    };
+    for (size_t start = begin; start < end;) {
+        const bool solid = blend == SDL_BLENDMODE_NONE || opaque(start);
+        size_t stop = start + 3;
+        while (stop < end && (blend == SDL_BLENDMODE_NONE || opaque(stop) == solid)) stop += 3;
+        SDL_SetRenderDrawBlendMode(renderer, solid ? SDL_BLENDMODE_NONE : blend);
+        SDL_RenderGeometry(renderer, nullptr, vertices_.data() + start, static_cast<int>(stop - start), nullptr, 0);
+        start = stop;
+    }
+}
+
+void TriangleBatch::flush(SDL_Renderer* renderer, SDL_BlendMode blend) {
+    size_t pos = 0;
+    for (const RectFill& f : rects_) {
+        triangles(renderer, pos, f.at, blend);
+        fill(renderer, f, blend);
+        pos = f.at;
+    }
+    triangles(renderer, pos, vertices_.size(), blend);
+    clear();
+}
+
+}  // namespace client

@@ -1,0 +1,89 @@
+#pragma once
+// Flat-shaded 2D triangles collected into one vertex list and handed to SDL_RenderGeometry in a
+// single call. Everything the client draws that is not text goes through here: the software
+// renderer then pays one call per flush instead of one per shape.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/ui/RectTransform.h"
+
+namespace client {
+
+using engine::Vec2;
+
+/// An 8-bit colour with straight (not premultiplied) alpha.
+struct Rgba {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    constexpr bool operator==(const Rgba&) const = default;
+};
+
+/// A float colour (components held within 0..1) as 8 bits.
+Rgba toRgba(const engine::Color& c);
+/// `c` with its red, green and blue multiplied by `k` (held within 0..255); alpha kept.
+Rgba shade(Rgba c, float k);
+/// The blend a + (b - a) * t of every component, t held within 0..1.
+Rgba mix(Rgba a, Rgba b, float t);
+/// `c` with alpha multiplied by `k` (0..1).
+Rgba fade(Rgba c, float k);
+
+/// Triangles waiting to be drawn, in drawing order.
+class TriangleBatch {
+public:
+    /// Removes every queued shape.
+    void clear() {
+        vertices_.clear();
+        rects_.clear();
+    }
+    /// Triangles queued so far (a rectangle counts as two).
+    size_t triangleCount() const { return vertices_.size() / 3 + rects_.size() * 2; }
+    /// Whether nothing is queued.
+    bool empty() const { return vertices_.empty() && rects_.empty(); }
+
+    /// One triangle.
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Rgba col);
+    /// The quadrilateral a-b-c-d (corners in order around it).
+    void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Rgba col);
+    /// An axis-aligned rectangle from its top-left corner, in pixels (filled as a rectangle, which
+    /// the software renderer does several times faster than the same two triangles).
+    void rect(float x, float y, float w, float h, Rgba col);
+    /// A convex polygon, corners in order (3 or more; fewer draws nothing).
+    void polygon(std::span<const Vec2> corners, Rgba col);
+    /// An ellipse of radii rx, ry about `c`, as a fan of `segments` triangles (3 to 32).
+    void ellipse(Vec2 c, float rx, float ry, Rgba col, int segments = 10);
+    /// The ring between radii `inner` and `outer` (x radii; y radii are scaled by `squash`).
+    void ring(Vec2 c, float inner, float outer, float squash, Rgba col, int segments = 16);
+    /// A straight stroke from a to b, `width` pixels wide (square ends).
+    void segment(Vec2 a, Vec2 b, float width, Rgba col);
+    /// A stroke that narrows from `widthA` at a to `widthB` at b.
+    void taper(Vec2 a, Vec2 b, float widthA, float widthB, Rgba col);
+
+    /// Moves every queued vertex by (dx, dy) pixels.
+    void translate(float dx, float dy);
+    /// The bounding box of the queued vertices (zero size when empty).
+    engine::Rect bounds() const;
+
+    /// Draws every queued triangle and clears the batch: opaque ones are copied, translucent ones
+    /// drawn with `blend` (SDL_BLENDMODE_NONE copies everything as it is, alpha included).
+    void flush(SDL_Renderer* renderer, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+
+private:
+    void vertex(Vec2 p, Rgba c) {
+        vertices_.push_back(SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {0, 0}});
+    }
+    struct RectFill {
+        size_t at;  // drawn before the vertex at this index
+        SDL_FRect r;
+        Rgba c;
+    };
+    void fill(SDL_Renderer* renderer, const RectFill& f, SDL_BlendMode blend) const;
+    void triangles(SDL_Renderer* renderer, size_t begin, size_t end, SDL_BlendMode blend) const;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<RectFill> rects_;
+};
+
+}  // namespace client

@@ -1,0 +1,67 @@
+#include "client/Input.h"
+
+#include "platform/Device.h"
+#include "platform/World.h"
+#include "platform/ui/UiService.h"
+
+namespace client {
+
+namespace {
+
+ClientAction pointer(engine::World& world, const InputContext& ctx, bool down, float x, float y) {
+    if (ctx.battleOver) return down ? ClientAction::None : ClientAction::NextBattle;
+    auto& ui = world.service<engine::UiService>();
+    down ? ui.pointerDown(x, y) : ui.pointerUp(x, y);
+    return ClientAction::None;
+}
+
+ClientAction key(const SDL_KeyboardEvent& k, engine::World& world, const InputContext& ctx) {
+    if (k.repeat) return ClientAction::None;
+    switch (k.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            if (ctx.battleOver) return ClientAction::Quit;
+            world.input().backKeyDown = true;
+            return ClientAction::None;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return ctx.battleOver ? ClientAction::NextBattle : ClientAction::None;
+        default: return ClientAction::None;
+    }
+}
+
+ClientAction window(const SDL_WindowEvent& w, engine::World& world) {
+    auto& device = world.service<engine::Device>();
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: device.setFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: device.setFocus(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED: device.setPaused(true); break;
+        case SDL_WINDOWEVENT_RESTORED: device.setPaused(false); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return ClientAction::Resized;
+        default: break;
+    }
+    return ClientAction::None;
+}
+
+}  // namespace
+
+ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputContext& ctx) {
+    switch (e.type) {
+        case SDL_QUIT: return ClientAction::Quit;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return ClientAction::None;
+            return pointer(world, ctx, e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x) * ctx.pixelScaleX,
+                           static_cast<float>(e.button.y) * ctx.pixelScaleY);
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            auto& ui = world.service<engine::UiService>();
+            return pointer(world, ctx, e.type == SDL_FINGERDOWN, e.tfinger.x * static_cast<float>(ui.screenWidth()),
+                           e.tfinger.y * static_cast<float>(ui.screenHeight()));
+        }
+        case SDL_KEYDOWN: return key(e.key, world, ctx);
+        case SDL_WINDOWEVENT: return window(e.window, world);
+        default: return ClientAction::None;
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,37 @@
+#pragma once
+// SDL events into the engine: pointer presses and releases (mouse and touch) to the UI service
+// in pixels, Escape to the frame's back key, window focus and minimising to the device's focus and
+// pause state (which halt the battle through the battle manager). The window loop and the tests
+// feed events through the same function.
+
+#include <SDL.h>
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+/// What an event asks of the client itself, beyond what it passed to the world.
+enum class ClientAction {
+    None,        ///< nothing more (the world may have taken it)
+    Quit,        ///< close the client
+    NextBattle,  ///< start another battle (the battle-end popup is open)
+    Resized,     ///< the window's size changed: give the engine the new size
+};
+
+/// How events are read at the moment.
+struct InputContext {
+    /// The battle has ended and its popup is open: until the popup has controls of its own, a
+    /// click or Enter starts another battle and Escape quits; nothing reaches the UI.
+    bool battleOver = false;
+    /// Output pixels per window coordinate (above 1 on high-density screens).
+    float pixelScaleX = 1, pixelScaleY = 1;
+};
+
+/// Feeds `e` to `world` (UiService pointer events, FrameInput::backKeyDown, Device focus and
+/// pause) and says what else it asks for. Mouse events that SDL makes up from touches are
+/// ignored: the touch itself is delivered. Key repeats are ignored.
+ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputContext& ctx);
+
+}  // namespace client

@@ -1,0 +1,48 @@
+#include "client/Session.h"
+
+#include "client/FrameRenderer.h"
+
+#include "battle/GameManager.h"
+#include "content/GameContent.h"
+#include "platform/Rendering.h"
+#include "platform/ui/Popup.h"
+
+namespace client {
+
+Session::Session(const game::GameContent& content, uint64_t seed, int width, int height)
+    : content_(content), seed_(seed) {
+    world_.setPreferences(&prefs_);
+    world_.random().seed(seed);
+    engine::Screen::of(world_).setSize(width, height);
+}
+
+void Session::startBattle(const game::sim::RunOptions& o) {
+    game::sim::prepareBattle(world_, content_, o);
+    world_.setTimeScale(1);  // as every scene transition does
+    world_.loadSceneNow("Game");
+    lineWidgets_ = lineWidgetsOf(world_);
+    ++battles_;
+}
+
+void Session::startRandomBattle() {
+    game::sim::RunOptions o;
+    o.mode = "random";
+    startBattle(o);
+}
+
+bool Session::battleOver() {
+    const game::GameManager* gm = game::GameManager::Instance.get();
+    if (!gm || &gm->world() != &world_ || !gm->gameOverAlreadyCalled) return false;
+    return engine::Popup::current(world_) != nullptr;
+}
+
+void Session::resize(int width, int height) {
+    engine::Screen::of(world_).setSize(width, height);
+    engine::Camera* cam = engine::Camera::main(world_);
+    if (!cam) return;
+    for (const game::CameraScript* fit : world_.findAllOfType<game::CameraScript>())
+        cam->orthographicSize =
+            game::CameraScript::fitSize(fit->xSize, fit->ySize, static_cast<float>(width), static_cast<float>(height));
+}
+
+}  // namespace client

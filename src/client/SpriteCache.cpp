@@ -1,0 +1,97 @@
+#include "client/SpriteCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace client {
+
+SpriteCache::SpriteCache(SDL_Renderer* target) : target_(target) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScratchSize, kScratchSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) throw std::runtime_error(std::string("sprite cache: no scratch surface: ") + SDL_GetError());
+    raster_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!raster_) {
+        SDL_FreeSurface(surface_);
+        throw std::runtime_error(std::string("sprite cache: no scratch renderer: ") + SDL_GetError());
+    }
+}
+
+SpriteCache::~SpriteCache() {
+    for (auto& [k, s] : sprites_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    SDL_DestroyRenderer(raster_);
+    SDL_FreeSurface(surface_);
+}
+
+const SpriteCache::Sprite* SpriteCache::find(const SpriteKey& key) {
+    auto it = sprites_.find(key);
+    if (it == sprites_.end()) return nullptr;
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+const SpriteCache::Sprite* SpriteCache::make(const SpriteKey& key) {
+    ++made_;
+    Sprite s;
+    s.lastUsed = frame_;
+    engine::Rect b = under_.bounds(), o = over_.bounds();
+    if (under_.triangleCount() == 0) b = o;
+    if (over_.triangleCount() > 0 && under_.triangleCount() > 0) {
+        float x0 = std::min(b.x, o.x), y0 = std::min(b.y, o.y);
+        b = {x0, y0, std::max(b.xMax(), o.xMax()) - x0, std::max(b.yMax(), o.yMax()) - y0};
+    }
+    if (b.width > 0 && b.height > 0) {
+        // One pixel of margin all round, so edges are not cut.
+        const float left = std::floor(b.x) - 1, top = std::floor(b.y) - 1;
+        s.w = std::min(kScratchSize, static_cast<int>(std::ceil(b.xMax()) - left) + 1);
+        s.h = std::min(kScratchSize, static_cast<int>(std::ceil(b.yMax()) - top) + 1);
+        s.ox = -left;
+        s.oy = -top;
+        under_.translate(-left, -top);
+        over_.translate(-left, -top);
+        SDL_Rect area{0, 0, s.w, s.h};
+        SDL_FillRect(surface_, &area, 0);
+        under_.flush(raster_, SDL_BLENDMODE_NONE);
+        over_.flush(raster_, SDL_BLENDMODE_BLEND);
+        SDL_RenderFlush(raster_);
+        SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, s.w, s.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (cut) {
+            SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(surface_, &area, cut, nullptr);
+            s.texture = SDL_CreateTextureFromSurface(target_, cut);
+            SDL_FreeSurface(cut);
+            if (s.texture) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    under_.clear();
+    over_.clear();
+    return &(sprites_[key] = s);
+}
+
+void SpriteCache::blit(const Sprite& s, Vec2 at) {
+    if (!s.texture) return;
+    SDL_Rect dst{static_cast<int>(std::lround(at.x - s.ox)), static_cast<int>(std::lround(at.y - s.oy)), s.w, s.h};
+    SDL_RenderCopy(target_, s.texture, nullptr, &dst);
+}
+
+void SpriteCache::endFrame() {
+    ++frame_;
+    std::erase_if(sprites_, [&](auto& e) {
+        if (frame_ - e.second.lastUsed <= kKeepFrames) return false;
+        if (e.second.texture) SDL_DestroyTexture(e.second.texture);
+        return true;
+    });
+    if (sprites_.size() <= kMaxSprites) return;
+    std::vector<std::pair<uint64_t, SpriteKey>> byAge;
+    for (auto& [k, s] : sprites_) byAge.emplace_back(s.lastUsed, k);
+    std::sort(byAge.begin(), byAge.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (size_t i = 0; i < byAge.size() && sprites_.size() > kMaxSprites; ++i) {
+        auto it = sprites_.find(byAge[i].second);
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        sprites_.erase(it);
+    }
+}
+
+}  // namespace client

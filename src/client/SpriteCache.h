@@ -1,0 +1,91 @@
+#pragma once
+// Shapes drawn once into a small texture and then only copied. A crowded battlefield is mostly
+// the same few figures in the same few poses; a copy costs the software renderer far less than
+// the figure's fifty-odd triangles, which is what keeps a thousand units at sixty frames a second.
+//
+// A sprite is made on first use: its triangles, queued around an anchor at (0, 0), are rasterised
+// by a software renderer on a scratch surface, cut to their bounding box and uploaded to the
+// target renderer. Sprites unused for a while are dropped.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "client/Geometry.h"
+
+namespace client {
+
+/// What a sprite shows, as exact values (no hashing of the look itself).
+struct SpriteKey {
+    uint32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+class SpriteCache {
+public:
+    /// Sprites not drawn for this many frames are dropped.
+    static constexpr uint64_t kKeepFrames = 600;
+    /// The most sprites kept; beyond it the least recently drawn go first.
+    static constexpr size_t kMaxSprites = 6000;
+    /// The largest sprite side in pixels; bigger shapes are cut.
+    static constexpr int kScratchSize = 384;
+
+    /// Makes textures for `target` (not owned; it must outlive the cache). Throws
+    /// std::runtime_error when the scratch surface cannot be made.
+    explicit SpriteCache(SDL_Renderer* target);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    /// Copies the sprite of `key` so that its anchor lands on `at` (pixels, rounded). On a miss,
+    /// `paint(under, over)` queues the shape around (0, 0) first: `under` is laid down as it is
+    /// (translucent colours stay translucent in the sprite), `over` is blended on top of it.
+    /// Nothing is drawn for a shape with no area.
+    template <class Paint>
+    void draw(const SpriteKey& key, Vec2 at, Paint&& paint) {
+        const Sprite* s = find(key);
+        if (!s) {
+            under_.clear();
+            over_.clear();
+            paint(under_, over_);
+            s = make(key);
+        }
+        blit(*s, at);
+    }
+
+    /// Ends a frame: drops sprites unused for kKeepFrames frames, then the oldest beyond kMaxSprites.
+    void endFrame();
+    /// Sprites held now.
+    size_t size() const { return sprites_.size(); }
+    /// Sprites made so far (misses).
+    uint64_t made() const { return made_; }
+
+private:
+    struct Sprite {
+        SDL_Texture* texture = nullptr;  // null for a shape with no area
+        int w = 0, h = 0;
+        float ox = 0, oy = 0;  // the anchor inside the sprite
+        uint64_t lastUsed = 0;
+    };
+    struct KeyHash {
+        size_t operator()(const SpriteKey& k) const {
+            uint64_t h = 0;
+            for (uint32_t v : {k.a, k.b, k.c, k.d, k.e, k.f}) h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+            return static_cast<size_t>(h);
+        }
+    };
+    const Sprite* find(const SpriteKey& key);
+    const Sprite* make(const SpriteKey& key);
+    void blit(const Sprite& s, Vec2 at);
+
+    SDL_Renderer* target_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* raster_ = nullptr;
+    TriangleBatch under_, over_;
+    std::unordered_map<SpriteKey, Sprite, KeyHash> sprites_;
+    uint64_t frame_ = 0;
+    uint64_t made_ = 0;
+};
+
+}  // namespace client

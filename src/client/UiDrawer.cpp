@@ -1,0 +1,145 @@
+#include "client/UiDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/ui/UiElements.h"
+#include "platform/ui/UiService.h"
+
+namespace client {
+
+using engine::GameObject;
+using engine::Rect;
+
+namespace {
+
+bool hasCanvasAbove(const GameObject& g) {
+    for (const GameObject* p = g.parent(); p; p = p->parent())
+        if (p->getComponent<engine::Canvas>()) return true;
+    return false;
+}
+
+// Root canvases in drawing order: ascending sort order, hierarchy order among equals.
+std::vector<const GameObject*> rootCanvases(engine::World& world) {
+    std::vector<const GameObject*> roots;
+    for (engine::Canvas* c : world.findAllOfType<engine::Canvas>())
+        if (c->enabled() && !hasCanvasAbove(c->gameObject())) roots.push_back(&c->gameObject());
+    std::stable_sort(roots.begin(), roots.end(), [](const GameObject* a, const GameObject* b) {
+        return a->getComponent<engine::Canvas>()->sortOrder < b->getComponent<engine::Canvas>()->sortOrder;
+    });
+    return roots;
+}
+
+Rgba dimmed(const engine::Color& c, float dim) {
+    Rgba r = toRgba(c);
+    return {static_cast<uint8_t>(static_cast<float>(r.r) * dim), static_cast<uint8_t>(static_cast<float>(r.g) * dim),
+            static_cast<uint8_t>(static_cast<float>(r.b) * dim), r.a};
+}
+
+void pie(TriangleBatch& b, const Rect& r, float amount, Rgba col) {
+    Vec2 c = r.center();
+    float rad = std::max(r.width, r.height) * 0.75f;
+    int steps = std::max(1, static_cast<int>(amount * 32.0f));
+    const float start = -std::numbers::pi_v<float> / 2;
+    Vec2 prev{c.x, c.y - rad};
+    for (int i = 1; i <= steps; ++i) {
+        float a = start + 2 * std::numbers::pi_v<float> * amount * static_cast<float>(i) / static_cast<float>(steps);
+        Vec2 p{c.x + std::cos(a) * rad, c.y + std::sin(a) * rad};
+        // Kept inside the rectangle by clamping: the pie is cut by the image's own edges.
+        auto clampIn = [&](Vec2 q) {
+            return Vec2{std::clamp(q.x, r.x, r.xMax()), std::clamp(q.y, r.y, r.yMax())};
+        };
+        b.triangle(c, clampIn(prev), clampIn(p), col);
+        prev = p;
+    }
+}
+
+}  // namespace
+
+void UiDrawer::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks,
+                    float time) {
+    texts_ = 0;
+    auto& ui = world.service<engine::UiService>();
+    Context c{renderer, batch, marks, time, ui.scaleFactor(), ui};
+    Rect screen{0, 0, static_cast<float>(ui.screenWidth()), static_cast<float>(ui.screenHeight())};
+    for (const GameObject* canvas : rootCanvases(world)) node(c, *canvas, screen, 1.0f, true);
+    batch.flush(renderer);
+}
+
+void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, float dim, bool isRoot) {
+    if (!g.activeInHierarchy()) return;
+    if (std::find(c.marks.hidden.begin(), c.marks.hidden.end(), &g) != c.marks.hidden.end()) return;
+    Rect r = parent;
+    const auto* rt = g.getComponent<engine::RectTransform>();
+    if (rt && !isRoot) r = c.ui.screenRect(*rt);
+    // Dimming does not compound: an inert button inside a dimmed widget is as dim as the widget.
+    for (const engine::Button* b : g.getComponents<engine::Button>())
+        if (b->enabled() && !b->interactable) dim = std::min(dim, 0.45f);
+    if (std::find(c.marks.dimmed.begin(), c.marks.dimmed.end(), &g) != c.marks.dimmed.end()) dim = std::min(dim, 0.45f);
+    for (const engine::Image* img : g.getComponents<engine::Image>())
+        if (img->enabled()) image(c, *img, r, dim);
+    for (const engine::Text* t : g.getComponents<engine::Text>())
+        if (t->enabled()) text(c, *t, r, dim);
+    for (const GameObject* child : g.children()) node(c, *child, r, dim, false);
+    if (&g == c.marks.highlighted) glow(c, r);
+}
+
+void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, float dim) {
+    const float amount = img.fillMethod == engine::Image::None ? 1.0f : img.fillAmount();
+    if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
+    Rgba col = dimmed(img.color, dim);
+    int kind = img.sprite.empty() ? -1 : kindOfMesh(img.sprite.name);
+    if (kind >= 0) {
+        drawKindIcon(c.batch, kind, r, c.marks.kindColors[static_cast<size_t>(kind)], col);
+        return;
+    }
+    switch (img.fillMethod) {
+        case engine::Image::Horizontal: c.batch.rect(r.x, r.y, r.width * amount, r.height, col); break;
+        case engine::Image::Vertical:
+            c.batch.rect(r.x, r.y + r.height * (1 - amount), r.width, r.height * amount, col);
+            break;
+        case engine::Image::Radial: pie(c.batch, r, amount, col); break;
+        case engine::Image::None: c.batch.rect(r.x, r.y, r.width, r.height, col); break;
+    }
+}
+
+void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, float dim) {
+    if (t.text.empty() || t.color.a <= 0) return;
+    const int size = std::max(4, static_cast<int>(std::lround(t.fontSize * c.pixelsPerUnit)));
+    const int col = static_cast<int>(t.alignment) % 3;  // 0 left, 1 centre, 2 right
+    const int row = static_cast<int>(t.alignment) / 3;  // 0 upper, 1 middle, 2 lower
+    // Short labels (counts, buttons, titles) in bold; sentences in the regular face.
+    const bool bold = t.text.size() <= 24;
+    const TextCache::Label* label = text_.get(t.text, size, bold);
+    if (label && r.width > 0 && static_cast<float>(label->width) > r.width) {
+        const int align = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
+        label = text_.get(t.text, size, bold, static_cast<int>(r.width), align);
+    }
+    if (!label) return;
+    c.batch.flush(c.renderer);
+    const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
+    float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
+    float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;
+    Rgba rgba = dimmed(t.color, dim);
+    SDL_SetTextureColorMod(label->texture, rgba.r, rgba.g, rgba.b);
+    SDL_SetTextureAlphaMod(label->texture, rgba.a);
+    SDL_FRect dst{std::round(x), std::round(y), w, h};
+    SDL_RenderCopyF(c.renderer, label->texture, nullptr, &dst);
+    ++texts_;
+}
+
+void UiDrawer::glow(const Context& c, const Rect& r) {
+    float pulse = 0.6f + 0.4f * std::sin(c.time * 5.0f);
+    Rgba gold{255, 214, 60, static_cast<uint8_t>(255.0f * pulse)};
+    float t = std::max(3.0f, r.width * 0.035f);
+    c.batch.rect(r.x - t, r.y - t, r.width + 2 * t, t, gold);
+    c.batch.rect(r.x - t, r.yMax(), r.width + 2 * t, t, gold);
+    c.batch.rect(r.x - t, r.y, t, r.height, gold);
+    c.batch.rect(r.xMax(), r.y, t, r.height, gold);
+    // A small arrow under the frame points at the line that deploys next.
+    Vec2 tip{r.x + r.width * 0.5f, r.y - t * 1.2f};
+    c.batch.triangle({tip.x - t * 2.5f, tip.y - t * 2.5f}, {tip.x + t * 2.5f, tip.y - t * 2.5f}, tip, gold);
+}
+
+}  // namespace client

@@ -1,0 +1,65 @@
+#pragma once
+// Draws the UI kit's elements: every root canvas in ascending sort order (equal orders in
+// hierarchy order), each RectTransform tree depth first in sibling order, at the rectangles
+// UiService gives in pixels. Images are flat colours, a unit kind's icon when the sprite names a
+// kind, cut by their fill amount; texts go through the text cache; a button that is not
+// interactable is drawn dimmed together with everything under it.
+
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "client/Figures.h"
+#include "client/Geometry.h"
+#include "client/TextCache.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+#include "platform/ui/RectTransform.h"
+
+namespace engine {
+class Image;
+class Text;
+class UiService;
+}  // namespace engine
+
+namespace client {
+
+/// What the battle adds to the plain elements.
+struct UiMarks {
+    const engine::GameObject* highlighted = nullptr;  ///< framed with a pulsing glow (the active line's widget)
+    std::vector<const engine::GameObject*> hidden;    ///< not drawn, nor anything under them
+    std::vector<const engine::GameObject*> dimmed;    ///< drawn dimmed with everything under them (retired lines)
+    std::array<Rgba, kKindCount> kindColors{};        ///< body colour of each kind's icon
+};
+
+class UiDrawer {
+public:
+    explicit UiDrawer(TextCache& text) : text_(text) {}
+
+    /// Draws the UI of `world` over whatever `renderer` holds. Shapes are queued on `batch`, which
+    /// is flushed before each text so the order holds. `time` (real seconds) drives the glow.
+    void draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks, float time);
+
+    /// Texts drawn by the last draw.
+    int textsDrawn() const { return texts_; }
+
+private:
+    struct Context {
+        SDL_Renderer* renderer;
+        TriangleBatch& batch;
+        const UiMarks& marks;
+        float time;
+        float pixelsPerUnit;
+        engine::UiService& ui;
+    };
+    void node(const Context& c, const engine::GameObject& g, const engine::Rect& parent, float dim, bool isRoot);
+    void image(const Context& c, const engine::Image& img, const engine::Rect& r, float dim);
+    void text(const Context& c, const engine::Text& t, const engine::Rect& r, float dim);
+    void glow(const Context& c, const engine::Rect& r);
+
+    TextCache& text_;
+    int texts_ = 0;
+};
+
+}  // namespace client

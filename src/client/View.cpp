@@ -1,0 +1,24 @@
+#include "client/View.h"
+
+#include "platform/Rendering.h"
+#include "platform/World.h"
+
+namespace client {
+
+ObliqueView::ObliqueView(int width, int height, float orthographicSize, const engine::Vec3& cameraPosition)
+    : width_(width),
+      height_(height),
+      scale_(static_cast<float>(height) * 0.5f / (orthographicSize > 0 ? orthographicSize : 1.0f)),
+      cx_(static_cast<float>(width) * 0.5f),
+      cy_(static_cast<float>(height) * 0.5f),
+      camX_(cameraPosition.x),
+      camZ_(cameraPosition.z) {}
+
+ObliqueView ObliqueView::of(engine::World& world) {
+    const engine::Screen& screen = engine::Screen::of(world);
+    const engine::Camera* cam = engine::Camera::main(world);
+    if (!cam) return ObliqueView(screen.width(), screen.height(), 5.0f, {});
+    return ObliqueView(screen.width(), screen.height(), cam->orthographicSize, cam->gameObject().position());
+}
+
+}  // namespace client

@@ -1,0 +1,301 @@
+// The client on a running battle, headless: frames drawn by the software renderer onto a surface,
+// input fed as synthetic SDL events through the same function the window loop uses.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleEvents.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "client/App.h"
+#include "client/FrameRenderer.h"
+#include "client/Input.h"
+#include "client/Offscreen.h"
+#include "client/Session.h"
+#include "client/View.h"
+#include "content/GameContent.h"
+#include "platform/Rendering.h"
+#include "platform/ui/UiService.h"
+
+using client::Rgba;
+
+namespace {
+
+const game::GameContent& content() {
+    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+game::sim::RunOptions studio(std::string player, std::string enemy, int location) {
+    game::sim::RunOptions o;
+    o.mode = "studio";
+    o.player = std::move(player);
+    o.enemy = std::move(enemy);
+    o.location = location;
+    return o;
+}
+
+int brightness(Rgba c) { return (c.r + c.g + c.b) / 3; }
+int distance(Rgba a, Rgba b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+SDL_Event mouse(bool down, float x, float y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(std::lround(x));
+    e.button.y = static_cast<int>(std::lround(y));
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event keyDown(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+// A battle with five player lines in a 540 x 960 frame, a few seconds in.
+struct BattleFrame : ::testing::Test {
+    client::Session session{content(), 7, 540, 960};
+    client::OffscreenTarget target{540, 960};
+    client::FrameRenderer frame{target.renderer()};
+
+    void SetUp() override {
+        session.startBattle(studio("karate:3,heavy:2,spear:2,hunter:2,mage:2", "skeleton:4,brute:2", 1));
+        run(4.0);
+    }
+    engine::World& world() { return session.world(); }
+    game::GameManager& manager() { return *game::GameManager::Instance.get(); }
+    void run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world().step(1.0f / 60.0f);
+    }
+    void draw() { frame.draw(world(), 0.0f, session.lineWidgets()); }
+    engine::Rect rectOf(const engine::GameObject& g) {
+        return world().service<engine::UiService>().screenRect(*g.getComponent<engine::RectTransform>());
+    }
+    const engine::GameObject& playerWidget(int line) { return *world().find("PlayerLine" + std::to_string(line)); }
+    void send(const SDL_Event& e, bool battleOver = false) {
+        client::InputContext ctx;
+        ctx.battleOver = battleOver;
+        client::handleEvent(e, world(), ctx);
+    }
+};
+
+}  // namespace
+
+TEST_F(BattleFrame, TheFrameShowsTheBattlefieldAndTheFivePlayerWidgetsWhereTheUiPlacesThem) {
+    draw();
+    // Not blank: many colours, and the backdrop beside the field differs from the field.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 960; y += 7)
+        for (int x = 0; x < 540; x += 7) {
+            Rgba c = target.pixel(x, y);
+            colours.insert(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+        }
+    EXPECT_GT(colours.size(), 40u);
+
+    // The ground of the environment in use, where the camera's view puts it.
+    const engine::GameObject* ground = nullptr;
+    for (auto* r : world().findAllOfType<engine::Renderer>())
+        if (r->mesh == "ground") ground = &r->gameObject();
+    ASSERT_NE(ground, nullptr);
+    const Rgba groundColour = client::toRgba(ground->getComponent<engine::Renderer>()->material.color);
+    client::ObliqueView view = client::ObliqueView::of(world());
+    int onGround = 0, samples = 0;
+    for (float x : {-5.0f, -2.5f, 2.5f, 5.0f})
+        for (float z : {-10.0f, -7.0f, 8.0f, 11.0f}) {
+            engine::Vec2 p = view.toScreen({x, 0, z});
+            ++samples;
+            if (distance(target.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), groundColour) < 40) ++onGround;
+        }
+    EXPECT_GE(onGround, samples * 2 / 3) << "most of the field shows its ground colour";
+    engine::Vec2 outside = view.toScreen({-9.0f, 0, 0});
+    EXPECT_GT(distance(target.pixel(static_cast<int>(outside.x), static_cast<int>(outside.y)), groundColour), 60);
+
+    // Each widget: its dark panel near the corner, its kind's pale icon disc in the middle.
+    for (int line = 0; line < 5; ++line) {
+        engine::Rect r = rectOf(playerWidget(line));
+        ASSERT_GT(r.width, 40) << line;
+        EXPECT_GT(r.y, 960 * 0.8f) << "the player's lines sit at the bottom";
+        EXPECT_LT(brightness(target.pixel(static_cast<int>(r.x + 3), static_cast<int>(r.yMax() - 3))), 70) << line;
+        engine::Vec2 c = r.center();
+        EXPECT_GT(brightness(target.pixel(static_cast<int>(c.x - r.width * 0.3f), static_cast<int>(c.y))), 150) << line;
+    }
+}
+
+TEST_F(BattleFrame, PressingTheThirdWidgetMakesLineTwoTheActiveLineAndHighlightsIt) {
+    game::Spawner& deployer = *manager().playerAnimationScript.get();
+    ASSERT_EQ(deployer.index, 0);
+    draw();
+    engine::Rect third = rectOf(playerWidget(2));
+    const Rgba edgeBefore = target.pixel(static_cast<int>(third.center().x), static_cast<int>(third.y - 2));
+
+    send(mouse(true, third.center().x, third.center().y));
+    send(mouse(false, third.center().x, third.center().y));
+    world().step(1.0f / 60.0f);
+    EXPECT_EQ(deployer.index, 2);
+
+    draw();
+    const Rgba edgeAfter = target.pixel(static_cast<int>(third.center().x), static_cast<int>(third.y - 2));
+    EXPECT_GT(edgeAfter.r, 150) << "the active line's widget is framed in gold";
+    EXPECT_GT(edgeAfter.r, edgeAfter.b + 80);
+    EXPECT_GT(distance(edgeAfter, edgeBefore), 60);
+    engine::Rect first = rectOf(playerWidget(0));
+    Rgba firstEdge = target.pixel(static_cast<int>(first.center().x), static_cast<int>(first.y - 2));
+    EXPECT_LT(firstEdge.r, firstEdge.b + 80) << "the first line is no longer framed";
+
+    // A press on the battlefield selects nothing.
+    send(mouse(true, 270, 480));
+    send(mouse(false, 270, 480));
+    world().step(1.0f / 60.0f);
+    EXPECT_EQ(deployer.index, 2);
+}
+
+TEST_F(BattleFrame, LosingFocusShowsThePauseScreenAndStopsGameTimeUntilResumed) {
+    draw();
+    const double before = world().time().time;
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    run(1.0);
+    ASSERT_NE(manager().SpecialPauseStatus.get(), nullptr);
+    EXPECT_TRUE(manager().SpecialPauseStatus->activeInHierarchy());
+    EXPECT_EQ(world().time().timeScale, 0.0f);
+    EXPECT_NEAR(world().time().time, before, 1.0 / 60.0 + 1e-9);
+
+    // The pause screen is drawn over the battle: darker, with its resume button.
+    draw();
+    const engine::GameObject* resume = world().find("Resume");
+    ASSERT_NE(resume, nullptr);
+    engine::Rect r = rectOf(*resume);
+    Rgba button = target.pixel(static_cast<int>(r.x + 4), static_cast<int>(r.y + 4));
+    EXPECT_GT(button.b, button.r + 60) << "the resume button is blue";
+    EXPECT_LT(brightness(target.pixel(270, 300)), 60) << "the battle under the pause screen is dimmed";
+
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    send(mouse(true, r.center().x, r.center().y));
+    send(mouse(false, r.center().x, r.center().y));
+    run(1.0);
+    EXPECT_FALSE(manager().SpecialPauseStatus->activeInHierarchy());
+    EXPECT_GT(world().time().time, before + 0.9);
+}
+
+TEST_F(BattleFrame, MinimisingHaltsAndTheBackKeyReachesTheFrame) {
+    send(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    world().step(1.0f / 60.0f);
+    EXPECT_EQ(world().time().timeScale, 0.0f);
+    EXPECT_TRUE(manager().SpecialPauseStatus->activeInHierarchy());
+
+    send(keyDown(SDLK_ESCAPE));
+    EXPECT_TRUE(world().input().backKeyDown);
+    world().step(1.0f / 60.0f);
+    EXPECT_FALSE(world().input().backKeyDown) << "the back key holds for one frame";
+}
+
+TEST(InputTest, OnceTheBattleIsOverAClickOrEnterStartsAnotherAndEscapeQuits) {
+    client::Session s(content(), 3, 540, 960);
+    s.startBattle(studio("karate:1", "karate:1", 2));
+    client::InputContext over;
+    over.battleOver = true;
+    EXPECT_EQ(client::handleEvent(mouse(true, 100, 100), s.world(), over), client::ClientAction::None);
+    EXPECT_EQ(client::handleEvent(mouse(false, 100, 100), s.world(), over), client::ClientAction::NextBattle);
+    EXPECT_EQ(client::handleEvent(keyDown(SDLK_RETURN), s.world(), over), client::ClientAction::NextBattle);
+    EXPECT_EQ(client::handleEvent(keyDown(SDLK_ESCAPE), s.world(), over), client::ClientAction::Quit);
+    EXPECT_FALSE(s.world().input().backKeyDown);
+
+    client::InputContext playing;
+    EXPECT_EQ(client::handleEvent(keyDown(SDLK_RETURN), s.world(), playing), client::ClientAction::None);
+    SDL_Event repeat = keyDown(SDLK_ESCAPE);
+    repeat.key.repeat = 1;
+    client::handleEvent(repeat, s.world(), playing);
+    EXPECT_FALSE(s.world().input().backKeyDown) << "a held key does not press again";
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(client::handleEvent(quit, s.world(), playing), client::ClientAction::Quit);
+    EXPECT_EQ(client::handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), s.world(), playing),
+              client::ClientAction::Resized);
+    SDL_Event touchMouse = mouse(true, 10, 10);
+    touchMouse.button.which = SDL_TOUCH_MOUSEID;
+    client::handleEvent(touchMouse, s.world(), playing);
+    s.world().step(1.0f / 60.0f);
+    EXPECT_EQ(s.world().service<engine::UiService>().pointerPosition().x, 0.0f) << "mouse events made from touches are dropped";
+}
+
+TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {
+    // Same options, seed and frame times: the same end at the same game time, drawn frames or not.
+    game::sim::RunOptions o = studio("hunter:2,karate:6", "heavy:8,ak47:2", 5);
+    o.seed = 11;
+    std::ostringstream out;
+    game::sim::runBattle(content(), o, out);
+    nlohmann::json sim = nlohmann::json::parse(out.str());
+
+    client::Session s(content(), 11, 540, 960);
+    std::optional<game::BattleEvent> popup;
+    s.world().service<game::BattleEvents>().setSink([&](const game::BattleEvent& e) {
+        if (e.kind == game::BattleEvent::Kind::popup && !popup) popup = e;
+    });
+    s.startBattle(o);
+    client::OffscreenTarget target(540, 960);
+    client::FrameRenderer frame(target.renderer());
+    for (int i = 0; i < 60 * 600 && !s.battleOver(); ++i) {
+        s.world().step(1.0f / 60.0f);
+        if (i % 5 == 0) frame.draw(s.world(), 0, s.lineWidgets());
+    }
+    ASSERT_TRUE(popup.has_value());
+    EXPECT_TRUE(s.battleOver());
+    EXPECT_EQ(popup->flag ? "win" : "lose", sim["popup"].get<std::string>());
+    EXPECT_NEAR(popup->time, sim["popup_time"].get<double>(), 1e-6);
+
+    // The next battle starts in the same world.
+    s.startRandomBattle();
+    EXPECT_FALSE(s.battleOver());
+    EXPECT_EQ(s.battles(), 2);
+    EXPECT_NE(game::GameManager::Instance.get(), nullptr);
+}
+
+TEST(SessionTest, AResizeReachesTheUiAndRefitsTheCamera) {
+    client::Session s(content(), 5, 540, 960);
+    s.startBattle(studio("karate:2", "karate:2", 4));
+    s.world().step(1.0f / 60.0f);
+    engine::Camera* cam = engine::Camera::main(s.world());
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FLOAT_EQ(cam->orthographicSize, 17.25f);
+    s.resize(300, 1000);  // narrower than the field's 13 x 34.5: the camera zooms out
+    EXPECT_EQ(s.world().service<engine::UiService>().screenWidth(), 300);
+    EXPECT_NEAR(cam->orthographicSize, (13.0f / 34.5f) / 0.3f * 17.25f, 1e-3f);
+    EXPECT_THROW(s.resize(0, 10), std::invalid_argument);
+}
+
+TEST(AppTest, WithNoDisplayTheReasonIsOneLineUnlessADriverIsChosen) {
+    std::string saved[3];
+    const char* names[3] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    bool had[3];
+    for (int i = 0; i < 3; ++i)
+        if ((had[i] = std::getenv(names[i]) != nullptr)) saved[i] = std::getenv(names[i]);
+    for (const char* n : names) unsetenv(n);
+    std::string why = client::missingDisplayReason();
+    EXPECT_NE(why.find("DISPLAY"), std::string::npos);
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_EQ(client::missingDisplayReason(), "");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_EQ(client::missingDisplayReason(), "");
+    for (int i = 0; i < 3; ++i) had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
+}

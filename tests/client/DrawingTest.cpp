@@ -1,0 +1,229 @@
+// What the battlefield drawing shows: a figure of its own for every kind, poses that move it,
+// frost, and the projectiles, hazards and pooled effects told apart by class and name.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "battle/GameManager.h"
+#include "client/BattleDrawer.h"
+#include "client/Effects.h"
+#include "client/Figures.h"
+#include "client/Offscreen.h"
+#include "client/Session.h"
+#include "client/SpriteCache.h"
+#include "client/View.h"
+#include "content/GameContent.h"
+#include "platform/Physics.h"
+#include "setup/UnitsData.h"
+#include "units/Projectiles.h"
+#include "units/particleManager.h"
+
+using client::Rgba;
+
+namespace {
+
+constexpr Rgba kBackground{0, 0, 0, 255};
+
+// Which pixels of a frame differ from the plain background.
+struct Mask {
+    std::vector<bool> on;
+    int w = 0, h = 0;
+    int count() const { return static_cast<int>(std::count(on.begin(), on.end(), true)); }
+    int differences(const Mask& o) const {
+        int n = 0;
+        for (size_t i = 0; i < on.size(); ++i) n += on[i] != o.on[i];
+        return n;
+    }
+    // Width and height of the lit area.
+    std::pair<int, int> extent() const {
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (on[static_cast<size_t>(y * w + x)]) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return {x1 - x0 + 1, y1 - y0 + 1};
+    }
+};
+
+struct Canvas {
+    client::OffscreenTarget target{160, 160};
+    client::TriangleBatch batch;
+
+    template <class Draw>
+    Mask render(Draw&& draw) {
+        SDL_SetRenderDrawColor(target.renderer(), kBackground.r, kBackground.g, kBackground.b, 255);
+        SDL_RenderClear(target.renderer());
+        draw(batch);
+        batch.flush(target.renderer());
+        Mask m{std::vector<bool>(160 * 160), 160, 160};
+        std::vector<uint8_t> px = target.pixels();
+        for (size_t i = 0; i < m.on.size(); ++i) m.on[i] = px[i * 4] || px[i * 4 + 1] || px[i * 4 + 2];
+        return m;
+    }
+    Rgba average(const Mask& m) {
+        std::vector<uint8_t> px = target.pixels();
+        long r = 0, g = 0, b = 0, n = 0;
+        for (size_t i = 0; i < m.on.size(); ++i)
+            if (m.on[i]) r += px[i * 4], g += px[i * 4 + 1], b += px[i * 4 + 2], ++n;
+        n = std::max(n, 1L);
+        return {static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255};
+    }
+};
+
+Mask figure(Canvas& c, int kind, const client::Pose& pose, bool frozen = false) {
+    client::FigureStyle st;
+    st.body = {150, 110, 80, 255};  // one colour for all: the shapes must tell the kinds apart
+    st.markerCount = 1;
+    st.markers[0] = {40, 100, 255, 255};
+    st.frozen = frozen;
+    return c.render([&](client::TriangleBatch& b) { client::drawFigure(b, kind, {80, 130}, 90, true, pose, st); });
+}
+
+const game::GameContent& content() {
+    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+}  // namespace
+
+TEST(FigureTest, EveryKindHasASilhouetteOfItsOwn) {
+    for (int id = 0; id < game::UnitsData::kKindCount; ++id)
+        EXPECT_EQ(client::kindOfMesh(game::UnitsData::kindName(static_cast<game::unitIdentification>(id))), id);
+    EXPECT_EQ(client::kindOfMesh("capsule"), -1);
+
+    Canvas c;
+    std::vector<Mask> masks;
+    for (int kind = 0; kind < client::kKindCount; ++kind) {
+        masks.push_back(figure(c, kind, {}));
+        EXPECT_GT(masks.back().count(), 300) << "kind " << kind << " draws something";
+    }
+    for (size_t a = 0; a < masks.size(); ++a)
+        for (size_t b = a + 1; b < masks.size(); ++b)
+            EXPECT_GT(masks[a].differences(masks[b]), 60) << "kinds " << a << " and " << b << " look alike";
+}
+
+TEST(FigureTest, PosesMoveTheFigureAndTheDeadLieDown) {
+    Canvas c;
+    using A = client::Pose::Action;
+    for (int kind : {0, 5, 7, 13, 18}) {
+        Mask idle = figure(c, kind, client::poseFor("Idle", 0.3f, 1.0f));
+        for (const char* state : {"Running", "Attacking", "Block", "Die", "Win", "Crouch"})
+            EXPECT_GT(figure(c, kind, client::poseFor(state, 0.35f, 1.0f)).differences(idle), 40)
+                << "kind " << kind << " " << state;
+        if (kind != 18) {
+            auto [w, h] = figure(c, kind, client::poseFor("Die", 1.0f, 1.0f)).extent();
+            EXPECT_GT(w, h) << "kind " << kind << " lies down when dead";
+        }
+    }
+    EXPECT_EQ(client::poseFor("Attacking", 0.45f, 0.9f).action, A::Attack);
+    EXPECT_FLOAT_EQ(client::poseFor("Attacking", 0.45f, 0.9f).progress, 0.5f);
+    EXPECT_EQ(client::poseFor("Dance", 1, 1).action, A::Idle);
+    // Quantised poses stay within their action and keep few distinct frames.
+    std::set<int> frames;
+    for (float t = 0; t < 3; t += 0.01f) frames.insert(client::frameIndex(client::quantized(client::poseFor("Running", t, 0.7f))));
+    EXPECT_LE(frames.size(), 10u);
+    EXPECT_GE(frames.size(), 6u);
+}
+
+TEST(FigureTest, AFrozenUnitIsTintedIcyBlue) {
+    Canvas c;
+    client::Pose idle;
+    Rgba warm = c.average(figure(c, 3, idle));
+    Rgba icy = c.average(figure(c, 3, idle, true));
+    EXPECT_GT(warm.r, warm.b);
+    EXPECT_GT(icy.b, icy.r + 20);
+}
+
+TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
+    client::Session s(content(), 9, 540, 960);
+    game::sim::RunOptions o;
+    o.player = "karate:1";
+    o.enemy = "karate:1";
+    o.location = 2;
+    s.startBattle(o);
+    s.world().step(1.0f / 60.0f);
+    client::OffscreenTarget target(540, 960);
+    client::BattleDrawer drawer;
+    client::TriangleBatch batch;
+    client::SpriteCache sprites(target.renderer());
+    auto frame = [&] {
+        drawer.draw(s.world(), client::ObliqueView::of(s.world()), batch, target.renderer(), &sprites);
+        batch.flush(target.renderer());
+        return target.pixels();
+    };
+    const std::vector<uint8_t> plain = frame();
+    EXPECT_EQ(drawer.counts().hazards, 0);
+    EXPECT_EQ(drawer.counts().grounds, 1);
+    EXPECT_EQ(drawer.counts().bases, 2);
+
+    // One of each hazard class on the field, apart from one another, and a pooled effect of each name.
+    engine::World& w = s.world();
+    float z = -12;
+    std::vector<engine::Vec3> spots;
+    auto place = [&](const char* name) -> engine::GameObject& {
+        engine::GameObject& g = w.createObject(name);
+        g.setPosition({(spots.size() % 2) ? 3.0f : -3.0f, 0, z});
+        spots.push_back(g.position());
+        z += 2.2f;
+        g.addComponent<engine::SphereCollider>().radius = 1.2f;
+        return g;
+    };
+    place("shell").addComponent<game::ArtileryProjectile>();
+    place("gas").addComponent<game::smokeBall>();
+    place("bolt").addComponent<game::ThunderBall>();
+    place("ice").addComponent<game::FreezerBall>();
+    place("frost").addComponent<game::agonyHole>();
+    place("hole").addComponent<game::VortexHole>();
+    place("mine").addComponent<game::LandMine>();
+    game::particleManager* fx = game::particleManager::instance.get();
+    ASSERT_NE(fx, nullptr);
+    for (engine::GameObject* e : {fx->getBloodEffect(), fx->getHitEffect(), fx->getSkulleffect(), fx->getDeatheffect(),
+                                  fx->getGrenadeffect(), fx->getMagicPoofeffect()}) {
+        ASSERT_NE(e, nullptr);
+        game::playEffectAt(e, {0, 0, z});
+        z += 1.5f;
+    }
+    frame();  // hazards grow from nothing: give them a moment on screen
+    for (int i = 0; i < 12; ++i) w.step(1.0f / 60.0f);
+    const std::vector<uint8_t> busy = frame();
+    EXPECT_EQ(drawer.counts().hazards, 7);
+    EXPECT_EQ(drawer.counts().effects, 7) << "six pooled effects and the lightning's own flash";
+    client::ObliqueView view = client::ObliqueView::of(w);
+    for (const engine::Vec3& p : spots) {
+        engine::Vec2 at = view.toScreen(p);
+        int changed = 0;
+        for (int dy = -12; dy <= 12; dy += 3)
+            for (int dx = -12; dx <= 12; dx += 3) {
+                size_t i = (static_cast<size_t>(at.y + static_cast<float>(dy)) * 540 + static_cast<size_t>(at.x + static_cast<float>(dx))) * 4;
+                changed += busy[i] != plain[i] || busy[i + 1] != plain[i + 1] || busy[i + 2] != plain[i + 2];
+            }
+        EXPECT_GT(changed, 5) << "something is drawn at " << p.x << ", " << p.z;
+    }
+}
+
+TEST(SpriteCacheTest, ASpriteIsMadeOnceAndCopiedAtItsAnchor) {
+    client::OffscreenTarget target(100, 100);
+    client::SpriteCache cache(target.renderer());
+    int painted = 0;
+    auto paint = [&](client::TriangleBatch& under, client::TriangleBatch& over) {
+        ++painted;
+        under.rect(-10, -10, 20, 20, {0, 0, 255, 128});
+        over.rect(-4, -4, 8, 8, {255, 0, 0, 255});
+    };
+    SDL_SetRenderDrawColor(target.renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(target.renderer());
+    cache.draw({1}, {30, 30}, paint);
+    cache.draw({1}, {70, 70}, paint);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(target.pixel(70, 70), (Rgba{255, 0, 0, 255}));
+    Rgba half = target.pixel(62, 62);
+    EXPECT_NEAR(half.b, 128, 3) << "a translucent underlay stays translucent in the sprite";
+    EXPECT_EQ(target.pixel(50, 50), (Rgba{0, 0, 0, 255}));
+    for (uint64_t i = 0; i <= client::SpriteCache::kKeepFrames; ++i) cache.endFrame();
+    EXPECT_EQ(cache.size(), 0u) << "unused sprites are dropped";
+}

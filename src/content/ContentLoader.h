@@ -1,19 +1,45 @@
 #pragma once
-// The loader of the game's two content files. It never guesses: every value is given in the file,
+// The loader of the game's three content files. It never guesses: every value is given in the file,
 // and anything missing, of the wrong type, out of range, unknown or repeated is a ContentError
 // naming the file, the entry (index and kind or name) and the field.
 //
 // units.json: { "units": [ entry, ... ] }, one entry for each of the 22 kinds exactly once; the
 // file order is the catalogue order. An entry holds exactly these fields:
-//   kind (identifier name), class ("Character"), type (melee|ranged|magic|special|monster),
-//   light (bool), lives (>0), damage (>=0), minAttackDistance (>0), AttackFreq (>=0),
-//   agentFreq (>0), spwanTime (>0, seconds), belief (>=0), freezAmount (>=0),
-//   electricityFactor (>0), isEvil (bool), myColor ([r,g,b,a]), speed (>0), stoppingDistance
+//   kind (identifier name), class (Character or a unit class, below), type
+//   (melee|ranged|magic|special|monster), light (bool), lives (>0), damage (>=0), minAttackDistance
+//   (>0), AttackFreq (>=0), agentFreq (>0), spwanTime (>0, seconds), belief (>=0), freezAmount
+//   (>=0), electricityFactor (>0), isEvil (bool), myColor ([r,g,b,a]), speed (>0), stoppingDistance
 //   (>=0 and below minAttackDistance), radius (>0), height (>= 2 x radius), clips ({name: seconds},
-//   in controller order, one name at least containing "Attack"), states ({state: clip} for exactly
-//   the eight names of kUnitStateNames), markers (1 to 3 "TeamMarker" children; exactly 3 for the
-//   air strike, whose signal lights are children 3 and 4).
+//   in controller order, one name at least containing "Attack", "Attacking" for a LandMiner),
+//   states ({state: clip} for exactly the eight names of kUnitStateNames), markers (1 to 3
+//   "TeamMarker" children; exactly 3 for the air strike, whose signal lights are children 3 and 4),
+//   and the fields of its class, no others:
+//     GanMan, RifleMan: maxApprochAttack (>=0, below minAttackDistance), gunBlast ({offset: [x,y,z],
+//       color}); GanMan also isRifle, and with isRifle true maxAttackNumber (whole) and rechargeTime.
+//     Artilery, Freezer2, Pitcher, Freezer: maxApprochAttack, Projectile (a hazard of projectiles.json:
+//       an ArtileryProjectile or a smokeBall, a FreezerBall, a ThunderBall, an agonyHole); their
+//       damage is 0, as the Vortex's: the hazard carries the damage.
+//     Kamikazi: bomb (an ArtileryProjectile). LandMiner: atackFreq2, Mine (a LandMine).
+//     Vortex: vortexHole (a VortexHole). Hammer, Mage: nothing more.
+//     Character: nothing more, except airStrikeBomb (an ArtileryProjectile) for the air strike.
+//   The medik and the air strike are of class Character: their routines start with its start-up.
 //   The clips of "Running", "Walk" and "Idle" loop; the others play once.
+//
+// projectiles.json: { "effects": [ effect, ... ], "hazards": [ hazard, ... ] }, names unique
+// across both lists.
+//   effect: name, mesh, color, scale ([x,y,z] > 0), playTime (seconds >= 0: a one-shot effect that
+//     hides itself after that long; 0 for none, the object shows until its hazard destroys it).
+//   hazard: name, class (ArtileryProjectile|smokeBall|ThunderBall|FreezerBall|agonyHole|VortexHole|
+//     LandMine), trigger ({shape: "sphere", radius} or {shape: "box", size: [w,h,d]}), looks (the
+//     visible children: [{mesh, color, offset, scale, teamMarker}], teamMarker looks only and at
+//     least one on a LandMine), and the fields of its class, no others:
+//     ArtileryProjectile: damage, destroyAfter, enableTriggerTime (below destroyAfter), isLandManie,
+//       isAirStrike (not both). smokeBall: damage (per physics step, at most 50), destroyAfter,
+//       enableTriggerTime, Explosion (an effect). ThunderBall: damage, destroyAfter. FreezerBall:
+//       damage. agonyHole: damage, vortexEffect (an effect). VortexHole: vortexEffect (an effect).
+//     LandMine: Explosion (an ArtileryProjectile hazard).
+//   The colliders of ArtileryProjectile and smokeBall templates start disabled (they arm on a
+//   timer); the others are live from the start.
 //
 // battlefields.json: { "battlefields": [ entry, ... ] }, at least eight, each holding exactly:
 //   name (unique), theme, groundColor, obstacleColor ([r,g,b,a]), ground ({minX, maxX, minZ, maxZ}),
@@ -29,8 +55,12 @@
 
 namespace game {
 
-/// The unit kinds of a units.json file, in file order. Throws ContentError.
-std::vector<UnitSpec> loadUnits(const std::filesystem::path& file);
+/// The effects and hazards of a projectiles.json file. Throws ContentError.
+ProjectileSpecs loadProjectiles(const std::filesystem::path& file);
+
+/// The unit kinds of a units.json file, in file order; their template fields name hazards of
+/// `projectiles`. Throws ContentError.
+std::vector<UnitSpec> loadUnits(const std::filesystem::path& file, const ProjectileSpecs& projectiles);
 
 /// The battlefields of a battlefields.json file, in file order. Throws ContentError.
 std::vector<BattlefieldSpec> loadBattlefields(const std::filesystem::path& file);

@@ -2,7 +2,9 @@
 // The content data as the loader hands it over: one record per unit kind and per battlefield,
 // already checked (see ContentLoader.h for the rules).
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Animation.h"
@@ -11,11 +13,17 @@
 
 namespace game {
 
+/// The muzzle flash a gunman carries as a child: shown only while a shot is fired.
+struct GunBlastSpec {
+    engine::Vec3 offset;  ///< from the unit's origin in its own frame (+z ahead), world units
+    engine::Color color;  ///< tint of the flash
+};
+
 /// One unit kind of units.json.
 struct UnitSpec {
     unitIdentification id = unitIdentification::karate;     ///< from `kind`
     std::string kind;                                       ///< identifier name ("twoHanded")
-    std::string className;                                  ///< behaviour class; "Character" for every kind so far
+    std::string className;                                  ///< behaviour class: "Character" or one of the unit classes
     UnitsData::unitType type = UnitsData::unitType::melee;  ///< broad class, for the campaign generator
     bool light = false;                                     ///< light melee mark of the catalogue
 
@@ -40,10 +48,23 @@ struct UnitSpec {
     std::vector<engine::AnimatorState> states;  ///< the eight state names, each onto one of `clips`
     int markers = 1;                            ///< "TeamMarker" children (1 to 3; the air strike has 3)
 
-    /// Length of the first clip whose name contains "Attack" (what the unit's blow timing uses).
+    // The class's own fields (see ContentLoader.h for which class reads which).
+    float maxApprochAttack = 0;   ///< gunmen and throwers: a target this close or closer is too close, world units
+    bool isRifle = false;         ///< GanMan: automatic rifle with a magazine
+    int32_t maxAttackNumber = 0;  ///< GanMan rifle: shots before a recharge, less one
+    float rechargeTime = 0;       ///< GanMan rifle: the recharge pause, seconds
+    float atackFreq2 = 0;         ///< LandMiner: pause after each blow, seconds (its AttackFreq spaces the mines)
+    std::string hazard;           ///< the projectiles.json template the class puts on the field; "" for none
+    std::optional<GunBlastSpec> gunBlast;  ///< gunmen: the muzzle flash child
+
+    /// The word that picks the clip the unit's blow is timed by ("Attacking" for a LandMiner, else "Attack").
+    std::string_view attackClipWord() const;
+    /// Length of the first clip whose name contains attackClipWord() (what the unit's blow timing uses).
     float attackClipLength() const;
-    /// Seconds from one decision to the next while striking: attack clip / 3 + AttackFreq + agentFreq.
-    float blowCycle() const { return attackClipLength() / 3.0f + AttackFreq + agentFreq; }
+    /// The pause after a melee blow: atackFreq2 for a LandMiner, 2 s for a Kamikazi, else AttackFreq.
+    float pauseAfterBlow() const;
+    /// Seconds from one decision to the next while striking in melee: attack clip / 3 + pause + agentFreq.
+    float blowCycle() const { return attackClipLength() / 3.0f + pauseAfterBlow() + agentFreq; }
 };
 
 /// A box on a battlefield, standing on the ground.
@@ -62,6 +83,59 @@ struct BattlefieldSpec {
     std::vector<ObstacleSpec> obstacles;
     float playerBaseX = 0, playerBaseZ = 0;  ///< "PlayerBasePlaceHolder" (z < 0)
     float enemyBaseX = 0, enemyBaseZ = 0;    ///< "EnemyBasePlaceHolder" (z > 0)
+};
+
+/// A trigger volume: a sphere or a box (turned with its object about +y).
+struct TriggerSpec {
+    bool box = false;   ///< a BoxCollider rather than a SphereCollider
+    float radius = 0;   ///< sphere radius, world units
+    engine::Vec3 size;  ///< box width, height, depth, world units
+};
+
+/// A visible part of a hazard: a child object with a Renderer.
+struct LookSpec {
+    std::string mesh;         ///< the client's shape name ("shell", "mine"...)
+    engine::Color color;      ///< tint
+    engine::Vec3 offset;      ///< local position under the hazard, world units
+    engine::Vec3 scale;       ///< local scale (> 0)
+    bool teamMarker = false;  ///< tagged "TeamMarker": takes the laying side's colour (mines)
+};
+
+/// A visible effect object a hazard clones (a gas cloud, a frost blast, a vortex).
+struct EffectSpec {
+    std::string name;     ///< unique among the effects and hazards
+    std::string mesh;     ///< the client's shape name
+    engine::Color color;  ///< tint
+    engine::Vec3 scale;   ///< local scale (> 0)
+    float playTime = 0;   ///< seconds a one-shot effect plays before hiding itself; 0: no one-shot, it
+                          ///< shows until the hazard that cloned it destroys it
+};
+
+/// An object a unit throws, places or leaves on the field: one of the seven hazard classes.
+struct HazardSpec {
+    std::string name;        ///< unique; what unit entries name it by
+    std::string className;   ///< one of the seven hazard classes (ContentLoader.h lists them)
+    float damage = 0;        ///< lives (gas: per physics step) or freeze budget taken; unused by VortexHole, LandMine
+    float destroyAfter = 0;  ///< ArtileryProjectile, smokeBall, ThunderBall: lifetime, seconds
+    float enableTriggerTime = 0;  ///< ArtileryProjectile, smokeBall: arming delay, seconds (below destroyAfter)
+    bool isLandManie = false;     ///< ArtileryProjectile: mine blast
+    bool isAirStrike = false;     ///< ArtileryProjectile: air-strike bomb
+    std::string effect;  ///< smokeBall Explosion, agonyHole/VortexHole vortexEffect (effects); LandMine Explosion
+                         ///< (an ArtileryProjectile hazard); "" for the others
+    TriggerSpec trigger;
+    std::vector<LookSpec> looks;  ///< children in order; hidden when a shell or gas ball goes off
+};
+
+/// The content of projectiles.json.
+struct ProjectileSpecs {
+    std::string file;                 ///< the file they were read from, for messages
+    std::vector<EffectSpec> effects;  ///< file order
+    std::vector<HazardSpec> hazards;  ///< file order
+
+    /// The hazard named `name`, or nullptr.
+    const HazardSpec* findHazard(std::string_view name) const;
+    /// The effect named `name`, or nullptr.
+    const EffectSpec* findEffect(std::string_view name) const;
 };
 
 /// The eight animation state names every unit maps onto its clips, in this order.

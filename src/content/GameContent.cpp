@@ -13,7 +13,8 @@ GameContent::~GameContent() = default;
 
 std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& contentDir) {
     std::unique_ptr<GameContent> c(new GameContent());
-    c->units_ = loadUnits(contentDir / "units.json");
+    c->projectiles_ = loadProjectiles(contentDir / "projectiles.json");
+    c->units_ = loadUnits(contentDir / "units.json", c->projectiles_);
     c->battlefields_ = loadBattlefields(contentDir / "battlefields.json");
     c->buildTemplates();
     return c;
@@ -21,8 +22,9 @@ std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& cont
 
 void GameContent::buildTemplates() {
     engine::World& w = *templates_;
-    bomb_ = &buildBombTemplate(w);
-    for (const UnitSpec& u : units_) unitTemplates_[static_cast<size_t>(u.id)] = &buildUnitTemplate(w, u, bomb_);
+    projectileTemplates_ = buildProjectileTemplates(w, projectiles_);
+    for (const UnitSpec& u : units_)
+        unitTemplates_[static_cast<size_t>(u.id)] = &buildUnitTemplate(w, u, projectileTemplates_);
     effects_ = buildEffectTemplates(w);
     winPopup_ = &buildPopupTemplate(w, "WinPopup", "win");
     losePopup_ = &buildPopupTemplate(w, "LosePopup", "lose");
@@ -36,6 +38,15 @@ const UnitSpec& GameContent::unit(unitIdentification id) const {
 
 engine::GameObject& GameContent::unitTemplate(unitIdentification id) const {
     return *unitTemplates_[static_cast<size_t>(id)];
+}
+
+engine::GameObject* GameContent::projectileTemplate(std::string_view name) const {
+    auto it = projectileTemplates_.find(name);
+    return it == projectileTemplates_.end() ? nullptr : it->second;
+}
+
+engine::GameObject& GameContent::airStrikeBombTemplate() const {
+    return *projectileTemplate(unit(unitIdentification::airstrike).hazard);  // the loader requires it
 }
 
 void GameContent::installCatalogue(engine::World& w) const {

@@ -1,7 +1,7 @@
 #pragma once
-// The game's content, loaded once for the life of the app: the unit kinds and battlefields of the
-// content folder, a template world holding every object template, the battle's sound clips, and
-// the scenes built from them.
+// The game's content, loaded once for the life of the app: the unit kinds, hazards and
+// battlefields of the content folder, a template world holding every object template, the
+// battle's sound clips, and the scenes built from them.
 //
 //   auto content = GameContent::load(dir);   // throws ContentError
 //   content->installCatalogue(world);         // UnitsData and the setup record, once per world
@@ -12,11 +12,13 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "content/BattleCues.h"
 #include "content/ContentError.h"
 #include "content/ContentSpecs.h"
+#include "content/TemplateBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "units/particleManager.h"
@@ -25,7 +27,7 @@ namespace game {
 
 class GameContent {
 public:
-    /// Reads <contentDir>/units.json and <contentDir>/battlefields.json and builds every template.
+    /// Reads <contentDir>/projectiles.json, units.json and battlefields.json and builds every template.
     /// Throws ContentError naming the file, entry and field of the first problem.
     static std::unique_ptr<GameContent> load(const std::filesystem::path& contentDir);
     ~GameContent();
@@ -37,6 +39,8 @@ public:
     const std::vector<UnitSpec>& units() const { return units_; }
     /// The kind `id` (every kind is present).
     const UnitSpec& unit(unitIdentification id) const;
+    /// The hazards and effects units put on the field.
+    const ProjectileSpecs& projectiles() const { return projectiles_; }
     /// The battlefields in file order; position i is environment i of the battle scene.
     const std::vector<BattlefieldSpec>& battlefields() const { return battlefields_; }
     /// The battle's sound clips.
@@ -52,8 +56,10 @@ public:
     engine::GameObject& winPopupTemplate() const { return *winPopup_; }
     /// The battle-end popup shown when the player loses (title "lose").
     engine::GameObject& losePopupTemplate() const { return *losePopup_; }
-    /// The air strike's bomb.
-    engine::GameObject& airStrikeBombTemplate() const { return *bomb_; }
+    /// The template of the hazard or effect `name` of projectiles.json, or nullptr.
+    engine::GameObject* projectileTemplate(std::string_view name) const;
+    /// The air strike's bomb (the hazard its entry names).
+    engine::GameObject& airStrikeBombTemplate() const;
 
     /// Creates, in the running world `w`, the persistent catalogue (UnitsData, one record per kind
     /// in file order) and the persistent battle setup record (selectedUnitsDetails). Both register
@@ -67,6 +73,7 @@ private:
     void buildTemplates();
 
     std::vector<UnitSpec> units_;
+    ProjectileSpecs projectiles_;
     std::vector<BattlefieldSpec> battlefields_;
     BattleCues cues_;
     std::unique_ptr<engine::World> templates_;
@@ -74,7 +81,7 @@ private:
     std::array<engine::GameObject*, particleManager::kPoolCount> effects_{};
     engine::GameObject* winPopup_ = nullptr;
     engine::GameObject* losePopup_ = nullptr;
-    engine::GameObject* bomb_ = nullptr;
+    TemplateIndex projectileTemplates_;
 };
 
 }  // namespace game

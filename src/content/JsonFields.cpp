@@ -110,12 +110,18 @@ void FieldReader::fail(std::string_view field, const std::string& what) const {
 void FieldReader::failEntry(const std::string& what) const { throw ContentError(file_ + ": " + entry_ + ": " + what); }
 
 void FieldReader::onlyFields(std::initializer_list<std::string_view> known) const {
+    onlyFields(std::vector<std::string_view>(known));
+}
+
+void FieldReader::onlyFields(const std::vector<std::string_view>& known) const {
     for (const auto& [key, value] : object_.items()) {
         bool ok = false;
         for (std::string_view k : known) ok = ok || key == k;
         if (!ok) fail(key, "is not a known field");
     }
 }
+
+bool FieldReader::has(std::string_view field) const { return object_.contains(std::string(field)); }
 
 const Json& FieldReader::require(std::string_view field) const {
     auto it = object_.find(std::string(field));

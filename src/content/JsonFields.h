@@ -45,6 +45,10 @@ public:
 
     /// Throws when the object has a field not in `known` (a misspelt field would otherwise be ignored).
     void onlyFields(std::initializer_list<std::string_view> known) const;
+    /// The same for a list built at run time.
+    void onlyFields(const std::vector<std::string_view>& known) const;
+    /// Whether the object holds the field.
+    bool has(std::string_view field) const;
     /// The field's value; throws when it is missing.
     const Json& require(std::string_view field) const;
     /// A number within `range`.

@@ -1,6 +1,8 @@
 #include "content/TemplateBuilder.h"
 
 #include "battle/Character.h"
+#include "content/ContentError.h"
+#include "content/UnitClasses.h"
 #include "platform/Animation.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
+#include "units/Hazard.h"
 
 namespace game {
 
@@ -48,7 +51,7 @@ engine::Renderer& addRenderer(GameObject& g, const std::string& mesh, const std:
     return r;
 }
 
-void setCharacter(Character& c, const UnitSpec& u, const GameObject* bomb) {
+void setCharacter(Character& c, const UnitSpec& u) {
     c.lives = u.lives;
     c.belief = u.belief;
     c.damage = u.damage;
@@ -61,7 +64,6 @@ void setCharacter(Character& c, const UnitSpec& u, const GameObject* bomb) {
     c.myColor = u.myColor;
     c.agentFreq = u.agentFreq;
     c.id = u.id;
-    if (u.id == unitIdentification::airstrike) c.airStrikeBomb = bomb;
 }
 
 void addBody(GameObject& t, const UnitSpec& u) {
@@ -101,6 +103,53 @@ void addSignalLights(engine::World& w, GameObject& t, const UnitSpec& u) {
     }
 }
 
+GameObject& addGunBlast(engine::World& w, GameObject& t, const GunBlastSpec& g) {
+    GameObject& b = w.createObject("gunBlast", &t);
+    b.setLocalPosition(g.offset);
+    addRenderer(b, "gunBlast", "gun_blast", g.color);
+    b.setActive(false);  // shown only while a shot is fired
+    return b;
+}
+
+const GameObject* hazardFor(const UnitSpec& u, const TemplateIndex& hazards) {
+    if (u.hazard.empty()) return nullptr;
+    auto it = hazards.find(u.hazard);
+    if (it == hazards.end()) throw ContentError(u.kind + ": no hazard template " + u.hazard);
+    return it->second;
+}
+
+void addTrigger(GameObject& h, const TriggerSpec& t, bool live) {
+    engine::Collider* c = nullptr;
+    if (t.box) {
+        auto& b = h.addComponent<engine::BoxCollider>();
+        b.size = t.size;
+        c = &b;
+    } else {
+        auto& s = h.addComponent<engine::SphereCollider>();
+        s.radius = t.radius;
+        c = &s;
+    }
+    c->setEnabled(live);
+}
+
+void addLooks(engine::World& w, GameObject& h, const std::vector<LookSpec>& looks) {
+    for (const LookSpec& l : looks) {
+        GameObject& g = w.createObject(l.mesh, &h);
+        g.setLocalPosition(l.offset);
+        g.setLocalScale(l.scale);
+        if (l.teamMarker) g.setTag("TeamMarker");
+        addRenderer(g, l.mesh, l.mesh, l.color);
+    }
+}
+
+GameObject& buildEffect(engine::World& w, const EffectSpec& e) {
+    GameObject& g = w.createObject(e.name);
+    g.setLocalScale(e.scale);
+    addRenderer(g, e.mesh, e.mesh, e.color);
+    if (e.playTime > 0) g.addComponent<engine::OneShotEffect>().playTime = e.playTime;
+    return g;
+}
+
 engine::RectTransform& rect(GameObject& g, engine::Vec2 anchor, engine::Vec2 size) {
     auto& rt = g.addComponent<engine::RectTransform>();
     rt.anchorMin = rt.anchorMax = anchor;
@@ -121,12 +170,44 @@ engine::ParticleSystem& addParticles(GameObject& g, Color color, float duration)
 
 float effectPlayTime(particleManager::Pool pool) { return kEffects[pool].playTime; }
 
-GameObject& buildUnitTemplate(engine::World& w, const UnitSpec& u, const GameObject* bomb) {
+TemplateIndex buildProjectileTemplates(engine::World& w, const ProjectileSpecs& specs) {
+    TemplateIndex index;
+    for (const EffectSpec& e : specs.effects) index[e.name] = &buildEffect(w, e);
+    std::vector<std::pair<const HazardSpec*, Hazard*>> made;
+    for (const HazardSpec& s : specs.hazards) {
+        const HazardClassRule* rule = findHazardClass(s.className);
+        if (!rule) throw ContentError(s.name + ": class " + s.className + " names no hazard class");
+        GameObject& h = w.createObject(s.name);
+        made.emplace_back(&s, &rule->add(h));
+        addTrigger(h, s.trigger, !rule->arming);
+        addLooks(w, h, s.looks);
+        index[s.name] = &h;
+    }
+    // Effects are wired once every template exists: a mine's blast is itself a hazard.
+    for (auto [s, h] : made) {
+        const GameObject* effect = nullptr;
+        if (!s->effect.empty()) {
+            auto it = index.find(s->effect);
+            if (it == index.end()) throw ContentError(s->name + ": no template " + s->effect);
+            effect = it->second;
+        }
+        findHazardClass(s->className)->configure(*h, *s, effect);
+    }
+    return index;
+}
+
+GameObject& buildUnitTemplate(engine::World& w, const UnitSpec& u, const TemplateIndex& hazards) {
+    const UnitClassRule* rule = findUnitClass(u.className);
+    if (!rule) throw ContentError(u.kind + ": class " + u.className + " names no unit class");
     GameObject& t = w.createObject(u.kind);
-    setCharacter(t.addComponent<Character>(), u, bomb);
+    Character& c = rule->add(t);
+    setCharacter(c, u);
     addBody(t, u);
     addMarkers(w, t, u);
+    UnitClassParts parts{hazardFor(u, hazards), nullptr};
+    if (rule->gun && u.gunBlast) parts.gunBlast = &addGunBlast(w, t, *u.gunBlast);
     if (u.id == unitIdentification::airstrike) addSignalLights(w, t, u);
+    rule->configure(c, u, parts);
     return t;
 }
 
@@ -168,12 +249,6 @@ GameObject& buildPopupTemplate(engine::World& w, const std::string& name, const 
     l.text = "close";
     l.raycastTarget = false;
     return p;
-}
-
-GameObject& buildBombTemplate(engine::World& w) {
-    GameObject& b = w.createObject("AirStrikeBomb");
-    addRenderer(b, "bomb", "bomb", {0.2f, 0.2f, 0.22f, 1});
-    return b;
 }
 
 }  // namespace game

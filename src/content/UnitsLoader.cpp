@@ -6,6 +6,7 @@
 
 #include "content/ContentLoader.h"
 #include "content/JsonFields.h"
+#include "content/UnitClasses.h"
 
 namespace game {
 
@@ -17,7 +18,6 @@ using content::Range;
 namespace {
 
 constexpr std::array<std::string_view, 5> kTypeNames = {"melee", "ranged", "magic", "special", "monster"};
-constexpr std::array<std::string_view, 1> kClassNames = {"Character"};
 
 template <size_t N>
 std::string listed(const std::array<std::string_view, N>& names) {
@@ -33,11 +33,23 @@ UnitsData::unitType readType(const FieldReader& r) {
     r.fail("type", "must be one of " + listed(kTypeNames) + " (found " + inQuotes(t) + ")");
 }
 
-std::string readClass(const FieldReader& r) {
-    std::string c = r.text("class");
-    for (std::string_view k : kClassNames)
-        if (k == c) return c;
-    r.fail("class", "names no unit class (found " + inQuotes(c) + "; the classes are " + listed(kClassNames) + ")");
+std::string classList() {
+    std::string out;
+    for (const UnitClassRule& c : unitClassRules()) out += (out.empty() ? "" : ", ") + std::string(c.name);
+    return out;
+}
+
+const UnitClassRule& readClass(const FieldReader& r, UnitSpec& u) {
+    u.className = r.text("class");
+    const UnitClassRule* c = findUnitClass(u.className);
+    if (!c)
+        r.fail("class",
+               "names no unit class (found " + inQuotes(u.className) + "; the classes are " + classList() + ")");
+    // Their support routines start only in the common start-up.
+    if ((u.id == unitIdentification::medik || u.id == unitIdentification::airstrike) && c->name != "Character")
+        r.fail("class", "must be Character for the " + u.kind + " (found " + inQuotes(u.className) +
+                            "): its support routine starts only with the common start-up");
+    return *c;
 }
 
 std::vector<engine::AnimationClip> readClips(const FieldReader& r) {
@@ -55,6 +67,77 @@ std::vector<engine::AnimationClip> readClips(const FieldReader& r) {
     }
     if (!attack) r.fail("clips", "must hold a clip whose name contains \"Attack\" (the blow is timed by it)");
     return out;
+}
+
+// The fields the unit classes add, so that a misspelt field is told from another class's.
+const std::vector<std::string_view> kClassFields = {
+    "maxApprochAttack", "gunBlast", "isRifle", "maxAttackNumber", "rechargeTime", "atackFreq2",
+    "Projectile",       "bomb",     "Mine",    "vortexHole",      "airStrikeBomb"};
+
+// Whether the kind's class reads `field` (given the entry's isRifle).
+bool reads(const UnitClassRule& c, const UnitSpec& u, std::string_view field) {
+    if (field == "maxApprochAttack") return c.band;
+    if (field == "gunBlast") return c.gun;
+    if (field == "isRifle") return c.name == "GanMan";
+    if (field == "maxAttackNumber" || field == "rechargeTime") return c.name == "GanMan" && u.isRifle;
+    if (field == "atackFreq2") return c.name == "LandMiner";
+    if (c.hazardField.empty() || field != c.hazardField) return false;
+    return c.name != "Character" || u.id == unitIdentification::airstrike;
+}
+
+void refuseUnreadFields(const FieldReader& r, const UnitClassRule& c, const UnitSpec& u) {
+    for (std::string_view f : kClassFields) {
+        if (!r.has(f) || reads(c, u, f)) continue;
+        if (f == "maxAttackNumber" || f == "rechargeTime")
+            r.fail(f, "belongs to a rifle's magazine: only a GanMan with isRifle true reads it");
+        if (f == "airStrikeBomb" && c.name == "Character") r.fail(f, "is read only for the air strike");
+        r.fail(f, "is not a field of the class " + std::string(c.name));
+    }
+}
+
+GunBlastSpec readGunBlast(const FieldReader& entry) {
+    FieldReader g(entry.file(), entry.entry() + ", gunBlast", entry.object("gunBlast"));
+    g.onlyFields({"offset", "color"});
+    std::vector<float> o = g.numbers("offset", 3, Range::closed(-5, 5));
+    return {{o[0], o[1], o[2]}, g.color("color")};
+}
+
+void readHazardRef(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, const ProjectileSpecs& p) {
+    const std::string_view field = c.hazardField;
+    u.hazard = r.text(field);
+    const HazardSpec* h = p.findHazard(u.hazard);
+    if (!h) r.fail(field, "names " + inQuotes(u.hazard) + ", which is none of the hazards of " + p.file);
+    if (!c.accepts(h->className))
+        r.fail(field, "names " + inQuotes(u.hazard) + ", whose class is " + h->className + "; the class " +
+                          std::string(c.name) + " takes " + c.acceptedText());
+}
+
+void readClassFields(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, const ProjectileSpecs& p) {
+    if (!c.ownDamage && u.damage != 0)
+        r.fail("damage", "must be 0 for the class " + std::string(c.name) + " (found " +
+                             content::shown(r.require("damage")) + "): what it puts on the field carries the damage");
+    if (c.name == "GanMan") u.isRifle = r.boolean("isRifle");
+    refuseUnreadFields(r, c, u);
+    if (c.band) {
+        u.maxApprochAttack = r.number("maxApprochAttack", Range::closed(0, 20));
+        if (u.maxApprochAttack >= u.minAttackDistance)
+            r.fail("maxApprochAttack", "must be below minAttackDistance, or every target is too close to strike");
+    }
+    if (c.gun) u.gunBlast = readGunBlast(r);
+    if (u.isRifle) {
+        u.maxAttackNumber = r.integer("maxAttackNumber", 0, 1000);
+        u.rechargeTime = r.number("rechargeTime", Range::closed(0, 60));
+    }
+    if (c.name == "LandMiner") u.atackFreq2 = r.number("atackFreq2", Range::closed(0, 60));
+    if (reads(c, u, c.hazardField)) readHazardRef(r, c, u, p);
+}
+
+// The blow is timed by the first clip holding the class's word; a LandMiner looks for "Attacking".
+void checkAttackClip(const FieldReader& r, const UnitSpec& u) {
+    for (const engine::AnimationClip& clip : u.clips)
+        if (clip.name.find(u.attackClipWord()) != std::string::npos) return;
+    r.fail("clips", "must hold a clip whose name contains " + inQuotes(u.attackClipWord()) + " (a " + u.className +
+                        "'s blow is timed by it)");
 }
 
 bool isStateName(std::string_view s) {
@@ -125,7 +208,7 @@ void readBody(const FieldReader& r, UnitSpec& u) {
         r.fail("markers", "must be 3 for the air strike: its signal lights are children 3 and 4");
 }
 
-UnitSpec readUnit(const std::string& file, size_t i, const Json& entry) {
+UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const ProjectileSpecs& projectiles) {
     const std::string at = "units[" + std::to_string(i) + "]";
     FieldReader first(file, at, entry);
     UnitSpec u;
@@ -133,34 +216,38 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry) {
     if (!UnitsData::kindFromName(u.kind, u.id))
         first.fail("kind", "names no unit kind (found " + inQuotes(u.kind) + ")");
     FieldReader r(file, at + " (" + u.kind + ")", entry);
-    r.onlyFields({"kind",
-                  "class",
-                  "type",
-                  "light",
-                  "lives",
-                  "damage",
-                  "minAttackDistance",
-                  "AttackFreq",
-                  "agentFreq",
-                  "spwanTime",
-                  "belief",
-                  "freezAmount",
-                  "electricityFactor",
-                  "isEvil",
-                  "myColor",
-                  "speed",
-                  "stoppingDistance",
-                  "radius",
-                  "height",
-                  "clips",
-                  "states",
-                  "markers"});
-    u.className = readClass(r);
+    std::vector<std::string_view> known = {"kind",
+                                           "class",
+                                           "type",
+                                           "light",
+                                           "lives",
+                                           "damage",
+                                           "minAttackDistance",
+                                           "AttackFreq",
+                                           "agentFreq",
+                                           "spwanTime",
+                                           "belief",
+                                           "freezAmount",
+                                           "electricityFactor",
+                                           "isEvil",
+                                           "myColor",
+                                           "speed",
+                                           "stoppingDistance",
+                                           "radius",
+                                           "height",
+                                           "clips",
+                                           "states",
+                                           "markers"};
+    known.insert(known.end(), kClassFields.begin(), kClassFields.end());
+    r.onlyFields(known);
+    const UnitClassRule& c = readClass(r, u);
     u.type = readType(r);
     u.light = r.boolean("light");
     readFighting(r, u);
     readBody(r, u);
+    readClassFields(r, c, u, projectiles);
     u.clips = readClips(r);
+    checkAttackClip(r, u);
     u.states = readStates(r, u.clips);
     return u;
 }
@@ -173,7 +260,7 @@ const Json& topList(const std::string& file, const Json& doc, const char* key) {
 
 }  // namespace
 
-std::vector<UnitSpec> loadUnits(const std::filesystem::path& path) {
+std::vector<UnitSpec> loadUnits(const std::filesystem::path& path, const ProjectileSpecs& projectiles) {
     const std::string file = path.string();
     const Json doc = content::readJsonFile(path);
     const Json& list = topList(file, doc, "units");
@@ -181,7 +268,7 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& path) {
     std::array<int, UnitsData::kKindCount> seenAt;
     seenAt.fill(-1);
     for (size_t i = 0; i < list.size(); ++i) {
-        UnitSpec u = readUnit(file, i, list[i]);
+        UnitSpec u = readUnit(file, i, list[i], projectiles);
         int& seen = seenAt[static_cast<size_t>(u.id)];
         if (seen >= 0)
             content::failFile(file, "units[" + std::to_string(i) + "] (" + u.kind +

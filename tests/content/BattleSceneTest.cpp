@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
 #include "BattleFixture.h"
 #include "battle/Character.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
+#include "flow/Campaign.h"
 #include "flow/SavedKeys.h"
 #include "platform/NavAgent.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
+#include "tools/Sim.h"
 #include "units/GlobalAudioManager.h"
 
 using namespace contenttest;
@@ -212,4 +219,50 @@ TEST(BattleSceneTest, EqualArmiesOfTenThousandFightForOneToFourMinutes) {
         ASSERT_TRUE(f.runUntilGameOver(240.0));
         EXPECT_GE(f.world.time().time, 60.0);
     }
+}
+
+namespace {
+
+// "kind:count" lines of about 2000 each for the kinds first, first + 1, ... (round the catalogue).
+std::string fiveLines(int first) {
+    std::string lines;
+    for (int i = 0; i < 5; ++i) {
+        auto kind = static_cast<K>((first + i) % game::UnitsData::kKindCount);
+        int count = std::max(1, static_cast<int>(std::lround(2000.0 / game::Campaign::getUnitPrice(kind))));
+        lines += (lines.empty() ? "" : ",") + std::string(game::UnitsData::kindName(kind)) + ":" + std::to_string(count);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(BattleSceneTest, MixedArmiesHoldingEveryKindOnBothSidesRunToTheirPopup) {
+    // Five battles of five lines a side: the player's lines walk the catalogue from 0, the enemy's
+    // from 11, so each kind fights on both sides and meets a different mix each time. The player
+    // switches lines every few seconds, as a player would, so that every line takes the field.
+    std::map<std::string, std::set<std::string>> deployed;  // side -> kinds
+    for (int b = 0; b < 5; ++b) {
+        SCOPED_TRACE(b);
+        game::sim::RunOptions o;
+        o.mode = "studio";
+        o.location = b + 1;
+        o.player = fiveLines(5 * b);
+        o.enemy = fiveLines(5 * b + 11);
+        o.seed = static_cast<uint64_t>(17 + b);
+        o.events = true;
+        for (int k = 0; k < 60; ++k) o.selects.emplace_back(2.0 + 3.0 * k, k % 5);
+        std::ostringstream out;
+        game::sim::runBattle(shippedContent(), o, out);
+        std::istringstream in(out.str());
+        nlohmann::json summary;
+        for (std::string line; std::getline(in, line);) {
+            summary = nlohmann::json::parse(line);
+            if (summary.value("event", "") == "spawn") deployed[summary["side"]].insert(summary["kind"]);
+        }
+        ASSERT_FALSE(summary["winner"].is_null()) << summary.dump();
+        EXPECT_EQ(summary["popup"], summary["winner"] == "player" ? "win" : "lose");
+        EXPECT_GT(summary["game_over_time"].get<double>(), 30.0);
+    }
+    EXPECT_EQ(deployed["player"].size(), 22u);
+    EXPECT_EQ(deployed["enemy"].size(), 22u);
 }

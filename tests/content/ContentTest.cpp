@@ -13,6 +13,8 @@
 #include "BattleFixture.h"
 #include "battle/Character.h"
 #include "content/ContentLoader.h"
+#include "content/TemplateBuilder.h"
+#include "content/UnitClasses.h"
 #include "flow/Campaign.h"
 #include "platform/Animation.h"
 #include "platform/NavAgent.h"
@@ -20,7 +22,13 @@
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
+#include "units/GanMan.h"
 #include "units/GlobalAudioManager.h"
+#include "units/Kamikazi.h"
+#include "units/LandMiner.h"
+#include "units/Projectiles.h"
+#include "units/Thrower.h"
+#include "units/Vortex.h"
 
 using namespace contenttest;
 using game::UnitsData;
@@ -37,7 +45,15 @@ const T kTypes[UnitsData::kKindCount] = {
     T::ranged,  T::ranged,  T::ranged,  T::magic,   T::ranged,  T::magic,   T::magic,   T::magic,
     T::special, T::special, T::monster, T::monster, T::special, T::special,
 };
+// The class each kind's template is built with, in identifier order.
+const char* const kClasses[UnitsData::kKindCount] = {
+    "Character", "Character", "Character", "Hammer",   "Character", "Character", "Character", "GanMan",
+    "GanMan",    "Artilery",  "Artilery",  "Freezer2", "Pitcher",   "Mage",      "Freezer",   "Vortex",
+    "Kamikazi",  "LandMiner", "Character", "Character", "Character", "Character",
+};
 // clang-format on
+
+const char* const kContentFiles[] = {"units.json", "battlefields.json", "projectiles.json"};
 
 std::string readText(const fs::path& p) {
     std::ifstream in(p);
@@ -82,7 +98,7 @@ TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
         EXPECT_EQ(static_cast<size_t>(u.id), i);  // identifier order
         EXPECT_EQ(u.type, kTypes[i]);
         EXPECT_EQ(u.light, i <= 2);
-        EXPECT_EQ(u.className, "Character");
+        EXPECT_EQ(u.className, kClasses[i]);
         EXPECT_EQ(u.isEvil, u.id == unitIdentification::skeleton);
         if (u.type == T::ranged) {
             EXPECT_GE(u.minAttackDistance, 6.0f);
@@ -132,6 +148,13 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
     };
     auto units = [](Json& d) -> Json& { return d["units"]; };
     auto fields = [](Json& d) -> Json& { return d["battlefields"]; };
+    auto hazards = [](Json& d) -> Json& { return d["hazards"]; };
+    // The shipped hazards by name, so that a case names what it breaks.
+    auto hazard = [&](Json& d, const char* name) -> Json& {
+        for (Json& h : hazards(d))
+            if (h["name"] == name) return h;
+        throw std::runtime_error(std::string("no shipped hazard ") + name);
+    };
     const std::vector<Case> cases = {
         {"units.json", [&](Json& d) { units(d)[3].erase("lives"); }, {"units[3] (hammer)", "\"lives\"", "missing"}},
         {"units.json",
@@ -173,6 +196,97 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          {"\"myColor\"", "4 numbers"}},
         {"units.json", [&](Json& d) { units(d)[0]["height"] = 0.5; }, {"\"height\"", "twice the radius"}},
         {"units.json", [&](Json& d) { units(d)[0]["light"] = 1; }, {"\"light\"", "true or false"}},
+        // The unit classes' own fields and their references into projectiles.json.
+        {"units.json",
+         [&](Json& d) { units(d)[9]["Projectile"] = "nothing"; },
+         {"units[9] (grenade)", "\"Projectile\"", "nothing", "projectiles.json"}},
+        {"units.json",
+         [&](Json& d) { units(d)[9]["Projectile"] = "frostBall"; },
+         {"units[9] (grenade)", "\"Projectile\"", "FreezerBall", "an ArtileryProjectile or a smokeBall"}},
+        {"units.json",
+         [&](Json& d) { units(d)[17]["Mine"] = "grenadeShell"; },
+         {"units[17] (landmine)", "\"Mine\"", "LandMine"}},
+        {"units.json",
+         [&](Json& d) { units(d)[7].erase("gunBlast"); },
+         {"units[7] (hunter)", "\"gunBlast\"", "missing"}},
+        {"units.json",
+         [&](Json& d) { units(d)[7]["rechargeTime"] = 2; },
+         {"units[7] (hunter)", "\"rechargeTime\"", "isRifle"}},
+        {"units.json",
+         [&](Json& d) { units(d)[8]["maxApprochAttack"] = units(d)[8]["minAttackDistance"]; },
+         {"units[8] (ak47)", "\"maxApprochAttack\"", "below minAttackDistance"}},
+        {"units.json",
+         [&](Json& d) { units(d)[3]["bomb"] = "kamikaziBomb"; },
+         {"units[3] (hammer)", "\"bomb\"", "not a field of the class Hammer"}},
+        {"units.json",
+         [&](Json& d) { units(d)[0]["airStrikeBomb"] = "airStrikeBomb"; },
+         {"units[0] (karate)", "\"airStrikeBomb\"", "air strike"}},
+        {"units.json",
+         [&](Json& d) { units(d)[20]["class"] = "Hammer"; },
+         {"units[20] (medik)", "\"class\"", "Character"}},
+        {"units.json",
+         [&](Json& d) {
+             units(d)[17]["clips"] = {{"landmine_Attack", 1.0}};
+             for (auto& [state, clip] : units(d)[17]["states"].items()) clip = "landmine_Attack";
+         },
+         {"units[17] (landmine)", "\"clips\"", "\"Attacking\""}},
+        {"units.json", [&](Json& d) { units(d)[16].erase("bomb"); }, {"units[16] (kamikazi)", "\"bomb\"", "missing"}},
+        {"units.json",
+         [&](Json& d) { units(d)[12]["damage"] = 170; },
+         {"units[12] (thunder)", "\"damage\"", "must be 0"}},
+        // projectiles.json
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "grenadeShell").erase("damage"); },
+         {"(grenadeShell)", "\"damage\"", "missing"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "gasBall")["damage"] = 80; },
+         {"(gasBall)", "\"damage\"", "at most 50"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "grenadeShell")["enableTriggerTime"] = 9; },
+         {"(grenadeShell)", "\"enableTriggerTime\"", "below destroyAfter"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "frostBall")["class"] = "IceBall"; },
+         {"(frostBall)", "\"class\"", "IceBall"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "frostBall")["destroyAfter"] = 2; },
+         {"(frostBall)", "\"destroyAfter\"", "not a field of the class FreezerBall"}},
+        {"projectiles.json",
+         [&](Json& d) {
+             hazard(d, "thunderBolt")["trigger"] = {{"shape", "cone"}, {"radius", 1}};
+         },
+         {"(thunderBolt), trigger", "\"shape\"", "cone"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "frostField")["trigger"].erase("size"); },
+         {"(frostField), trigger", "\"size\"", "missing"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "vortexHole")["trigger"]["radius"] = 0; },
+         {"(vortexHole), trigger", "\"radius\"", "above 0"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "gasBall")["Explosion"] = "smoke"; },
+         {"(gasBall)", "\"Explosion\"", "smoke"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "landMine")["Explosion"] = "frostBall"; },
+         {"(landMine)", "\"Explosion\"", "ArtileryProjectile"}},
+        {"projectiles.json",
+         [&](Json& d) {
+             for (Json& l : hazard(d, "landMine")["looks"]) l["teamMarker"] = false;
+         },
+         {"(landMine)", "\"looks\"", "teamMarker"}},
+        {"projectiles.json",
+         [&](Json& d) {
+             hazard(d, "airStrikeBomb")["looks"][0]["scale"] = {1, 1};
+         },
+         {"(airStrikeBomb), looks[0]", "\"scale\""}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "mineBlast")["isAirStrike"] = true; },
+         {"(mineBlast)", "\"isAirStrike\"", "isLandManie"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "kamikaziBomb")["name"] = "grenadeShell"; },
+         {"(grenadeShell)", "duplicate name"}},
+        {"projectiles.json",
+         [&](Json& d) { d["effects"][0]["playTime"] = -1; },
+         {"effects[0] (gasCloud)", "\"playTime\""}},
+        {"projectiles.json", [&](Json& d) { d.erase("effects"); }, {"top level", "\"effects\"", "missing"}},
         {"battlefields.json", [&](Json& d) { fields(d).erase(7); }, {"\"battlefields\"", "at least 8"}},
         {"battlefields.json",
          [&](Json& d) { fields(d)[3]["name"] = fields(d)[0]["name"]; },
@@ -214,7 +328,7 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
         const Case& c = cases[i];
         SCOPED_TRACE("case " + std::to_string(i));
         TempDir dir;
-        for (const char* name : {"units.json", "battlefields.json"}) {
+        for (const char* name : kContentFiles) {
             Json doc = Json::parse(readText(shipped / name));
             if (std::string(name) == c.file) c.mutate(doc);
             dir.write(name, doc.dump(2));
@@ -229,19 +343,24 @@ TEST(ContentTest, UnreadableFilesAreNamed) {
     const fs::path shipped = SL_CONTENT_DIR;
     const std::string units = readText(shipped / "units.json");
     const std::string fields = readText(shipped / "battlefields.json");
+    const std::string projectiles = readText(shipped / "projectiles.json");
     std::string twice = units;
     twice.replace(twice.find("\"lives\": 1000,"), 14, "\"lives\": 1000, \"lives\": 900,");
     struct Case {
-        std::string units, fields;  // "" leaves the file out
+        std::string units, fields, projectiles;  // "" leaves the file out
         std::vector<std::string> expect;
     };
-    for (const Case& c : {Case{"{ \"units\": [", fields, {"units.json", "not valid JSON"}},
-                          Case{twice, fields, {"units.json", "\"lives\"", "appears twice"}},
-                          Case{units, "", {"battlefields.json", "missing"}},
-                          Case{"[]", fields, {"units.json", "top level", "JSON object"}}}) {
+    for (const Case& c :
+         {Case{"{ \"units\": [", fields, projectiles, {"units.json", "not valid JSON"}},
+          Case{twice, fields, projectiles, {"units.json", "\"lives\"", "appears twice"}},
+          Case{units, "", projectiles, {"battlefields.json", "missing"}},
+          Case{units, fields, "", {"projectiles.json", "missing"}},
+          Case{units, fields, "{\"effects\": [], \"hazards\": {}}", {"projectiles.json", "\"hazards\"", "array"}},
+          Case{"[]", fields, projectiles, {"units.json", "top level", "JSON object"}}}) {
         TempDir dir;
         if (!c.units.empty()) dir.write("units.json", c.units);
         if (!c.fields.empty()) dir.write("battlefields.json", c.fields);
+        if (!c.projectiles.empty()) dir.write("projectiles.json", c.projectiles);
         const std::string message = loadError(dir.path);
         for (const std::string& part : c.expect) EXPECT_NE(message.find(part), std::string::npos) << message;
     }
@@ -290,7 +409,169 @@ TEST(ContentTest, UnitTemplatesCarryTheirKindsValuesAndParts) {
     EXPECT_FALSE(air.child(3)->activeSelf());
     EXPECT_FALSE(air.child(4)->activeSelf());
     EXPECT_EQ(game::Character::of(&air)->airStrikeBomb.get(), &content.airStrikeBombTemplate());
-    EXPECT_EQ(content.airStrikeBombTemplate().getComponent<engine::Renderer>()->mesh, "bomb");
+}
+
+namespace {
+
+using K = unitIdentification;
+
+const engine::GameObject* thrown(const game::GameContent& content, K kind) {
+    return dynamic_cast<const game::Thrower&>(*game::Character::of(&content.unitTemplate(kind))).Projectile.get();
+}
+
+const std::string& meshOf(const engine::GameObject* g) {
+    static const std::string none = "(no renderer)";
+    const auto* r = g ? g->getComponent<engine::Renderer>() : nullptr;
+    return r ? r->mesh : none;
+}
+
+}  // namespace
+
+TEST(ContentTest, KindTemplatesCarryTheirClassAndWhatItPutsOnTheField) {
+    const game::GameContent& content = shippedContent();
+    for (const game::UnitSpec& u : content.units())
+        EXPECT_EQ(game::Character::of(&content.unitTemplate(u.id))->typeName(), kClasses[static_cast<size_t>(u.id)])
+            << u.kind;
+
+    // The throwers' projectiles.
+    const engine::GameObject* shell = thrown(content, K::grenade);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(shell->getComponent<game::ArtileryProjectile>(), nullptr);
+    EXPECT_EQ(shell->getComponent<game::smokeBall>(), nullptr);
+    const auto* gas = thrown(content, K::gas)->getComponent<game::smokeBall>();
+    ASSERT_NE(gas, nullptr);
+    EXPECT_EQ(meshOf(gas->Explosion.get()), "gasCloud");
+    EXPECT_NE(thrown(content, K::freezer)->getComponent<game::FreezerBall>(), nullptr);
+    EXPECT_NE(thrown(content, K::thunder)->getComponent<game::ThunderBall>(), nullptr);
+    const auto* field = thrown(content, K::disruption)->getComponent<game::agonyHole>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field->vortexEffect.get(), nullptr);
+
+    // The casters' and close-combat specialists' templates.
+    const auto& vortex = static_cast<const game::Vortex&>(*game::Character::of(&content.unitTemplate(K::vortex)));
+    ASSERT_NE(vortex.vortexHole.get(), nullptr);
+    const auto* hole = vortex.vortexHole->getComponent<game::VortexHole>();
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(meshOf(hole->vortexEffect.get()), "vortex");
+    const auto& kamikazi = static_cast<const game::Kamikazi&>(*game::Character::of(&content.unitTemplate(K::kamikazi)));
+    ASSERT_NE(kamikazi.bomb.get(), nullptr);
+    EXPECT_NE(kamikazi.bomb->getComponent<game::ArtileryProjectile>(), nullptr);
+    const engine::GameObject& minerT = content.unitTemplate(K::landmine);
+    const auto& miner = static_cast<const game::LandMiner&>(*game::Character::of(&minerT));
+    EXPECT_FLOAT_EQ(miner.atackFreq2, content.unit(K::landmine).atackFreq2);
+    EXPECT_NE(minerT.getComponent<engine::Animator>()->findClipContaining("Attacking"), nullptr);
+    ASSERT_NE(miner.Mine.get(), nullptr);
+    const auto* mine = miner.Mine->getComponent<game::LandMine>();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(mine->Explosion.get(), nullptr);
+    const auto* blast = mine->Explosion->getComponent<game::ArtileryProjectile>();
+    ASSERT_NE(blast, nullptr);
+    EXPECT_TRUE(blast->isLandManie);
+    EXPECT_TRUE(
+        std::any_of(miner.Mine->children().begin(), miner.Mine->children().end(), [](const engine::GameObject* c) {
+            return c->compareTag("TeamMarker") && c->getComponent<engine::Renderer>();
+        }));
+
+    // The air strike: five children, the signal lights at 3 and 4, and a bomb that is an air-strike blast.
+    const engine::GameObject& air = content.unitTemplate(K::airstrike);
+    EXPECT_EQ(air.childCount(), 5u);
+    EXPECT_TRUE(air.child(3)->compareTag("airStrikeSignal"));
+    const auto* nuke = content.airStrikeBombTemplate().getComponent<game::ArtileryProjectile>();
+    ASSERT_NE(nuke, nullptr);
+    EXPECT_TRUE(nuke->isAirStrike);
+    EXPECT_EQ(meshOf(content.airStrikeBombTemplate().child(0)), "bomb");
+
+    // The gunmen's muzzle flashes are their own hidden children; only the AK has a magazine.
+    for (K kind : {K::hunter, K::ak47}) {
+        const engine::GameObject& t = content.unitTemplate(kind);
+        const auto& gun = static_cast<const game::GanMan&>(*game::Character::of(&t));
+        ASSERT_NE(gun.gunBlast.get(), nullptr);
+        EXPECT_EQ(gun.gunBlast->parent(), &t);
+        EXPECT_FALSE(gun.gunBlast->activeSelf());
+        EXPECT_EQ(meshOf(gun.gunBlast.get()), "gunBlast");
+        EXPECT_GT(gun.maxApprochAttack, 0.0f);
+        EXPECT_EQ(gun.isRifle, kind == K::ak47);
+        if (gun.isRifle) {
+            EXPECT_GT(gun.maxAttackNumber, 0);
+            EXPECT_GT(gun.rechargeTime, 0.0f);
+        }
+    }
+}
+
+TEST(ContentTest, HazardTemplatesHaveTheirVolumesLooksAndTimers) {
+    const game::GameContent& content = shippedContent();
+    ASSERT_EQ(content.projectiles().hazards.size(), 10u);
+    for (const game::HazardSpec& h : content.projectiles().hazards) {
+        SCOPED_TRACE(h.name);
+        const engine::GameObject* t = content.projectileTemplate(h.name);
+        ASSERT_NE(t, nullptr);
+        const auto* hazard = t->getComponent<game::Hazard>();
+        ASSERT_NE(hazard, nullptr);
+        EXPECT_EQ(hazard->typeName(), h.className);
+        const auto colliders = t->getComponents<engine::Collider>();
+        ASSERT_EQ(colliders.size(), 1u);
+        // A shell or a gas ball harms nobody until it goes off; the others act from the start.
+        const bool armsLater = h.className == "ArtileryProjectile" || h.className == "smokeBall";
+        EXPECT_EQ(colliders[0]->enabled(), !armsLater);
+        if (h.trigger.box) {
+            ASSERT_NE(t->getComponent<engine::BoxCollider>(), nullptr);
+            EXPECT_EQ(t->getComponent<engine::BoxCollider>()->size, h.trigger.size);
+        } else {
+            ASSERT_NE(t->getComponent<engine::SphereCollider>(), nullptr);
+            EXPECT_FLOAT_EQ(t->getComponent<engine::SphereCollider>()->radius, h.trigger.radius);
+        }
+        ASSERT_EQ(t->childCount(), h.looks.size());
+        for (size_t i = 0; i < h.looks.size(); ++i) EXPECT_EQ(meshOf(t->child(i)), h.looks[i].mesh);
+    }
+    // A thrown shell goes off where it lands (its flight lasts 0.5 s), the air strike's bomb once it
+    // has fallen (0.35 s); the gas cloud is seen for as long as it harms.
+    const auto* shell = thrown(content, K::grenade)->getComponent<game::ArtileryProjectile>();
+    EXPECT_GE(shell->enableTriggerTime, 0.5f);
+    EXPECT_GE(content.airStrikeBombTemplate().getComponent<game::ArtileryProjectile>()->enableTriggerTime, 0.35f);
+    const auto* gas = thrown(content, K::gas)->getComponent<game::smokeBall>();
+    EXPECT_EQ(gas->Explosion->getComponent<engine::OneShotEffect>(), nullptr);
+    EXPECT_LE(gas->damage * (gas->destroyAfter - gas->enableTriggerTime) / engine::Time::fixedDeltaTime,
+              content.unit(K::karate).lives);  // a full stay in one cloud never kills the lightest unit outright
+}
+
+TEST(ContentTest, ClonedKindsPointAtTheirOwnPartsAndAtSharedTemplates) {
+    const game::GameContent& content = shippedContent();
+    engine::World w;
+    const engine::GameObject& hunterT = content.unitTemplate(K::hunter);
+    engine::GameObject& hunter = w.instantiate(hunterT);
+    const auto& gun = *hunter.getComponent<game::GanMan>();
+    ASSERT_NE(gun.gunBlast.get(), nullptr);
+    EXPECT_EQ(gun.gunBlast->parent(), &hunter);
+    EXPECT_NE(gun.gunBlast.get(), hunterT.getComponent<game::GanMan>()->gunBlast.get());
+    EXPECT_FALSE(gun.gunBlast->activeSelf());
+    // Projectiles and bombs stay the content's templates: each throw clones them afresh.
+    engine::GameObject& grenade = w.instantiate(content.unitTemplate(K::grenade));
+    EXPECT_EQ(grenade.getComponent<game::Thrower>()->Projectile.get(),
+              content.projectileTemplate(content.unit(K::grenade).hazard));
+    engine::GameObject& air = w.instantiate(content.unitTemplate(K::airstrike));
+    EXPECT_EQ(game::Character::of(&air)->airStrikeBomb.get(), &content.airStrikeBombTemplate());
+}
+
+TEST(ContentTest, EveryClassOfTheTableBuildsItsOwnComponent) {
+    const game::GameContent& content = shippedContent();
+    engine::World templates(engine::World::Kind::Templates);
+    const game::TemplateIndex hazards = game::buildProjectileTemplates(templates, content.projectiles());
+    ASSERT_EQ(game::unitClassRules().size(), 12u);
+    for (const game::UnitClassRule& rule : game::unitClassRules()) {
+        SCOPED_TRACE(std::string(rule.name));
+        game::UnitSpec u = content.unit(K::hunter);  // has a muzzle flash for the gunmen
+        u.className = std::string(rule.name);
+        u.hazard.clear();
+        for (const game::HazardSpec& h : content.projectiles().hazards)
+            if (u.hazard.empty() && rule.accepts(h.className)) u.hazard = h.name;
+        EXPECT_EQ(u.hazard.empty(), rule.hazardField.empty());
+        const engine::GameObject& t = game::buildUnitTemplate(templates, u, hazards);
+        EXPECT_EQ(game::Character::of(&t)->typeName(), rule.name);
+        EXPECT_EQ(t.findChild("gunBlast") != nullptr, rule.gun);
+    }
+    game::UnitSpec wizard = content.unit(K::mage);
+    wizard.className = "Wizard";
+    EXPECT_THROW(game::buildUnitTemplate(templates, wizard, hazards), game::ContentError);
 }
 
 TEST(ContentTest, EffectTemplatesReturnThemselvesToTheirPools) {

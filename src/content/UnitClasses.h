@@ -1,0 +1,69 @@
+#pragma once
+// The behaviour classes the content may name, in two tables that the loader checks entries
+// against and the template builder builds from: the unit classes of units.json and the hazard
+// classes of projectiles.json.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "content/ContentSpecs.h"
+#include "platform/GameObject.h"
+
+namespace game {
+
+class Character;
+class Hazard;
+
+/// What a unit template's class component is handed besides the kind's own values.
+struct UnitClassParts {
+    const engine::GameObject* hazard = nullptr;    ///< the template the class puts on the field, or nullptr
+    const engine::GameObject* gunBlast = nullptr;  ///< the muzzle-flash child of the template, or nullptr
+};
+
+/// One unit class: what its units.json entry holds and how its component is made.
+struct UnitClassRule {
+    std::string_view name;         ///< as units.json spells it and typeName() reports it
+    std::string_view hazardField;  ///< the entry field naming its template ("Projectile", "bomb"...); "" for none
+    std::array<std::string_view, 2> hazardClasses;  ///< the hazard classes that field accepts ("" for a free slot)
+    bool band = false;                              ///< reads maxApprochAttack (gunmen and throwers)
+    bool gun = false;                               ///< carries a gunBlast child
+    bool ownDamage = true;  ///< strikes with its own damage (false: its hazard carries the damage)
+    /// Adds the class's component to a template object.
+    Character& (*add)(engine::GameObject& t) = nullptr;
+    /// Sets the class's own fields from the kind's entry and its parts.
+    void (*configure)(Character& c, const UnitSpec& u, const UnitClassParts& parts) = nullptr;
+
+    /// Whether the template field accepts a hazard of class `hazardClass`.
+    bool accepts(std::string_view hazardClass) const;
+    /// "an ArtileryProjectile or a smokeBall", for messages.
+    std::string acceptedText() const;
+};
+
+/// Character first, then the eleven unit classes.
+std::span<const UnitClassRule> unitClassRules();
+/// The rule of the unit class `name`, or nullptr.
+const UnitClassRule* findUnitClass(std::string_view name);
+
+/// One hazard class: which projectiles.json fields it reads and how its component is made.
+struct HazardClassRule {
+    std::string_view name;         ///< as projectiles.json spells it
+    float maxDamage = 0;           ///< the highest damage the loader accepts; 0: the class reads no damage
+    bool lifetime = false;         ///< reads destroyAfter
+    bool arming = false;           ///< reads enableTriggerTime; its collider starts disabled and arms on a timer
+    bool flags = false;            ///< reads isLandManie and isAirStrike
+    std::string_view effectField;  ///< "Explosion" or "vortexEffect"; "" for none
+    bool effectIsHazard = false;   ///< the effect field names an ArtileryProjectile hazard rather than an effect
+    /// Adds the class's component to a template object.
+    Hazard& (*add)(engine::GameObject& t) = nullptr;
+    /// Sets the class's own fields; `effect` is the template its effect field names (or nullptr).
+    void (*configure)(Hazard& h, const HazardSpec& s, const engine::GameObject* effect) = nullptr;
+};
+
+/// The seven hazard classes.
+std::span<const HazardClassRule> hazardClassRules();
+/// The rule of the hazard class `name`, or nullptr.
+const HazardClassRule* findHazardClass(std::string_view name);
+
+}  // namespace game

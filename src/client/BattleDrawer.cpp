@@ -21,8 +21,22 @@ namespace {
 
 bool isMarker(const GameObject& g) { return g.compareTag("TeamMarker"); }
 
+// The engine's component classes are final: an exact type test finds them without a
+// dynamic_cast walk, which matters with a thousand units a frame.
+template <class T>
+const T* exactly(const engine::Component* c) {
+    return typeid(*c) == typeid(T) ? static_cast<const T*>(c) : nullptr;
+}
+
+template <class T>
+const T* componentOf(const GameObject& g) {
+    for (const auto& c : g.components())
+        if (const T* t = exactly<T>(c.get()); t && !t->isDestroyed()) return t;
+    return nullptr;
+}
+
 const engine::Renderer* rendererOf(const GameObject& g) {
-    const auto* r = g.getComponent<engine::Renderer>();
+    const auto* r = componentOf<engine::Renderer>(g);
     return r && r->enabled() && r->visible ? r : nullptr;
 }
 
@@ -33,15 +47,22 @@ Rgba teamColor(const GameObject& unit, Rgba fallback) {
     return fallback;
 }
 
-float unitHeight(const GameObject& g) {
-    if (const auto* cap = g.getComponent<engine::CapsuleCollider>()) return cap->height;
-    return 1.8f;
-}
-
-float unitRadius(const GameObject& g) {
-    if (const auto* cap = g.getComponent<engine::CapsuleCollider>()) return cap->radius;
-    return 0.35f;
-}
+// What a unit's drawing reads, found in one pass over its components.
+struct UnitParts {
+    const engine::Renderer* renderer = nullptr;
+    const engine::Animator* animator = nullptr;
+    const engine::CapsuleCollider* capsule = nullptr;
+    explicit UnitParts(const GameObject& g) {
+        for (const auto& c : g.components()) {
+            if (c->isDestroyed()) continue;
+            if (auto* r = exactly<engine::Renderer>(c.get())) renderer = r->enabled() && r->visible ? r : nullptr;
+            else if (auto* a = exactly<engine::Animator>(c.get())) animator = a;
+            else if (auto* k = exactly<engine::CapsuleCollider>(c.get())) capsule = k;
+        }
+    }
+    float height() const { return capsule ? capsule->height : 1.8f; }
+    float radius() const { return capsule ? capsule->radius : 0.35f; }
+};
 
 float volumeRadius(const GameObject& g) {
     if (const auto* s = g.getComponent<engine::SphereCollider>()) return s->radius;
@@ -98,8 +119,10 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     ++frame_;
     items_.clear();
     grounds_.clear();
+    flats_.clear();
     discs_.clear();
     groundHazards_.clear();
+    canvases_.clear();
     counts_ = {};
     for (const GameObject* root : world.rootObjects()) collect(*root);
 
@@ -107,6 +130,7 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     if (!grounds_.empty()) backdrop = toRgba(rendererOf(*grounds_.front())->material.color);
     drawBackdrop(batch, view, backdrop);
     for (const GameObject* g : grounds_) drawGround(batch, view, *g, *rendererOf(*g), time_);
+    for (const GameObject* g : flats_) drawObstacle(batch, view, *g, *rendererOf(*g), time_);
     for (size_t i : groundHazards_) drawHazardItem(items_[i], batch, true);
     if (!sprites_)
         for (const GameObject* g : discs_) {
@@ -127,11 +151,15 @@ void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra)
 
 void BattleDrawer::collect(const GameObject& g) {
     if (!g.activeInHierarchy()) return;
-    if (g.getComponent<engine::Canvas>() || g.getComponent<engine::RectTransform>()) return;  // the UI's
     if (const auto* c = g.getComponent<game::Character>()) {
         collectUnit(g, *c);
         return;
     }
+    if (const auto* canvas = componentOf<engine::Canvas>(g)) {  // the UI's; drawn over the field
+        if (canvas->enabled()) canvases_.push_back(&g);
+        return;
+    }
+    if (componentOf<engine::RectTransform>(g)) return;
     if (const auto* h = g.getComponent<game::Hazard>()) {
         collectHazard(g, *h);
         return;  // its children are its flying look, which the hazard's own drawing replaces
@@ -175,7 +203,10 @@ void BattleDrawer::collectRenderer(const GameObject& g, const engine::Renderer& 
         grounds_.push_back(&g);
         ++counts_.grounds;
     } else if (r.mesh == "obstacle") {
-        add(Type::Obstacle, g, &r);
+        if (isFlatObstacle(r))
+            flats_.push_back(&g);
+        else
+            add(Type::Obstacle, g, &r);
         ++counts_.obstacles;
     } else if (r.mesh == "base") {
         add(Type::Base, g, &r);
@@ -227,7 +258,7 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
             FigureStyle st;
             st.body = toRgba(r->material.color);
             drawFigure(batch, kindOfMesh(r->mesh), v.toScreen(g.position()), 1.8f * px * kFigureScale, true,
-                       poseOf(g.getComponent<engine::Animator>()), st);
+                       poseOf(componentOf<engine::Animator>(g)), st);
             break;
         }
         case Type::Blob: {
@@ -246,11 +277,12 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
 void BattleDrawer::drawUnitDisc(const GameObject& g, TriangleBatch& batch, Vec2 at) {
     const ObliqueView& v = *view_;
     if (g.position().y < -1.5f) return;
-    const auto* r = rendererOf(g);
+    const UnitParts parts(g);
+    const auto* r = parts.renderer;
     Rgba team = teamColor(g, r ? toRgba(r->material.color) : Rgba{128, 128, 128, 255});
     const auto* c = g.getComponent<game::Character>();
     float alpha = c && c->dead ? 0.35f : 0.75f;
-    float rad = v.pixelsPerUnit() * unitRadius(g) * 1.25f;
+    float rad = v.pixelsPerUnit() * parts.radius() * 1.25f;
     batch.ellipse(at, rad * 1.1f, rad * 1.1f * ObliqueView::kDepthSquash, {0, 0, 0, 70}, 10);
     batch.ellipse(at, rad, rad * ObliqueView::kDepthSquash, fade(team, alpha), 10);
 }
@@ -282,7 +314,8 @@ SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st,
 
 void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, TriangleBatch& batch) {
     const ObliqueView& v = *view_;
-    const auto* r = rendererOf(g);
+    const UnitParts parts(g);
+    const auto* r = parts.renderer;
     int kind = r ? kindOfMesh(r->mesh) : -1;
     if (kind < 0) kind = static_cast<int>(c.id);
     FigureStyle st;
@@ -293,7 +326,7 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, Trian
     st.frozen = c.freezed;
 
     Vec3 p = g.position();
-    float h = unitHeight(g);
+    float h = parts.height();
     float px = v.pixelsPerUnit() * h * kFigureScale;
     if (p.y < 0) {  // sinking (into a vortex): what is left above the ground shrinks away
         px *= std::max(0.0f, 1.0f + p.y / h);
@@ -302,7 +335,7 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, Trian
     if (px < 1) return;
     Vec3 fwd = g.forward();
     bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : c.isPlayerSide();
-    Pose pose = poseOf(g.getComponent<engine::Animator>());
+    Pose pose = poseOf(parts.animator);
     const Vec2 ground = v.toScreen({p.x, 0, p.z}), feet = v.toScreen(p);
     if (!sprites_) {
         drawFigure(batch, kind, feet, px, right, pose, st);
@@ -313,7 +346,7 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, Trian
     const int heightPx = static_cast<int>(std::lround(px));
     const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
     const Rgba team = teamColor(g, st.body);
-    const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * unitRadius(g) * 4));
+    const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * parts.radius() * 4));
     batch.flush(renderer_);
     sprites_->draw(unitKey(kind, pose, right, st, c.dead, heightPx, liftPx, radiusPx, team), ground,
                    [&](TriangleBatch& under, TriangleBatch& over) {

@@ -43,6 +43,9 @@ public:
     void draw(engine::World& world, const ObliqueView& view, TriangleBatch& batch, SDL_Renderer* renderer = nullptr,
               SpriteCache* sprites = nullptr);
     const Counts& counts() const { return counts_; }
+    /// The enabled canvases at the top of their UI trees that the last draw came across (every
+    /// UI tree hangs from one), in hierarchy order.
+    const std::vector<const engine::GameObject*>& canvases() const { return canvases_; }
 
 private:
     enum class Type { Obstacle, Base, Unit, Hazard, Area, Effect, Bomb, Glow, Figure, Blob };
@@ -73,8 +76,10 @@ private:
     float time_ = 0;
     std::vector<Item> items_;
     std::vector<const engine::GameObject*> grounds_;
+    std::vector<const engine::GameObject*> flats_;  // obstacles that lie on the ground (water, lava)
     std::vector<const engine::GameObject*> discs_;
     std::vector<size_t> groundHazards_;  // indices into items_
+    std::vector<const engine::GameObject*> canvases_;
     Counts counts_;
     // Game time at which each hazard was first drawn, for its animation; entries not seen in a
     // frame are dropped.

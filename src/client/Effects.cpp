@@ -123,6 +123,151 @@ void nuke(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float t, uint3
     b.ellipse({top.x, top.y - px * 0.3f}, px * 1.4f * grow, px * 0.7f * grow, fade({255, 220, 130, 255}, alive), 14);
 }
 
+// The frost burst over a unit that freezes: a star of shards and a ring on the ground.
+void frostBurst(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float t, Rgba color) {
+    const float px = v.pixelsPerUnit();
+    float r = px * (0.3f + 0.9f * t);
+    star(b, v.toScreen(at + Vec3{0, 1.0f, 0}), r, r * 0.25f, 6, t * 0.8f, fade(color, tail(t, 0.4f)));
+    b.ring(v.toScreen(ground(at)), px * (0.4f + t), px * (0.5f + t * 1.1f), ObliqueView::kDepthSquash,
+           fade({240, 250, 255, 255}, tail(t, 0.3f)));
+}
+
+// Bubbles rising from a poisoned unit.
+void bubbles(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float t, Rgba color, uint32_t seed) {
+    const float px = v.pixelsPerUnit();
+    for (int i = 0; i < 6; ++i) {
+        auto k = static_cast<uint32_t>(i);
+        Vec3 p = at + Vec3{(rnd(seed, k) - 0.5f) * 0.9f, 0.4f + 1.8f * t * (0.6f + 0.4f * rnd(seed, k + 5)),
+                           (rnd(seed, k + 11) - 0.5f) * 0.5f};
+        float r = px * 0.12f * (0.6f + rnd(seed, k + 3));
+        b.ring(v.toScreen(p), r * 0.6f, r, 1.0f, fade(color, tail(t, 0.5f)), 8);
+    }
+}
+
+// A blow's flash at chest height, shrinking.
+void hitFlash(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float t, Rgba color, uint32_t seed) {
+    const Vec2 c = v.toScreen(at + Vec3{0, 1.0f, 0});
+    float r = v.pixelsPerUnit() * 0.5f * (1.0f - 0.6f * t);
+    star(b, c, r, r * 0.35f, 7, rnd(seed, 1) * kPi, fade(color, tail(t, 0.3f)));
+    b.ellipse(c, r * 0.3f, r * 0.3f, fade({255, 255, 255, 255}, tail(t, 0.2f)), 8);
+}
+
+// Sparks of a lightning hit: three flickering bolts around the spot.
+void electro(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float t, Rgba color, uint32_t seed) {
+    const float px = v.pixelsPerUnit();
+    uint32_t flicker = static_cast<uint32_t>(t * 12.0f);
+    for (int i = 0; i < 3; ++i) {
+        float a = 2 * kPi * (static_cast<float>(i) / 3.0f + rnd(seed + flicker, 50 + static_cast<uint32_t>(i)));
+        Vec2 top = v.toScreen(at + Vec3{std::cos(a) * 0.6f, 1.8f, std::sin(a) * 0.4f});
+        bolt(b, top, v.toScreen(at), px * 0.08f, 5, seed + flicker * 3 + static_cast<uint32_t>(i),
+             fade(color, tail(t, 0.5f)));
+    }
+    b.ellipse(v.toScreen(at + Vec3{0, 0.2f, 0}), px * 0.5f, px * 0.35f, fade({230, 240, 255, 255}, tail(t, 0.2f)), 10);
+}
+
+void shadowUnder(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float r) {
+    groundDisc(b, v, at, r, {0, 0, 0, 70}, 10);
+}
+
+void shell(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float age) {
+    const float px = v.pixelsPerUnit();
+    shadowUnder(b, v, at, 0.25f);
+    b.ellipse(v.toScreen(at), px * 0.22f, px * 0.22f, {46, 46, 50, 255}, 10);
+    b.ellipse(v.toScreen(at + Vec3{-0.06f, 0.08f, 0}), px * 0.07f, px * 0.07f, {150, 150, 160, 255}, 6);
+    if (std::fmod(age * 8.0f, 1.0f) < 0.6f)  // the fuse sparks
+        b.ellipse(v.toScreen(at + Vec3{0.12f, 0.25f, 0}), px * 0.08f, px * 0.08f, {255, 210, 60, 255}, 6);
+}
+
+// A falling bomb, nose down; its shadow grows as it comes down.
+void bomb(TriangleBatch& b, const ObliqueView& v, const Vec3& at) {
+    const float px = v.pixelsPerUnit();
+    shadowUnder(b, v, at, 0.3f + 0.02f * std::max(0.0f, 20.0f - at.y));
+    Vec2 c = v.toScreen(at);
+    b.ellipse(c, px * 0.25f, px * 0.5f, {52, 54, 58, 255}, 12);
+    b.triangle({c.x, c.y - px * 0.3f}, {c.x - px * 0.3f, c.y - px * 0.75f}, {c.x + px * 0.3f, c.y - px * 0.75f},
+               {80, 84, 90, 255});
+    b.ellipse({c.x - px * 0.08f, c.y - px * 0.1f}, px * 0.06f, px * 0.2f, {130, 134, 140, 255}, 6);
+}
+
+void gasBall(TriangleBatch& b, const ObliqueView& v, const Vec3& at) {
+    const float px = v.pixelsPerUnit();
+    shadowUnder(b, v, at, 0.22f);
+    Vec2 c = v.toScreen(at);
+    b.ellipse(c, px * 0.2f, px * 0.2f, {150, 170, 60, 255}, 10);
+    b.rect(c.x - px * 0.05f, c.y - px * 0.3f, px * 0.1f, px * 0.12f, {60, 60, 60, 255});
+}
+
+// Slowly turning puffs filling the cloud's volume, swelling in over half a second.
+void gasCloud(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age, uint32_t seed) {
+    const float px = v.pixelsPerUnit(), in = std::min(1.0f, age / 0.5f);
+    for (int i = 0; i < 9; ++i) {
+        auto k = static_cast<uint32_t>(i);
+        float a = 2 * kPi * rnd(seed, k) + age * 0.3f;
+        float d = radius * 0.75f * std::sqrt(rnd(seed, k + 3));
+        Vec3 p = at + Vec3{std::cos(a) * d, 0.3f + 0.9f * rnd(seed, k + 7), std::sin(a) * d};
+        float r = px * radius * (0.35f + 0.2f * rnd(seed, k + 5)) * (0.8f + 0.2f * std::sin(age * 2 + static_cast<float>(i)));
+        b.ellipse(v.toScreen(p), r * in, r * 0.8f * in, {150, 200, 70, 90}, 12);
+    }
+}
+
+void lightning(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age, uint32_t seed) {
+    const float px = v.pixelsPerUnit();
+    uint32_t flicker = static_cast<uint32_t>(age * 20.0f);
+    Vec2 top = v.toScreen(at + Vec3{0.3f, 14.0f, 0}), bottom = v.toScreen(at);
+    bolt(b, top, bottom, px * 0.25f, 9, seed + flicker, {120, 160, 255, 160});
+    bolt(b, top, bottom, px * 0.1f, 9, seed + flicker, {250, 250, 255, 255});
+    groundDisc(b, v, at, radius * 0.7f, {200, 220, 255, 120}, 14);
+}
+
+void iceBall(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float age) {
+    const float px = v.pixelsPerUnit();
+    shadowUnder(b, v, at, 0.25f);
+    b.ellipse(v.toScreen(at), px * 0.26f, px * 0.26f, {170, 225, 255, 235}, 12);
+    b.ellipse(v.toScreen(at + Vec3{-0.08f, 0.08f, 0}), px * 0.09f, px * 0.09f, {255, 255, 255, 255}, 6);
+    star(b, v.toScreen(at), px * 0.42f, px * 0.1f, 4, age * 3.0f, {230, 250, 255, 180});
+}
+
+// Frost spreading over the ground with spikes round its edge; it thaws away at two seconds.
+void freezeField(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age, uint32_t seed) {
+    const float px = v.pixelsPerUnit();
+    float in = std::min(1.0f, age / 0.3f), out = std::max(0.0f, std::min(1.0f, (2.0f - age) / 0.4f));
+    float r = radius * in;
+    groundDisc(b, v, at, r, fade({170, 225, 255, 255}, 0.55f * out), 20);
+    for (int i = 0; i < 10; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / 10.0f + rnd(seed, static_cast<uint32_t>(i)) * 0.3f;
+        Vec2 p = v.toScreen({at.x + std::cos(a) * r * 0.85f, 0, at.z + std::sin(a) * r * 0.85f});
+        float h = px * (0.3f + 0.3f * rnd(seed, static_cast<uint32_t>(i) + 20)) * in;
+        b.triangle({p.x - px * 0.1f, p.y}, {p.x + px * 0.1f, p.y}, {p.x, p.y - h}, fade({235, 250, 255, 255}, out));
+    }
+}
+
+// A dark hole with three arms turning into it.
+void vortex(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age) {
+    const float px = v.pixelsPerUnit(), r = radius * std::min(1.0f, age / 0.25f);
+    groundDisc(b, v, at, r * 1.1f, {120, 70, 200, 110}, 20);
+    groundDisc(b, v, at, r * 0.8f, {40, 16, 70, 230}, 20);
+    for (int arm = 0; arm < 3; ++arm) {
+        Vec2 prev = v.toScreen(ground(at));
+        for (int s = 1; s <= 8; ++s) {
+            float f = static_cast<float>(s) / 8.0f;
+            float a = age * 6.0f + 2 * kPi * static_cast<float>(arm) / 3.0f + f * 2.6f;
+            Vec2 p = v.toScreen({at.x + std::cos(a) * r * f, 0, at.z + std::sin(a) * r * f});
+            b.segment(prev, p, px * 0.12f * (1.2f - f), {190, 150, 255, 255});
+            prev = p;
+        }
+    }
+}
+
+// A mine in its side's colour with a blinking light.
+void mine(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float age, Rgba team) {
+    const float px = v.pixelsPerUnit();
+    groundDisc(b, v, at, 0.32f, {50, 52, 48, 255}, 12);
+    groundDisc(b, v, at, 0.22f, team, 10);
+    bool blink = std::fmod(age, 1.0f) < 0.5f;
+    b.ellipse(v.toScreen(at + Vec3{0, 0.08f, 0}), px * 0.07f, px * 0.07f,
+              blink ? Rgba{255, 60, 40, 255} : Rgba{120, 30, 20, 255}, 6);
+}
+
 }  // namespace
 
 EffectKind effectKindOf(std::string_view n) {
@@ -151,48 +296,19 @@ void drawEffect(TriangleBatch& b, const ObliqueView& v, EffectKind kind, const V
             groundDisc(b, v, at, 0.15f + 0.3f * std::min(1.0f, t * 2), fade(shade(color, 0.8f), tail(t, 0.6f)), 10);
             spray(b, v, chest, t, 8, 1.6f, 0.07f, fade(color, tail(t, 0.7f)), seed);
             break;
-        case EffectKind::Frost: {
-            Vec2 c = v.toScreen(chest);
-            float r = px * (0.3f + 0.9f * t);
-            star(b, c, r, r * 0.25f, 6, t * 0.8f, fade(color, tail(t, 0.4f)));
-            b.ring(v.toScreen(ground(at)), px * (0.4f + t), px * (0.5f + t * 1.1f), ObliqueView::kDepthSquash,
-                   fade({240, 250, 255, 255}, tail(t, 0.3f)));
-            break;
-        }
-        case EffectKind::Virus:
-            for (int i = 0; i < 6; ++i) {
-                auto k = static_cast<uint32_t>(i);
-                Vec3 p = at + Vec3{(rnd(seed, k) - 0.5f) * 0.9f, 0.4f + 1.8f * t * (0.6f + 0.4f * rnd(seed, k + 5)),
-                                   (rnd(seed, k + 11) - 0.5f) * 0.5f};
-                float r = px * 0.12f * (0.6f + rnd(seed, k + 3));
-                b.ring(v.toScreen(p), r * 0.6f, r, 1.0f, fade(color, tail(t, 0.5f)), 8);
-            }
-            break;
-        case EffectKind::Hit: {
-            float r = px * 0.5f * (1.0f - 0.6f * t);
-            star(b, v.toScreen(chest), r, r * 0.35f, 7, rnd(seed, 1) * kPi, fade(color, tail(t, 0.3f)));
-            b.ellipse(v.toScreen(chest), r * 0.3f, r * 0.3f, fade({255, 255, 255, 255}, tail(t, 0.2f)), 8);
-            break;
-        }
+        case EffectKind::Frost: frostBurst(b, v, at, t, color); break;
+        case EffectKind::Virus: bubbles(b, v, at, t, color, seed); break;
+        case EffectKind::Hit: hitFlash(b, v, at, t, color, seed); break;
         case EffectKind::Skull:
             skull(b, v.toScreen(at + Vec3{0, 1.4f + 1.2f * t, 0}), px * 0.32f, fade(color, tail(t, 0.5f)));
             break;
         case EffectKind::MagicPoof:
             puffs(b, v, chest, t, 7, 0.9f, 0.3f, fade(color, 0.8f * tail(t, 0.3f)), seed);
-            star(b, v.toScreen(chest + Vec3{0, 0.3f * t, 0}), px * 0.25f, px * 0.08f, 4, t * 2, fade({255, 255, 255, 255}, tail(t, 0.4f)));
+            star(b, v.toScreen(chest + Vec3{0, 0.3f * t, 0}), px * 0.25f, px * 0.08f, 4, t * 2,
+                 fade({255, 255, 255, 255}, tail(t, 0.4f)));
             break;
         case EffectKind::Death: deathBurst(b, v, at, t, second, seed); break;
-        case EffectKind::Electro: {
-            uint32_t flicker = static_cast<uint32_t>(t * 12.0f);
-            for (int i = 0; i < 3; ++i) {
-                float a = 2 * kPi * (static_cast<float>(i) / 3.0f + rnd(seed + flicker, 50 + static_cast<uint32_t>(i)));
-                Vec2 top = v.toScreen(at + Vec3{std::cos(a) * 0.6f, 1.8f, std::sin(a) * 0.4f});
-                bolt(b, top, v.toScreen(at), px * 0.08f, 5, seed + flicker * 3 + static_cast<uint32_t>(i),
-                     fade(color, tail(t, 0.5f)));
-            }
-            b.ellipse(v.toScreen(at + Vec3{0, 0.2f, 0}), px * 0.5f, px * 0.35f, fade({230, 240, 255, 255}, tail(t, 0.2f)), 10);
-            break;
-        }
+        case EffectKind::Electro: electro(b, v, at, t, color, seed); break;
         case EffectKind::Grenade: fireball(b, v, at, t, 1.1f, seed); break;
         case EffectKind::Boom: fireball(b, v, at, t, 1.6f, seed); break;
         case EffectKind::Nuke: nuke(b, v, at, t, seed); break;
@@ -206,97 +322,19 @@ bool isGroundHazard(HazardKind k) {
 
 void drawHazard(TriangleBatch& b, const ObliqueView& v, HazardKind kind, const Vec3& at, float radius, float age,
                 Rgba team, uint32_t seed) {
-    const float px = v.pixelsPerUnit();
-    auto shadow = [&](float r) { groundDisc(b, v, at, r, {0, 0, 0, 70}, 10); };
     switch (kind) {
-        case HazardKind::Shell:
-            shadow(0.25f);
-            b.ellipse(v.toScreen(at), px * 0.22f, px * 0.22f, {46, 46, 50, 255}, 10);
-            b.ellipse(v.toScreen(at + Vec3{-0.06f, 0.08f, 0}), px * 0.07f, px * 0.07f, {150, 150, 160, 255}, 6);
-            if (std::fmod(age * 8.0f, 1.0f) < 0.6f)
-                b.ellipse(v.toScreen(at + Vec3{0.12f, 0.25f, 0}), px * 0.08f, px * 0.08f, {255, 210, 60, 255}, 6);
-            break;
-        case HazardKind::Bomb: {
-            shadow(0.3f + 0.02f * std::max(0.0f, 20.0f - at.y));
-            Vec2 c = v.toScreen(at);
-            b.ellipse(c, px * 0.25f, px * 0.5f, {52, 54, 58, 255}, 12);
-            b.triangle({c.x, c.y - px * 0.3f}, {c.x - px * 0.3f, c.y - px * 0.75f}, {c.x + px * 0.3f, c.y - px * 0.75f},
-                       {80, 84, 90, 255});
-            b.ellipse({c.x - px * 0.08f, c.y - px * 0.1f}, px * 0.06f, px * 0.2f, {130, 134, 140, 255}, 6);
-            break;
-        }
+        case HazardKind::Shell: shell(b, v, at, age); break;
+        case HazardKind::Bomb: bomb(b, v, at); break;
         case HazardKind::Scorch:
             groundDisc(b, v, at, radius * 0.8f, fade({30, 24, 20, 255}, 0.5f * std::max(0.0f, 1.0f - age / 1.5f)), 14);
             break;
-        case HazardKind::GasBall:
-            shadow(0.22f);
-            b.ellipse(v.toScreen(at), px * 0.2f, px * 0.2f, {150, 170, 60, 255}, 10);
-            b.rect(v.toScreen(at).x - px * 0.05f, v.toScreen(at).y - px * 0.3f, px * 0.1f, px * 0.12f, {60, 60, 60, 255});
-            break;
-        case HazardKind::GasCloud: {
-            float in = std::min(1.0f, age / 0.5f);
-            for (int i = 0; i < 9; ++i) {
-                auto k = static_cast<uint32_t>(i);
-                float a = 2 * kPi * rnd(seed, k) + age * 0.3f;
-                float d = radius * 0.75f * std::sqrt(rnd(seed, k + 3));
-                Vec3 p = at + Vec3{std::cos(a) * d, 0.3f + 0.9f * rnd(seed, k + 7), std::sin(a) * d};
-                float r = px * radius * (0.35f + 0.2f * rnd(seed, k + 5)) * (0.8f + 0.2f * std::sin(age * 2 + static_cast<float>(i)));
-                b.ellipse(v.toScreen(p), r * in, r * 0.8f * in, {150, 200, 70, 90}, 12);
-            }
-            break;
-        }
-        case HazardKind::Lightning: {
-            uint32_t flicker = static_cast<uint32_t>(age * 20.0f);
-            Vec2 top = v.toScreen(at + Vec3{0.3f, 14.0f, 0}), bottom = v.toScreen(at);
-            bolt(b, top, bottom, px * 0.25f, 9, seed + flicker, {120, 160, 255, 160});
-            bolt(b, top, bottom, px * 0.1f, 9, seed + flicker, {250, 250, 255, 255});
-            groundDisc(b, v, at, radius * 0.7f, {200, 220, 255, 120}, 14);
-            break;
-        }
-        case HazardKind::IceBall:
-            shadow(0.25f);
-            b.ellipse(v.toScreen(at), px * 0.26f, px * 0.26f, {170, 225, 255, 235}, 12);
-            b.ellipse(v.toScreen(at + Vec3{-0.08f, 0.08f, 0}), px * 0.09f, px * 0.09f, {255, 255, 255, 255}, 6);
-            star(b, v.toScreen(at), px * 0.42f, px * 0.1f, 4, age * 3.0f, {230, 250, 255, 180});
-            break;
-        case HazardKind::FreezeField: {
-            float in = std::min(1.0f, age / 0.3f), out = std::max(0.0f, std::min(1.0f, (2.0f - age) / 0.4f));
-            float r = radius * in;
-            groundDisc(b, v, at, r, fade({170, 225, 255, 255}, 0.55f * out), 20);
-            for (int i = 0; i < 10; ++i) {
-                float a = 2 * kPi * static_cast<float>(i) / 10.0f + rnd(seed, static_cast<uint32_t>(i)) * 0.3f;
-                Vec3 base{at.x + std::cos(a) * r * 0.85f, 0, at.z + std::sin(a) * r * 0.85f};
-                Vec2 p = v.toScreen(base);
-                float h = px * (0.3f + 0.3f * rnd(seed, static_cast<uint32_t>(i) + 20)) * in;
-                b.triangle({p.x - px * 0.1f, p.y}, {p.x + px * 0.1f, p.y}, {p.x, p.y - h}, fade({235, 250, 255, 255}, out));
-            }
-            break;
-        }
-        case HazardKind::Vortex: {
-            float in = std::min(1.0f, age / 0.25f);
-            float r = radius * in;
-            groundDisc(b, v, at, r * 1.1f, {120, 70, 200, 110}, 20);
-            groundDisc(b, v, at, r * 0.8f, {40, 16, 70, 230}, 20);
-            for (int arm = 0; arm < 3; ++arm) {
-                Vec2 prev = v.toScreen(ground(at));
-                for (int s = 1; s <= 8; ++s) {
-                    float f = static_cast<float>(s) / 8.0f;
-                    float a = age * 6.0f + 2 * kPi * static_cast<float>(arm) / 3.0f + f * 2.6f;
-                    Vec2 p = v.toScreen({at.x + std::cos(a) * r * f, 0, at.z + std::sin(a) * r * f});
-                    b.segment(prev, p, px * 0.12f * (1.2f - f), {190, 150, 255, 220});
-                    prev = p;
-                }
-            }
-            break;
-        }
-        case HazardKind::Mine: {
-            groundDisc(b, v, at, 0.32f, {50, 52, 48, 255}, 12);
-            groundDisc(b, v, at, 0.22f, team, 10);
-            bool blink = std::fmod(age, 1.0f) < 0.5f;
-            b.ellipse(v.toScreen(at + Vec3{0, 0.08f, 0}), px * 0.07f, px * 0.07f,
-                      blink ? Rgba{255, 60, 40, 255} : Rgba{120, 30, 20, 255}, 6);
-            break;
-        }
+        case HazardKind::GasBall: gasBall(b, v, at); break;
+        case HazardKind::GasCloud: gasCloud(b, v, at, radius, age, seed); break;
+        case HazardKind::Lightning: lightning(b, v, at, radius, age, seed); break;
+        case HazardKind::IceBall: iceBall(b, v, at, age); break;
+        case HazardKind::FreezeField: freezeField(b, v, at, radius, age, seed); break;
+        case HazardKind::Vortex: vortex(b, v, at, radius, age); break;
+        case HazardKind::Mine: mine(b, v, at, age, team); break;
     }
 }
 

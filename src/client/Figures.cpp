@@ -356,108 +356,134 @@ void drawBack(const Draw& d, const KindSpec& k, const Body& b, float time) {
     }
 }
 
-void drawHead(const Draw& d, const KindSpec& k, const Body& b, const Colors& c, float time) {
-    const P h = b.head;
-    const float r = b.headR * (k.hat == Hat::BruteBrow ? 0.85f : 1.0f);
-    auto at = [&](float f, float u) { return h + b.fwd * (f * r) + b.up * (u * r); };
-    Rgba skin = c.skin;
-    if (k.hat == Hat::GasMask || k.hat == Hat::Hood || k.hat == Hat::Plume) skin = k.hat == Hat::Hood ? kDark : c.body;
-    d.disc(h, r, skin, 10);
-    // The face looks forward: an eye (or a visor, goggles, sockets) on the facing side.
-    Rgba eye = kDark;
+// A point on the head: `f` head radii forward, `u` up, turned with the body's lean.
+struct Head {
+    const Draw& d;
+    P centre, fwd, up;
+    float r;
+    P at(float f, float u) const { return centre + fwd * (f * r) + up * (u * r); }
+};
+
+// Fighters' headgear; false for a hat of another group.
+bool fighterHat(const Head& h, const KindSpec& k, const Colors& c, float time) {
     switch (k.hat) {
         case Hat::Headband:
-            d.limb(at(-1, 0.35f), at(1, 0.35f), r * 0.45f, k.accent);
-            d.limb(at(-1, 0.35f), at(-1.9f, -0.2f + 0.15f * wave(time)), r * 0.3f, k.accent);
-            break;
+            h.d.limb(h.at(-1, 0.35f), h.at(1, 0.35f), h.r * 0.45f, k.accent);
+            h.d.limb(h.at(-1, 0.35f), h.at(-1.9f, -0.2f + 0.15f * wave(time)), h.r * 0.3f, k.accent);
+            return true;
         case Hat::NoseHelmet:
-            d.oval(at(0, 0.35f), r * 1.1f, r * 0.8f, kSteel, 10);
-            d.limb(at(0.7f, 0.3f), at(0.9f, -0.4f), r * 0.25f, shade(kSteel, 0.7f));
-            break;
+            h.d.oval(h.at(0, 0.35f), h.r * 1.1f, h.r * 0.8f, kSteel, 10);
+            h.d.limb(h.at(0.7f, 0.3f), h.at(0.9f, -0.4f), h.r * 0.25f, shade(kSteel, 0.7f));
+            return true;
         case Hat::Conical:
-            d.tri(at(-2.0f, 0.45f), at(2.0f, 0.45f), at(0, 1.9f), k.accent);
-            d.limb(at(-2.0f, 0.45f), at(2.0f, 0.45f), r * 0.2f, shade(k.accent, 0.7f));
-            break;
+            h.d.tri(h.at(-2.0f, 0.45f), h.at(2.0f, 0.45f), h.at(0, 1.9f), k.accent);
+            h.d.limb(h.at(-2.0f, 0.45f), h.at(2.0f, 0.45f), h.r * 0.2f, shade(k.accent, 0.7f));
+            return true;
         case Hat::Bald:
-            d.oval(at(0.35f, 0.55f), r * 0.35f, r * 0.12f, {255, 235, 210, 255}, 6);
-            break;
+            h.d.oval(h.at(0.35f, 0.55f), h.r * 0.35f, h.r * 0.12f, {255, 235, 210, 255}, 6);
+            return true;
         case Hat::Bandana:
-            d.oval(at(0, 0.45f), r * 1.02f, r * 0.6f, k.accent, 10);
-            d.tri(at(-0.9f, 0.4f), at(-1.7f, 0.1f), at(-1.5f, -0.4f), k.accent);
-            break;
+            h.d.oval(h.at(0, 0.45f), h.r * 1.02f, h.r * 0.6f, k.accent, 10);
+            h.d.tri(h.at(-0.9f, 0.4f), h.at(-1.7f, 0.1f), h.at(-1.5f, -0.4f), k.accent);
+            return true;
         case Hat::Plume:
-            d.oval(at(0, 0.1f), r * 1.08f, r * 1.15f, kSteel, 10);
-            d.limb(at(0.2f, 0.05f), at(1.05f, 0.05f), r * 0.22f, kDark);
-            d.taper(at(0, 1.0f), at(-1.4f, 1.9f), r * 0.55f, r * 0.2f, k.accent);
-            eye = {0, 0, 0, 0};
-            break;
+            h.d.oval(h.at(0, 0.1f), h.r * 1.08f, h.r * 1.15f, kSteel, 10);
+            h.d.limb(h.at(0.2f, 0.05f), h.at(1.05f, 0.05f), h.r * 0.22f, kDark);
+            h.d.taper(h.at(0, 1.0f), h.at(-1.4f, 1.9f), h.r * 0.55f, h.r * 0.2f, k.accent);
+            return true;
         case Hat::BruteBrow:
-            d.limb(at(0.1f, 0.35f), at(1.05f, 0.3f), r * 0.35f, shade(c.skin, 0.6f));
-            d.tri(at(0.85f, -0.1f), at(1.1f, -0.6f), at(0.55f, -0.5f), {250, 250, 235, 255});  // tusk
-            break;
-        case Hat::WideBrim:
-            d.oval(at(0, 0.55f), r * 2.0f, r * 0.28f, k.accent, 10);
-            d.oval(at(0, 0.9f), r * 0.85f, r * 0.5f, k.accent, 8);
-            d.limb(at(-0.8f, 0.62f), at(0.8f, 0.62f), r * 0.18f, kDark);
-            break;
-        case Hat::Helmet:
-            d.oval(at(0, 0.45f), r * 1.2f, r * 0.85f, k.accent, 10);
-            d.limb(at(-1.2f, 0.3f), at(1.3f, 0.3f), r * 0.25f, shade(k.accent, 0.7f));
-            break;
-        case Hat::GasMask:
-            d.disc(at(0.55f, 0.05f), r * 0.5f, {150, 200, 220, 255}, 8);
-            d.disc(at(0.9f, -0.6f), r * 0.35f, kDark, 6);
-            eye = {0, 0, 0, 0};
-            break;
-        case Hat::Parka:
-            d.b.ring(d.pen.at(h), d.pen.px(r * 0.95f), d.pen.px(r * 1.35f), 1.0f, d.paint(k.accent), 10);
-            break;
-        case Hat::Pointed:
-            d.tri(at(-1.1f, 0.4f), at(1.1f, 0.4f), at(-0.6f, 3.2f), k.accent);
-            d.disc(at(-0.4f, 1.8f), r * 0.22f, {255, 236, 90, 255}, 5);
-            break;
-        case Hat::Wizard:
-            d.oval(at(0, 0.5f), r * 1.8f, r * 0.28f, k.accent, 10);
-            d.tri(at(-0.9f, 0.5f), at(0.9f, 0.5f), at(-0.9f, 2.9f), k.accent);
-            break;
-        case Hat::Jester:
-            d.tri(at(-0.9f, 0.4f), at(0.1f, 0.5f), at(-1.9f, 1.7f), k.accent);
-            d.tri(at(-0.1f, 0.5f), at(0.95f, 0.4f), at(1.6f, 1.8f), {200, 60, 160, 255});
-            d.disc(at(-1.9f, 1.7f), r * 0.25f, {255, 255, 255, 255}, 5);
-            d.disc(at(1.6f, 1.8f), r * 0.25f, {255, 255, 255, 255}, 5);
-            break;
-        case Hat::Hood:
-            d.b.ring(d.pen.at(h + b.up * (r * 0.15f)), d.pen.px(r * 0.9f), d.pen.px(r * 1.4f), 1.05f,
-                   d.paint(shade(c.body, 0.85f)), 10);
-            d.tri(at(-0.9f, 1.0f), at(0.6f, 1.2f), at(-0.6f, 2.1f), shade(c.body, 0.85f));
-            eye = k.accent;
-            break;
+            h.d.limb(h.at(0.1f, 0.35f), h.at(1.05f, 0.3f), h.r * 0.35f, shade(c.skin, 0.6f));
+            h.d.tri(h.at(0.85f, -0.1f), h.at(1.1f, -0.6f), h.at(0.55f, -0.5f), {250, 250, 235, 255});  // tusk
+            return true;
         case Hat::SunBand:
-            d.limb(at(-1, 0.35f), at(1, 0.35f), r * 0.45f, k.accent);
-            d.disc(at(0.55f, 0.35f), r * 0.2f, {220, 30, 30, 255}, 6);
-            break;
-        case Hat::Cap:
-            d.oval(at(0, 0.5f), r * 1.05f, r * 0.6f, k.accent, 10);
-            d.limb(at(0.6f, 0.35f), at(1.6f, 0.3f), r * 0.28f, shade(k.accent, 0.75f));
-            break;
+            h.d.limb(h.at(-1, 0.35f), h.at(1, 0.35f), h.r * 0.45f, k.accent);
+            h.d.disc(h.at(0.55f, 0.35f), h.r * 0.2f, {220, 30, 30, 255}, 6);
+            return true;
         case Hat::Skull:
-            d.disc(at(0.35f, 0.05f), r * 0.3f, kDark, 6);
-            d.limb(at(0.35f, -0.65f), at(1.0f, -0.65f), r * 0.22f, kDark);
-            eye = {0, 0, 0, 0};
-            break;
-        case Hat::NurseCap:
-            d.quad(at(-0.8f, 0.55f), at(0.8f, 0.55f), at(0.6f, 1.25f), at(-0.6f, 1.25f), {250, 250, 250, 255});
-            d.limb(at(0, 0.68f), at(0, 1.12f), r * 0.16f, k.accent);
-            d.limb(at(-0.22f, 0.9f), at(0.22f, 0.9f), r * 0.16f, k.accent);
-            break;
-        case Hat::Headset:
-            d.oval(at(0, 0.4f), r * 1.05f, r * 0.65f, k.accent, 10);
-            d.disc(at(-0.2f, -0.05f), r * 0.35f, kDark, 6);
-            d.limb(at(-0.1f, -0.3f), at(0.9f, -0.5f), r * 0.12f, kDark);
-            break;
+            h.d.disc(h.at(0.35f, 0.05f), h.r * 0.3f, kDark, 6);
+            h.d.limb(h.at(0.35f, -0.65f), h.at(1.0f, -0.65f), h.r * 0.22f, kDark);
+            return true;
+        default: return false;
     }
-    if (eye.a) d.disc(at(0.55f, 0.05f), r * 0.2f, eye, 5);
-    if (k.extras & kBeard) d.tri(at(0.1f, -0.2f), at(1.0f, -0.3f), at(0.45f, -1.7f), {236, 236, 230, 255});
+}
+
+// Gunners', throwers' and helpers' headgear; false for a hat of another group.
+bool soldierHat(const Head& h, const KindSpec& k) {
+    switch (k.hat) {
+        case Hat::WideBrim:
+            h.d.oval(h.at(0, 0.55f), h.r * 2.0f, h.r * 0.28f, k.accent, 10);
+            h.d.oval(h.at(0, 0.9f), h.r * 0.85f, h.r * 0.5f, k.accent, 8);
+            h.d.limb(h.at(-0.8f, 0.62f), h.at(0.8f, 0.62f), h.r * 0.18f, kDark);
+            return true;
+        case Hat::Helmet:
+            h.d.oval(h.at(0, 0.45f), h.r * 1.2f, h.r * 0.85f, k.accent, 10);
+            h.d.limb(h.at(-1.2f, 0.3f), h.at(1.3f, 0.3f), h.r * 0.25f, shade(k.accent, 0.7f));
+            return true;
+        case Hat::GasMask:
+            h.d.disc(h.at(0.55f, 0.05f), h.r * 0.5f, {150, 200, 220, 255}, 8);
+            h.d.disc(h.at(0.9f, -0.6f), h.r * 0.35f, kDark, 6);
+            return true;
+        case Hat::Parka:
+            h.d.b.ring(h.d.pen.at(h.centre), h.d.pen.px(h.r * 0.95f), h.d.pen.px(h.r * 1.35f), 1.0f, h.d.paint(k.accent), 10);
+            return true;
+        case Hat::Cap:
+            h.d.oval(h.at(0, 0.5f), h.r * 1.05f, h.r * 0.6f, k.accent, 10);
+            h.d.limb(h.at(0.6f, 0.35f), h.at(1.6f, 0.3f), h.r * 0.28f, shade(k.accent, 0.75f));
+            return true;
+        case Hat::NurseCap:
+            h.d.quad(h.at(-0.8f, 0.55f), h.at(0.8f, 0.55f), h.at(0.6f, 1.25f), h.at(-0.6f, 1.25f), {250, 250, 250, 255});
+            h.d.limb(h.at(0, 0.68f), h.at(0, 1.12f), h.r * 0.16f, k.accent);
+            h.d.limb(h.at(-0.22f, 0.9f), h.at(0.22f, 0.9f), h.r * 0.16f, k.accent);
+            return true;
+        case Hat::Headset:
+            h.d.oval(h.at(0, 0.4f), h.r * 1.05f, h.r * 0.65f, k.accent, 10);
+            h.d.disc(h.at(-0.2f, -0.05f), h.r * 0.35f, kDark, 6);
+            h.d.limb(h.at(-0.1f, -0.3f), h.at(0.9f, -0.5f), h.r * 0.12f, kDark);
+            return true;
+        default: return false;
+    }
+}
+
+// Casters' hats and hoods.
+void casterHat(const Head& h, const KindSpec& k, const Colors& c) {
+    switch (k.hat) {
+        case Hat::Pointed:
+            h.d.tri(h.at(-1.1f, 0.4f), h.at(1.1f, 0.4f), h.at(-0.6f, 3.2f), k.accent);
+            h.d.disc(h.at(-0.4f, 1.8f), h.r * 0.22f, {255, 236, 90, 255}, 5);
+            return;
+        case Hat::Wizard:
+            h.d.oval(h.at(0, 0.5f), h.r * 1.8f, h.r * 0.28f, k.accent, 10);
+            h.d.tri(h.at(-0.9f, 0.5f), h.at(0.9f, 0.5f), h.at(-0.9f, 2.9f), k.accent);
+            return;
+        case Hat::Jester:
+            h.d.tri(h.at(-0.9f, 0.4f), h.at(0.1f, 0.5f), h.at(-1.9f, 1.7f), k.accent);
+            h.d.tri(h.at(-0.1f, 0.5f), h.at(0.95f, 0.4f), h.at(1.6f, 1.8f), {200, 60, 160, 255});
+            h.d.disc(h.at(-1.9f, 1.7f), h.r * 0.25f, {255, 255, 255, 255}, 5);
+            h.d.disc(h.at(1.6f, 1.8f), h.r * 0.25f, {255, 255, 255, 255}, 5);
+            return;
+        case Hat::Hood:
+            h.d.b.ring(h.d.pen.at(h.centre + h.up * (h.r * 0.15f)), h.d.pen.px(h.r * 0.9f), h.d.pen.px(h.r * 1.4f),
+                       1.05f, h.d.paint(shade(c.body, 0.85f)), 10);
+            h.d.tri(h.at(-0.9f, 1.0f), h.at(0.6f, 1.2f), h.at(-0.6f, 2.1f), shade(c.body, 0.85f));
+            return;
+        default: return;
+    }
+}
+
+// The face looks forward: an eye on the facing side, none under a visor, a mask or in a skull,
+// a glow inside a hood.
+Rgba eyeOf(const KindSpec& k) {
+    if (k.hat == Hat::Plume || k.hat == Hat::GasMask || k.hat == Hat::Skull) return {0, 0, 0, 0};
+    return k.hat == Hat::Hood ? k.accent : kDark;
+}
+
+void drawHead(const Draw& d, const KindSpec& k, const Body& b, const Colors& c, float time) {
+    const Head h{d, b.head, b.fwd, b.up, b.headR * (k.hat == Hat::BruteBrow ? 0.85f : 1.0f)};
+    Rgba skin = k.hat == Hat::Hood ? kDark : (k.hat == Hat::GasMask || k.hat == Hat::Plume) ? c.body : c.skin;
+    d.disc(h.centre, h.r, skin, 10);
+    if (!fighterHat(h, k, c, time) && !soldierHat(h, k)) casterHat(h, k, c);
+    if (Rgba eye = eyeOf(k); eye.a) d.disc(h.at(0.55f, 0.05f), h.r * 0.2f, eye, 5);
+    if (k.extras & kBeard) d.tri(h.at(0.1f, -0.2f), h.at(1.0f, -0.3f), h.at(0.45f, -1.7f), {236, 236, 230, 255});
 }
 
 void drawShield(const Draw& d, const KindSpec& k, const Body& b, const Colors& c, Rgba team) {
@@ -475,46 +501,65 @@ void drawShield(const Draw& d, const KindSpec& k, const Body& b, const Colors& c
     }
 }
 
-// The weapon in the front hand; `axis` is the arm's direction (shoulder to hand).
-void drawWeapon(const Draw& d, const KindSpec& k, const Body& b, const Rig& r, float time) {
-    const P hand = b.hands[1];
-    const P arm = (hand - b.shoulder) * (1.0f / std::max(0.01f, len(hand - b.shoulder)));
-    const P blade = rot90(arm);  // a held blade stands across the forearm
-    const P fwd{1, 0};
+// How a weapon sits in the front hand: the hand, the arm's direction (shoulder to hand), the
+// direction a held blade stands in (across the forearm) and the facing.
+struct Grip {
+    P hand, arm, blade, fwd{1, 0};
+    explicit Grip(const Body& b) : hand(b.hands[1]) {
+        arm = (hand - b.shoulder) * (1.0f / std::max(0.01f, len(hand - b.shoulder)));
+        blade = rot90(arm);
+    }
+};
+
+// Swung and thrust weapons; false for a weapon of another group.
+bool drawBlade(const Draw& d, const KindSpec& k, const Grip& g) {
+    const P hand = g.hand, arm = g.arm, blade = g.blade;
     switch (k.weapon) {
-        case Weapon::Fists: d.disc(hand, 0.035f, k.skin, 6); break;
         case Weapon::Mace:
             d.limb(hand - blade * 0.04f, hand + blade * 0.26f, 0.03f, kWood);
             d.disc(hand + blade * 0.28f, 0.06f, kSteel, 8);
-            break;
+            return true;
         case Weapon::Spear:
-            d.limb(hand - fwd * 0.42f, hand + fwd * 0.5f, 0.025f, kWood);
-            d.tri(hand + fwd * 0.48f + P{0, 0.035f}, hand + fwd * 0.48f - P{0, 0.035f}, hand + fwd * 0.62f, kSteel);
-            break;
-        case Weapon::Warhammer: {
-            P head = hand + blade * 0.4f;
-            d.limb(hand - blade * 0.08f, head, 0.03f, kWood);
-            d.limb(head - arm * 0.09f, head + arm * 0.09f, 0.11f, shade(kSteel, 0.8f));
-            break;
-        }
+            d.limb(hand - g.fwd * 0.42f, hand + g.fwd * 0.5f, 0.025f, kWood);
+            d.tri(hand + g.fwd * 0.48f + P{0, 0.035f}, hand + g.fwd * 0.48f - P{0, 0.035f}, hand + g.fwd * 0.62f, kSteel);
+            return true;
+        case Weapon::Warhammer:
+            d.limb(hand - blade * 0.08f, hand + blade * 0.4f, 0.03f, kWood);
+            d.limb(hand + blade * 0.4f - arm * 0.09f, hand + blade * 0.4f + arm * 0.09f, 0.11f, shade(kSteel, 0.8f));
+            return true;
         case Weapon::Greatsword:
             d.taper(hand + blade * 0.05f, hand + blade * 0.62f, 0.055f, 0.02f, {220, 226, 236, 255});
             d.limb(hand + blade * 0.05f - arm * 0.08f, hand + blade * 0.05f + arm * 0.08f, 0.03f, {190, 150, 60, 255});
-            break;
+            return true;
         case Weapon::Sword:
         case Weapon::RustySword: {
             Rgba steel = k.weapon == Weapon::Sword ? Rgba{222, 228, 238, 255} : Rgba{150, 110, 80, 255};
             d.taper(hand + blade * 0.04f, hand + blade * 0.38f, 0.04f, 0.015f, steel);
             d.limb(hand + blade * 0.04f - arm * 0.06f, hand + blade * 0.04f + arm * 0.06f, 0.025f, kDark);
-            break;
+            return true;
         }
         case Weapon::Club:
             d.taper(hand - blade * 0.04f, hand + blade * 0.45f, 0.04f, 0.1f, kWood);
             d.disc(hand + blade * 0.38f + arm * 0.05f, 0.02f, kBone, 4);
-            break;
+            return true;
+        case Weapon::Shovel:
+            d.limb(hand - blade * 0.05f, hand + blade * 0.36f, 0.025f, kWood);
+            d.quad(hand + blade * 0.34f - arm * 0.05f, hand + blade * 0.34f + arm * 0.05f,
+                   hand + blade * 0.48f + arm * 0.035f, hand + blade * 0.48f - arm * 0.035f, kSteel);
+            return true;
+        default: return false;
+    }
+}
+
+// Guns, with the flash at the muzzle in the frame of a shot; false for a weapon of another group.
+bool drawGun(const Draw& d, const KindSpec& k, const Grip& g, bool flash) {
+    const P hand = g.hand, fwd = g.fwd;
+    float muzzle = 0.36f;
+    switch (k.weapon) {
         case Weapon::Rifle:
             d.limb(hand - fwd * 0.2f, hand + fwd * 0.42f, 0.028f, kDark);
             d.limb(hand - fwd * 0.22f, hand + fwd * 0.05f, 0.05f, kWood);
+            muzzle = 0.46f;
             break;
         case Weapon::Assault:
             d.limb(hand - fwd * 0.15f, hand + fwd * 0.32f, 0.05f, kDark);
@@ -522,54 +567,55 @@ void drawWeapon(const Draw& d, const KindSpec& k, const Body& b, const Rig& r, f
             break;
         case Weapon::Pistol:
             d.limb(hand - fwd * 0.02f, hand + fwd * 0.14f, 0.04f, kDark);
+            muzzle = 0.18f;
             break;
-        case Weapon::Grenade:
-        case Weapon::Canister:
-        case Weapon::Dynamite:
-            if (r.thrown) break;
-            if (k.weapon == Weapon::Grenade) {
-                d.disc(hand, 0.05f, {70, 96, 50, 255}, 8);
-            } else if (k.weapon == Weapon::Canister) {
-                d.oval(hand, 0.045f, 0.07f, {150, 170, 40, 255}, 8);
-            } else {
-                d.limb(hand - blade * 0.05f, hand + blade * 0.12f, 0.05f, {200, 34, 30, 255});
-                if (std::fmod(time * 7.0f, 1.0f) < 0.6f) d.disc(hand + blade * 0.16f, 0.03f, {255, 220, 60, 255}, 5);
-            }
-            break;
+        default: return false;
+    }
+    if (flash) {
+        P m = hand + fwd * muzzle;
+        d.tri(m + P{0, 0.05f}, m + P{0.14f, 0}, m + P{0, -0.05f}, {255, 236, 120, 255});
+        d.disc(m, 0.035f, {255, 250, 210, 255}, 6);
+    }
+    return true;
+}
+
+// A caster's staff, its head glowing while it casts.
+void drawStaff(const Draw& d, const KindSpec& k, const Grip& g, float glow) {
+    const P top = g.hand + P{0.02f, 0.3f}, orb = top + P{0, 0.05f};
+    d.limb(g.hand - P{0.02f, 0.3f}, top, 0.028f, kWood);
+    switch (k.weapon) {
         case Weapon::IceStaff:
-        case Weapon::BoltStaff:
-        case Weapon::OrbStaff:
-        case Weapon::RingStaff:
-        case Weapon::SwirlStaff: {
-            P top = hand + P{0.02f, 0.3f};
-            d.limb(hand - P{0.02f, 0.3f}, top, 0.028f, kWood);
-            float g = 0.045f + 0.05f * r.glow;
-            switch (k.weapon) {
-                case Weapon::IceStaff:
-                    d.quad(top + P{0, -0.06f}, top + P{0.05f, 0.04f}, top + P{0, 0.14f}, top + P{-0.05f, 0.04f},
-                           {150, 230, 255, 255});
-                    break;
-                case Weapon::BoltStaff:
-                    d.tri(top + P{-0.03f, 0.14f}, top + P{0.05f, 0.05f}, top + P{-0.01f, 0.03f}, {255, 230, 60, 255});
-                    d.tri(top + P{0.02f, 0.05f}, top + P{-0.05f, -0.06f}, top + P{0.04f, 0.0f}, {255, 230, 60, 255});
-                    break;
-                case Weapon::OrbStaff: d.disc(top + P{0, 0.04f}, 0.05f, {214, 120, 255, 255}, 8); break;
-                case Weapon::RingStaff:
-                    d.b.ring(d.pen.at(top + P{0, 0.05f}), d.pen.px(0.035f), d.pen.px(0.06f), 1.0f,
-                           d.paint({255, 120, 200, 255}), 8);
-                    break;
-                default:
-                    d.b.ring(d.pen.at(top + P{0, 0.05f}), d.pen.px(0.02f), d.pen.px(0.06f), 0.6f,
-                           d.paint(k.accent), 8);
-                    break;
-            }
-            if (r.glow > 0.05f) d.disc(top + P{0, 0.05f}, g, fade(k.weapon == Weapon::IceStaff ? kIce : k.accent, 0.45f), 10);
+            d.quad(top + P{0, -0.06f}, top + P{0.05f, 0.04f}, top + P{0, 0.14f}, top + P{-0.05f, 0.04f},
+                   {150, 230, 255, 255});
             break;
-        }
-        case Weapon::Shovel:
-            d.limb(hand - blade * 0.05f, hand + blade * 0.36f, 0.025f, kWood);
-            d.quad(hand + blade * 0.34f - arm * 0.05f, hand + blade * 0.34f + arm * 0.05f,
-                   hand + blade * 0.48f + arm * 0.035f, hand + blade * 0.48f - arm * 0.035f, kSteel);
+        case Weapon::BoltStaff:
+            d.tri(top + P{-0.03f, 0.14f}, top + P{0.05f, 0.05f}, top + P{-0.01f, 0.03f}, {255, 230, 60, 255});
+            d.tri(top + P{0.02f, 0.05f}, top + P{-0.05f, -0.06f}, top + P{0.04f, 0.0f}, {255, 230, 60, 255});
+            break;
+        case Weapon::OrbStaff: d.disc(top + P{0, 0.04f}, 0.05f, {214, 120, 255, 255}, 8); break;
+        case Weapon::RingStaff:
+            d.b.ring(d.pen.at(orb), d.pen.px(0.035f), d.pen.px(0.06f), 1.0f, d.paint({255, 120, 200, 255}), 8);
+            break;
+        default: d.b.ring(d.pen.at(orb), d.pen.px(0.02f), d.pen.px(0.06f), 0.6f, d.paint(k.accent), 8); break;
+    }
+    if (glow > 0.05f)
+        d.disc(orb, 0.045f + 0.05f * glow, fade(k.weapon == Weapon::IceStaff ? kIce : k.accent, 0.45f), 10);
+}
+
+// What else a hand holds: fists, something to throw (gone once thrown), the medic's bag.
+void drawHeld(const Draw& d, const KindSpec& k, const Grip& g, bool thrown, float time) {
+    const P hand = g.hand;
+    switch (k.weapon) {
+        case Weapon::Grenade:
+            if (!thrown) d.disc(hand, 0.05f, {70, 96, 50, 255}, 8);
+            break;
+        case Weapon::Canister:
+            if (!thrown) d.oval(hand, 0.045f, 0.07f, {150, 170, 40, 255}, 8);
+            break;
+        case Weapon::Dynamite:
+            if (thrown) break;
+            d.limb(hand - g.blade * 0.05f, hand + g.blade * 0.12f, 0.05f, {200, 34, 30, 255});
+            if (std::fmod(time * 7.0f, 1.0f) < 0.6f) d.disc(hand + g.blade * 0.16f, 0.03f, {255, 220, 60, 255}, 5);
             break;
         case Weapon::Medkit:
             d.quad(hand + P{-0.07f, -0.02f}, hand + P{0.07f, -0.02f}, hand + P{0.07f, -0.12f},
@@ -577,12 +623,23 @@ void drawWeapon(const Draw& d, const KindSpec& k, const Body& b, const Rig& r, f
             d.limb(hand + P{0, -0.035f}, hand + P{0, -0.105f}, 0.02f, k.accent);
             d.limb(hand + P{-0.035f, -0.07f}, hand + P{0.035f, -0.07f}, 0.02f, k.accent);
             break;
+        default: d.disc(hand, 0.035f, k.skin, 6); break;
     }
-    if (r.flash) {
-        P muzzle = hand + fwd * (k.weapon == Weapon::Pistol ? 0.18f : k.weapon == Weapon::Rifle ? 0.46f : 0.36f);
-        d.tri(muzzle + P{0, 0.05f}, muzzle + P{0.14f, 0}, muzzle + P{0, -0.05f}, {255, 236, 120, 255});
-        d.disc(muzzle, 0.035f, {255, 250, 210, 255}, 6);
-    }
+}
+
+bool isStaff(Weapon w) {
+    return w == Weapon::IceStaff || w == Weapon::BoltStaff || w == Weapon::OrbStaff || w == Weapon::RingStaff ||
+           w == Weapon::SwirlStaff;
+}
+
+// The weapon in the front hand.
+void drawWeapon(const Draw& d, const KindSpec& k, const Body& b, const Rig& r, float time) {
+    const Grip g(b);
+    if (drawBlade(d, k, g) || drawGun(d, k, g, r.flash)) return;
+    if (isStaff(k.weapon))
+        drawStaff(d, k, g, r.glow);
+    else
+        drawHeld(d, k, g, r.thrown, time);
 }
 
 void drawMarkers(const Draw& d, const Body& b, const FigureStyle& st) {

@@ -1,5 +1,7 @@
 #include "client/FrameRenderer.h"
 
+#include <algorithm>
+
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "platform/Rendering.h"
@@ -47,10 +49,21 @@ UiMarks battleMarks(engine::World& world, const std::vector<engine::ObjectRef>& 
     }
     // A retired line's widget stays on screen, inert: its button is no longer interactable. The
     // whole widget (its timer fill and count too) is dimmed, not only the button.
-    for (const engine::ObjectRef& ref : lineWidgets)
-        if (const engine::GameObject* w = ref.get())
-            for (const engine::GameObject* ch : w->children())
-                if (const auto* b = ch->getComponent<engine::Button>(); b && !b->interactable) marks.dimmed.push_back(w);
+    // Its timer fill is no longer driven by the deployer (which dropped it with the line) and shows
+    // a stale value: it is left out.
+    for (const engine::ObjectRef& ref : lineWidgets) {
+        const engine::GameObject* w = ref.get();
+        if (!w) continue;
+        bool retired = false;
+        for (const engine::GameObject* ch : w->children())
+            if (const auto* b = ch->getComponent<engine::Button>(); b && !b->interactable) retired = true;
+        if (!retired) continue;
+        marks.dimmed.push_back(w);
+        for (const engine::GameObject* ch : w->children())
+            if (const auto* img = ch->getComponent<engine::Image>(); img && img->fillMethod != engine::Image::None)
+                if (!sp || std::none_of(sp->images.begin(), sp->images.end(), [&](const auto& r) { return r.get() == img; }))
+                    marks.hidden.push_back(ch);
+    }
     return marks;
 }
 
@@ -63,6 +76,13 @@ std::vector<engine::ObjectRef> lineWidgetsOf(const engine::World& world) {
             out.emplace_back(a->parent()->parent());
     return out;
 }
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), text_(renderer), ui_(text_), sprites_(renderer) {
+    batch_.setSoftDiscs(&sprites_);
+}
+
+FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::draw(engine::World& world, float realTime, const std::vector<engine::ObjectRef>& lineWidgets) {
     if (!camera_ || &camera_->world() != &world) camera_ = engine::Camera::main(world);
@@ -77,7 +97,7 @@ void FrameRenderer::draw(engine::World& world, float realTime, const std::vector
     batch_.flush(renderer_);
     sprites_.endFrame();
     UiMarks marks = battleMarks(world, lineWidgets);
-    ui_.draw(world, renderer_, batch_, marks, realTime);
+    ui_.draw(world, renderer_, batch_, marks, realTime, &battle_.canvases());
     text_.endFrame();
 }
 

@@ -31,8 +31,10 @@ std::vector<engine::ObjectRef> lineWidgetsOf(const engine::World& world);
 class FrameRenderer {
 public:
     /// Draws with `renderer` (not owned; it must outlive this).
-    explicit FrameRenderer(SDL_Renderer* renderer)
-        : renderer_(renderer), text_(renderer), ui_(text_), sprites_(renderer) {}
+    explicit FrameRenderer(SDL_Renderer* renderer);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     /// Clears the target and draws `world`'s battlefield and UI; does not present. `realTime`
     /// (seconds) animates the UI's highlight, which runs on while the battle is halted;

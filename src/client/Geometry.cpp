@@ -1,5 +1,7 @@
 #include "client/Geometry.h"
 
+#include "client/SpriteCache.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +15,13 @@ uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 
 
 uint8_t scaled(uint8_t v, float k) {
     return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * k + 0.5f, 0.0f, 255.0f));
+}
+
+// Radii in whole pixels up to 8, then in steps of about 6 %: growing and fading effects reuse a
+// few sprites instead of making one per frame.
+float radiusStep(float r) {
+    if (r <= 8) return std::max(1.0f, std::round(r));
+    return std::round(8.0f * std::pow(1.06f, std::round(std::log(r / 8.0f) / std::log(1.06f))));
 }
 
 uint8_t lerp(uint8_t a, uint8_t b, float t) {
@@ -62,7 +71,7 @@ void TriangleBatch::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Rgba col) {
 
 void TriangleBatch::rect(float x, float y, float w, float h, Rgba col) {
     if (w <= 0 || h <= 0 || col.a == 0) return;
-    rects_.push_back({vertices_.size(), {x, y, w, h}, col});
+    fills_.push_back({vertices_.size(), {x, y, w, h}, col, false});
 }
 
 void TriangleBatch::polygon(std::span<const Vec2> corners, Rgba col) {
@@ -70,7 +79,12 @@ void TriangleBatch::polygon(std::span<const Vec2> corners, Rgba col) {
 }
 
 void TriangleBatch::ellipse(Vec2 c, float rx, float ry, Rgba col, int segments) {
-    if (rx <= 0 || ry <= 0) return;
+    if (rx <= 0 || ry <= 0 || col.a == 0) return;
+    if (softDiscs_ && col.a < 255 && rx * ry > 4) {
+        col.a = static_cast<uint8_t>(std::clamp((col.a + 8) / 16 * 16, 8, 248));
+        fills_.push_back({vertices_.size(), {c.x, c.y, radiusStep(rx), radiusStep(ry)}, col, true});
+        return;
+    }
     const auto& pts = circle().points[static_cast<size_t>(std::clamp(segments, 3, 32))];
     const auto n = static_cast<size_t>(std::clamp(segments, 3, 32));
     for (size_t i = 0; i < n; ++i)
@@ -108,7 +122,7 @@ void TriangleBatch::translate(float dx, float dy) {
         v.position.x += dx;
         v.position.y += dy;
     }
-    for (RectFill& f : rects_) {
+    for (Fill& f : fills_) {
         f.r.x += dx;
         f.r.y += dy;
     }
@@ -124,14 +138,22 @@ engine::Rect TriangleBatch::bounds() const {
         y1 = std::max(y1, y);
     };
     for (const SDL_Vertex& v : vertices_) grow(v.position.x, v.position.y);
-    for (const RectFill& f : rects_) {
+    for (const Fill& f : fills_) {
         grow(f.r.x, f.r.y);
         grow(f.r.x + f.r.w, f.r.y + f.r.h);
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void TriangleBatch::fill(SDL_Renderer* renderer, const RectFill& f, SDL_BlendMode blend) const {
+void TriangleBatch::fill(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const {
+    if (f.disc) {
+        SpriteKey key{0x44495343u, static_cast<uint32_t>(f.r.w), static_cast<uint32_t>(f.r.h),
+                      uint32_t{f.c.r} << 24 | uint32_t{f.c.g} << 16 | uint32_t{f.c.b} << 8 | f.c.a};
+        softDiscs_->draw(key, {f.r.x, f.r.y}, [&](TriangleBatch& under, TriangleBatch&) {
+            under.ellipse({0, 0}, f.r.w, f.r.h, f.c, f.r.w > 12 ? 20 : 12);
+        });
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer, f.c.a == 255 ? SDL_BLENDMODE_NONE : blend);
     SDL_SetRenderDrawColor(renderer, f.c.r, f.c.g, f.c.b, f.c.a);
     SDL_RenderFillRectF(renderer, &f.r);
@@ -155,7 +177,7 @@ void TriangleBatch::triangles(SDL_Renderer* renderer, size_t begin, size_t end, 
 
 void TriangleBatch::flush(SDL_Renderer* renderer, SDL_BlendMode blend) {
     size_t pos = 0;
-    for (const RectFill& f : rects_) {
+    for (const Fill& f : fills_) {
         triangles(renderer, pos, f.at, blend);
         fill(renderer, f, blend);
         pos = f.at;

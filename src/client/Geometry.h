@@ -15,6 +15,7 @@
 namespace client {
 
 using engine::Vec2;
+class SpriteCache;
 
 /// An 8-bit colour with straight (not premultiplied) alpha.
 struct Rgba {
@@ -37,12 +38,18 @@ public:
     /// Removes every queued shape.
     void clear() {
         vertices_.clear();
-        rects_.clear();
+        fills_.clear();
     }
-    /// Triangles queued so far (a rectangle counts as two).
-    size_t triangleCount() const { return vertices_.size() / 3 + rects_.size() * 2; }
+    /// Triangles queued so far (a rectangle or a soft disc counts as two).
+    size_t triangleCount() const { return vertices_.size() / 3 + fills_.size() * 2; }
     /// Whether nothing is queued.
-    bool empty() const { return vertices_.empty() && rects_.empty(); }
+    bool empty() const { return vertices_.empty() && fills_.empty(); }
+
+    /// With a sprite cache (not owned; its textures must be for the renderer flushed to),
+    /// translucent ellipses are drawn as cached sprites, their radii and alpha rounded to a few
+    /// steps: the software renderer copies a sprite several times faster than it blends a fan of
+    /// triangles. Null: every ellipse is triangles.
+    void setSoftDiscs(SpriteCache* sprites) { softDiscs_ = sprites; }
 
     /// One triangle.
     void triangle(Vec2 a, Vec2 b, Vec2 c, Rgba col);
@@ -75,15 +82,18 @@ private:
     void vertex(Vec2 p, Rgba c) {
         vertices_.push_back(SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {0, 0}});
     }
-    struct RectFill {
+    // A rectangle or a soft disc (centre x, y; radii w, h), drawn in its place among the triangles.
+    struct Fill {
         size_t at;  // drawn before the vertex at this index
         SDL_FRect r;
         Rgba c;
+        bool disc;
     };
-    void fill(SDL_Renderer* renderer, const RectFill& f, SDL_BlendMode blend) const;
+    void fill(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const;
     void triangles(SDL_Renderer* renderer, size_t begin, size_t end, SDL_BlendMode blend) const;
     std::vector<SDL_Vertex> vertices_;
-    std::vector<RectFill> rects_;
+    std::vector<Fill> fills_;
+    SpriteCache* softDiscs_ = nullptr;
 };
 
 }  // namespace client

@@ -156,6 +156,8 @@ void cracks(TriangleBatch& b, const ObliqueView& v, const Field& f, float time) 
         for (int s = 0; s < 3; ++s) {
             Vec3 q = p + Vec3{(hash01(k * 4 + static_cast<uint32_t>(s), 53) - 0.5f) * 1.2f, 0,
                               (hash01(k * 4 + static_cast<uint32_t>(s), 57) - 0.5f) * 1.0f};
+            q.x = std::clamp(q.x, f.x0 + 0.1f, f.x1 - 0.1f);  // cracks stay on the field
+            q.z = std::clamp(q.z, f.z0 + 0.1f, f.z1 - 0.1f);
             b.segment(v.toScreen(p), v.toScreen(q), px * 0.16f, {40, 24, 20, 255});
             b.segment(v.toScreen(p), v.toScreen(q), px * 0.06f, fade({255, 120, 30, 255}, glow));
             p = q;
@@ -320,6 +322,11 @@ void crate(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
 std::string_view themeOf(std::string_view materialName) {
     size_t cut = materialName.rfind('_');
     return cut == std::string_view::npos ? materialName : materialName.substr(0, cut);
+}
+
+bool isFlatObstacle(const engine::Renderer& look) {
+    std::string_view theme = themeOf(look.material.name);
+    return theme == "river" || theme == "lava";
 }
 
 void drawBackdrop(TriangleBatch& batch, const ObliqueView& view, Rgba ground) {

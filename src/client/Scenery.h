@@ -24,6 +24,10 @@ void drawBackdrop(TriangleBatch& batch, const ObliqueView& view, Rgba ground);
 void drawGround(TriangleBatch& batch, const ObliqueView& view, const engine::GameObject& ground,
                 const engine::Renderer& look, float time);
 
+/// Whether the obstacle lies flat on the ground in its theme's look (water, lava), so that it is
+/// drawn under everything that stands rather than sorted among them.
+bool isFlatObstacle(const engine::Renderer& look);
+
 /// An obstacle box (position at its centre, scale its size, turned about y) in its theme's shape:
 /// rocks, water, adobe, ice, trees, walls, lava pools, crates.
 void drawObstacle(TriangleBatch& batch, const ObliqueView& view, const engine::GameObject& box,

@@ -21,10 +21,7 @@ bool hasCanvasAbove(const GameObject& g) {
 }
 
 // Root canvases in drawing order: ascending sort order, hierarchy order among equals.
-std::vector<const GameObject*> rootCanvases(engine::World& world) {
-    std::vector<const GameObject*> roots;
-    for (engine::Canvas* c : world.findAllOfType<engine::Canvas>())
-        if (c->enabled() && !hasCanvasAbove(c->gameObject())) roots.push_back(&c->gameObject());
+std::vector<const GameObject*> inDrawingOrder(std::vector<const GameObject*> roots) {
     std::stable_sort(roots.begin(), roots.end(), [](const GameObject* a, const GameObject* b) {
         return a->getComponent<engine::Canvas>()->sortOrder < b->getComponent<engine::Canvas>()->sortOrder;
     });
@@ -55,15 +52,23 @@ void pie(TriangleBatch& b, const Rect& r, float amount, Rgba col) {
     }
 }
 
+std::vector<const GameObject*> findRootCanvases(engine::World& world) {
+    std::vector<const GameObject*> roots;
+    for (engine::Canvas* c : world.findAllOfType<engine::Canvas>())
+        if (c->enabled() && !hasCanvasAbove(c->gameObject())) roots.push_back(&c->gameObject());
+    return roots;
+}
+
 }  // namespace
 
 void UiDrawer::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks,
-                    float time) {
+                    float time, const std::vector<const GameObject*>* rootCanvases) {
     texts_ = 0;
     auto& ui = world.service<engine::UiService>();
     Context c{renderer, batch, marks, time, ui.scaleFactor(), ui};
     Rect screen{0, 0, static_cast<float>(ui.screenWidth()), static_cast<float>(ui.screenHeight())};
-    for (const GameObject* canvas : rootCanvases(world)) node(c, *canvas, screen, 1.0f, true);
+    for (const GameObject* canvas : inDrawingOrder(rootCanvases ? *rootCanvases : findRootCanvases(world)))
+        node(c, *canvas, screen, 1.0f, true);
     batch.flush(renderer);
 }
 

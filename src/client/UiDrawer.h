@@ -39,7 +39,10 @@ public:
 
     /// Draws the UI of `world` over whatever `renderer` holds. Shapes are queued on `batch`, which
     /// is flushed before each text so the order holds. `time` (real seconds) drives the glow.
-    void draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks, float time);
+    /// `rootCanvases` are the enabled canvases with none above them in hierarchy order (the
+    /// battlefield's walk finds them); without them the world is searched.
+    void draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks, float time,
+              const std::vector<const engine::GameObject*>* rootCanvases = nullptr);
 
     /// Texts drawn by the last draw.
     int textsDrawn() const { return texts_; }

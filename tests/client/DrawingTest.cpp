@@ -196,12 +196,12 @@ TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
     for (const engine::Vec3& p : spots) {
         engine::Vec2 at = view.toScreen(p);
         int changed = 0;
-        for (int dy = -12; dy <= 12; dy += 3)
-            for (int dx = -12; dx <= 12; dx += 3) {
+        for (int dy = -30; dy <= 12; dy += 3)  // around the spot and above it (clouds and balls stand up)
+            for (int dx = -24; dx <= 24; dx += 3) {
                 size_t i = (static_cast<size_t>(at.y + static_cast<float>(dy)) * 540 + static_cast<size_t>(at.x + static_cast<float>(dx))) * 4;
                 changed += busy[i] != plain[i] || busy[i + 1] != plain[i + 1] || busy[i + 2] != plain[i + 2];
             }
-        EXPECT_GT(changed, 5) << "something is drawn at " << p.x << ", " << p.z;
+        EXPECT_GT(changed, 10) << "something is drawn at " << p.x << ", " << p.z;
     }
 }
 

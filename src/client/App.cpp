@@ -132,7 +132,7 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     if (!openWindow(w, o)) return 1;
     int ow = o.width, oh = o.height;
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    Session s(content, seed, std::max(1, ow), std::max(1, oh));
+    Session s(content, seed, std::max(1, ow), std::max(1, oh), o.prefsFile);
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     startBattle(s, onBattle, &o.battle);

@@ -24,6 +24,7 @@ struct AppOptions {
     std::optional<std::string> screenshot;  ///< write the frame at game time `at` to this PNG and exit
     double at = 5;                        ///< game seconds for the screenshot
     double quitAfter = 0;                 ///< close the window after this many real seconds (0: never)
+    std::optional<std::string> prefsFile;  ///< the window's durable preferences (screenshots keep theirs in memory)
 };
 
 /// Why there is no display to open a window on, or empty when one may be there: a missing

@@ -189,13 +189,12 @@ void BattleDrawer::collectUnit(const GameObject& g, const game::Character& c) {
         if (!isMarker(*ch)) collect(*ch);
 }
 
-bool BattleDrawer::collectHazard(const GameObject& g, const game::Hazard& h) {
+void BattleDrawer::collectHazard(const GameObject& g, const game::Hazard& h) {
     int kind = hazardKindOf(g, h);
-    if (kind < 0) return false;
+    if (kind < 0) return;
     add(Type::Hazard, g, &h, kind);
     if (isGroundHazard(static_cast<HazardKind>(kind))) groundHazards_.push_back(items_.size() - 1);
     ++counts_.hazards;
-    return true;  // its flying look is its own drawing
 }
 
 void BattleDrawer::collectRenderer(const GameObject& g, const engine::Renderer& r) {

@@ -42,6 +42,7 @@ public:
     /// queued as triangles too and nothing is flushed.
     void draw(engine::World& world, const ObliqueView& view, TriangleBatch& batch, SDL_Renderer* renderer = nullptr,
               SpriteCache* sprites = nullptr);
+    /// What the last draw found on the field.
     const Counts& counts() const { return counts_; }
     /// The enabled canvases at the top of their UI trees that the last draw came across (every
     /// UI tree hangs from one), in hierarchy order.
@@ -60,7 +61,7 @@ private:
 
     void collect(const engine::GameObject& g);
     void collectUnit(const engine::GameObject& g, const game::Character& c);
-    bool collectHazard(const engine::GameObject& g, const game::Hazard& h);
+    void collectHazard(const engine::GameObject& g, const game::Hazard& h);
     void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
     void add(Type t, const engine::GameObject& g, const void* part, int extra = 0);
     void drawItem(const Item& it, TriangleBatch& batch);

@@ -102,7 +102,6 @@ DrawBenchResult runDrawBench(const game::GameContent& content, int units, int fr
         r.msPerFrameP50 = percentile(ms, 0.5);
         r.msPerFrameP99 = percentile(ms, 0.99);
     }
-    r.triangles = frame.trianglesDrawn();
     return r;
 }
 

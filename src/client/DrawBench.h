@@ -16,10 +16,9 @@ namespace client {
 void populateField(Session& session, int units);
 
 struct DrawBenchResult {
-    int units = 0;
-    int frames = 0;
-    double msPerFrameP50 = 0, msPerFrameP99 = 0;
-    size_t triangles = 0;  ///< in the last frame
+    int units = 0;   ///< units placed on the field
+    int frames = 0;  ///< frames measured
+    double msPerFrameP50 = 0, msPerFrameP99 = 0;  ///< drawing time per frame, milliseconds
 };
 
 /// Measures `frames` drawn frames (after 60 untimed ones) of a `width` x `height` software frame

@@ -93,7 +93,6 @@ void FrameRenderer::draw(engine::World& world, float realTime, const std::vector
     SDL_SetRenderDrawColor(renderer_, 20, 22, 26, 255);
     SDL_RenderClear(renderer_);
     battle_.draw(world, view, batch_, renderer_, &sprites_);
-    triangles_ = batch_.triangleCount();
     batch_.flush(renderer_);
     sprites_.endFrame();
     UiMarks marks = battleMarks(world, lineWidgets);

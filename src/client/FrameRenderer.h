@@ -41,11 +41,11 @@ public:
     /// `lineWidgets` are the battle's player line widgets as they were at its start (Session keeps them).
     void draw(engine::World& world, float realTime, const std::vector<engine::ObjectRef>& lineWidgets = {});
 
-    /// Triangles the last frame sent for the battlefield (units drawn as sprites not counted).
-    size_t trianglesDrawn() const { return triangles_; }
     /// What the last frame's battlefield contained.
     const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }
+    /// The texts drawn so far, as textures.
     TextCache& textCache() { return text_; }
+    /// The unit and disc sprites drawn so far.
     SpriteCache& spriteCache() { return sprites_; }
 
 private:
@@ -56,7 +56,6 @@ private:
     BattleDrawer battle_;
     TriangleBatch batch_;
     engine::Ref<engine::Camera> camera_;
-    size_t triangles_ = 0;
 };
 
 }  // namespace client

@@ -1,7 +1,8 @@
 #pragma once
-// Flat-shaded 2D triangles collected into one vertex list and handed to SDL_RenderGeometry in a
-// single call. Everything the client draws that is not text goes through here: the software
-// renderer then pays one call per flush instead of one per shape.
+// Flat-shaded 2D shapes queued in drawing order and handed to the renderer in as few calls as the
+// software renderer draws fastest: runs of opaque triangles copied without blending, translucent
+// runs blended, rectangles as fills and, with a sprite cache, translucent discs as copies.
+// Everything the client draws that is not text or a unit's sprite goes through here.
 
 #include <SDL.h>
 
@@ -69,9 +70,9 @@ public:
     /// A stroke that narrows from `widthA` at a to `widthB` at b.
     void taper(Vec2 a, Vec2 b, float widthA, float widthB, Rgba col);
 
-    /// Moves every queued vertex by (dx, dy) pixels.
+    /// Moves every queued shape by (dx, dy) pixels.
     void translate(float dx, float dy);
-    /// The bounding box of the queued vertices (zero size when empty).
+    /// The bounding box of the queued shapes (zero size when empty).
     engine::Rect bounds() const;
 
     /// Draws every queued triangle and clears the batch: opaque ones are copied, translucent ones

@@ -21,8 +21,11 @@ public:
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
+    /// The software renderer drawing onto the surface (owned by this).
     SDL_Renderer* renderer() const { return renderer_; }
+    /// The frame's width in pixels.
     int width() const { return surface_->w; }
+    /// The frame's height in pixels.
     int height() const { return surface_->h; }
 
     /// Runs every queued drawing command (SDL batches them until asked).

@@ -9,12 +9,17 @@
 
 namespace client {
 
-Session::Session(const game::GameContent& content, uint64_t seed, int width, int height)
-    : content_(content), seed_(seed) {
+Session::Session(const game::GameContent& content, uint64_t seed, int width, int height,
+                 const std::optional<std::string>& prefsFile)
+    : content_(content),
+      seed_(seed),
+      prefs_(prefsFile ? engine::PreferencesStore(*prefsFile) : engine::PreferencesStore::inMemory()) {
     world_.setPreferences(&prefs_);
     world_.random().seed(seed);
     engine::Screen::of(world_).setSize(width, height);
 }
+
+Session::~Session() { prefs_.save(); }
 
 void Session::startBattle(const game::sim::RunOptions& o) {
     game::sim::prepareBattle(world_, content_, o);

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <optional>
+#include <string>
 // The client's running world and the battles played in it one after another. A battle is
 // prepared by the simulator's own preparation code (game::sim::prepareBattle), so the battle in
 // the window is the battle battle-sim runs for the same options, seed and frame times.
@@ -21,11 +24,16 @@ public:
     /// A world with `content`'s catalogue and scenes (the content must outlive the session),
     /// preferences kept in memory, the global generator seeded with `seed`, and a screen of
     /// `width` x `height` pixels (std::invalid_argument unless both are above 0). No battle yet.
-    Session(const game::GameContent& content, uint64_t seed, int width, int height);
+    Session(const game::GameContent& content, uint64_t seed, int width, int height,
+            const std::optional<std::string>& prefsFile = std::nullopt);
+    /// Saves the preferences (an orderly quit).
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    /// The running world the battles are played in.
     engine::World& world() { return world_; }
+    /// The global generator's seed at the start.
     uint64_t seed() const { return seed_; }
 
     /// Prepares the battle `o` describes and loads the battle scene at once (call between frames).
@@ -47,7 +55,7 @@ public:
 private:
     const game::GameContent& content_;
     uint64_t seed_;
-    engine::PreferencesStore prefs_ = engine::PreferencesStore::inMemory();
+    engine::PreferencesStore prefs_;
     engine::World world_;
     int battles_ = 0;
     std::vector<engine::ObjectRef> lineWidgets_;

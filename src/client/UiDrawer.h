@@ -35,6 +35,7 @@ struct UiMarks {
 
 class UiDrawer {
 public:
+    /// Draws texts through `text` (not owned; it must outlive this).
     explicit UiDrawer(TextCache& text) : text_(text) {}
 
     /// Draws the UI of `world` over whatever `renderer` holds. Shapes are queued on `batch`, which

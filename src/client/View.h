@@ -34,8 +34,9 @@ public:
     }
     /// Pixels per world unit across.
     float pixelsPerUnit() const { return scale_; }
-    /// The output size in pixels.
+    /// The output width in pixels.
     int width() const { return width_; }
+    /// The output height in pixels.
     int height() const { return height_; }
 
 private:

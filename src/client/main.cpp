@@ -22,6 +22,7 @@
 #include "client/Synth.h"
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
+#include "platform/PreferencesStore.h"
 #include "tools/Sim.h"
 
 #ifndef SL_CONTENT_DIR
@@ -37,6 +38,7 @@ struct Command {
     std::string screenshot;
     int drawBench = 0;
     int benchFrames = 300;
+    std::string prefs;
 };
 
 void addOptions(CLI::App& cli, Command& c) {
@@ -55,6 +57,7 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--width", c.app.width, "window or frame width in pixels")->capture_default_str();
     cli.add_option("--height", c.app.height, "window or frame height in pixels")->capture_default_str();
     cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds (0: never)");
+    cli.add_option("--prefs", c.prefs, "preferences file (default: the user's data folder)");
     cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units on the field and print one JSON line");
     cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench")->capture_default_str();
 }
@@ -114,5 +117,8 @@ int main(int argc, char** argv) {
     if (c.drawBench > 0)
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
     if (c.app.screenshot) return client::runScreenshot(*content, c.app, seed);
+    c.app.prefsFile = c.prefs.empty()
+                          ? (engine::PreferencesStore::defaultFolder("skirmish-lines") / "preferences.json").string()
+                          : c.prefs;
     return client::runWindow(*content, c.app, seed, connectSound);
 }

@@ -7,12 +7,6 @@ namespace game {
 
 class Artilery : public engine::ComponentImpl<Artilery, Thrower> {
 public:
-    template <class V>
-    void fields(V& v) {
-        Character::fields(v);
-        v("Projectile", Projectile);
-        v("maxApprochAttack", maxApprochAttack);
-    }
 
 protected:
     double windUp() const override { return 0.75; }

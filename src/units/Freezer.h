@@ -7,12 +7,6 @@ namespace game {
 
 class Freezer : public engine::ComponentImpl<Freezer, Thrower> {
 public:
-    template <class V>
-    void fields(V& v) {
-        Character::fields(v);
-        v("Projectile", Projectile);
-        v("maxApprochAttack", maxApprochAttack);
-    }
     void findCurrentTarget() override { findUnfrozenTarget(); }
 
 protected:

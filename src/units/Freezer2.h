@@ -7,12 +7,6 @@ namespace game {
 
 class Freezer2 : public engine::ComponentImpl<Freezer2, Thrower> {
 public:
-    template <class V>
-    void fields(V& v) {
-        Character::fields(v);
-        v("Projectile", Projectile);
-        v("maxApprochAttack", maxApprochAttack);
-    }
     void findCurrentTarget() override { findUnfrozenTarget(); }
 
 protected:

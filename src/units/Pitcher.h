@@ -7,12 +7,6 @@ namespace game {
 
 class Pitcher : public engine::ComponentImpl<Pitcher, Thrower> {
 public:
-    template <class V>
-    void fields(V& v) {
-        Character::fields(v);
-        v("Projectile", Projectile);
-        v("maxApprochAttack", maxApprochAttack);
-    }
 
 protected:
     double windUp() const override { return 1.15; }

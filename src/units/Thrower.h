@@ -10,6 +10,13 @@ class Thrower : public RangedUnit {
 public:
     ObjectRef Projectile;  ///< what the unit puts into the field (template)
 
+    template <class V>
+    void fields(V& v) {
+        Character::fields(v);
+        v("Projectile", Projectile);
+        v("maxApprochAttack", maxApprochAttack);
+    }
+
     /// Delivers one projectile to `EnemyPos`.
     void attack(const Vec3& EnemyPos);
 

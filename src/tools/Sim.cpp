@@ -132,7 +132,7 @@ struct SimWorld {
     engine::PreferencesStore memory = engine::PreferencesStore::inMemory();
     std::unique_ptr<engine::PreferencesStore> file;
 
-    SimWorld(GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed) {
+    SimWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed) {
         if (prefsPath) file = std::make_unique<engine::PreferencesStore>(*prefsPath);
         world.setPreferences(file ? file.get() : &memory);
         world.random().seed(seed);
@@ -297,9 +297,8 @@ void prepareBattle(engine::World& world, const GameContent& content, const RunOp
     prepare(world, o);
 }
 
-void runBattle(const GameContent& contentIn, const RunOptions& o, std::ostream& out) {
+void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
     validate(o);
-    auto& content = const_cast<GameContent&>(contentIn);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
     SimWorld s(content, o.prefsPath, seed);
     Tally tally;
@@ -353,8 +352,7 @@ void runBattle(const GameContent& contentIn, const RunOptions& o, std::ostream& 
     if (s.file) s.file->save();
 }
 
-void printCatalogue(const GameContent& contentIn, std::ostream& out) {
-    auto& content = const_cast<GameContent&>(contentIn);
+void printCatalogue(const GameContent& content, std::ostream& out) {
     SimWorld s(content, std::nullopt, 1);
     json all = json::array();
     const auto& data = catalogue()._unitsData;
@@ -393,9 +391,8 @@ void printCatalogue(const GameContent& contentIn, std::ostream& out) {
     out << all.dump() << '\n';
 }
 
-void printArmy(const GameContent& contentIn, const ArmyOptions& o, std::ostream& out) {
+void printArmy(const GameContent& content, const ArmyOptions& o, std::ostream& out) {
     if (!o.random && (!o.battle || *o.battle < 1)) throw ArgumentError{"--battle: must be 1 or more (or use --random)"};
-    auto& content = const_cast<GameContent&>(contentIn);
     SimWorld s(content, std::nullopt, o.seed);
     UiManager& m = menu(s.world, o.random ? UiState::random : UiState::campaign);
     if (!o.random) s.prefs().setInt(SavedKeys::battleNumber, *o.battle);
@@ -407,10 +404,9 @@ void printArmy(const GameContent& contentIn, const ArmyOptions& o, std::ostream&
     out << json{{"battle", gen.getBattleNumber()}, {"lines", lines}, {"cost", gen.getRealEnemyCost()}}.dump() << '\n';
 }
 
-void runBench(const GameContent& contentIn, const BenchOptions& o, std::ostream& out) {
+void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out) {
     if (o.perSide < 1) throw ArgumentError{"--per-side: must be 1 or more"};
     if (!(o.seconds > 0)) throw ArgumentError{"--seconds: must be above 0"};
-    auto& content = const_cast<GameContent&>(contentIn);
     SimWorld s(content, std::nullopt, o.seed);
     RunOptions studio;
     studio.player = "karate:1";

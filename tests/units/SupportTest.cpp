@@ -149,6 +149,8 @@ TEST(AirStrikeTest, BombsFallTwentyFiveSecondsIntoTheCycleAndOneAndAHalfLater) {
     EXPECT_NEAR(bombs[0].first, 25.0, 0.1);
     EXPECT_NEAR(bombs[1].first, 26.5, 0.1);
     EXPECT_NEAR(bombs[1].first - bombs[0].first, 1.5, 0.02);
+    EXPECT_NEAR(bombs[0].second.z, 10.0f, 1e-3f);  // the enemy base point
+    EXPECT_NEAR(bombs[1].second.z, 3.0f, 1e-3f);   // no target: 7 in front of it
     // No target for the second bomb: 7 in front of the enemy base point at z = 10, so z = 3.
     b.run(1);
     EXPECT_FALSE(caller.gameObject().child(3)->activeSelf());

@@ -132,10 +132,15 @@ TEST(HazardTest, GasHurtsEveryPhysicsStepAndCoughsOnEachEntry) {
     gasT->damage = 0.5f;
     gasT->enableTriggerTime = 0.2f;
     gasT->destroyAfter = 10;
+    auto cough = std::make_shared<engine::AudioClip>();
+    cough->name = "cough";
+    cough->length = 0.2f;
+    b.audio->caugh = {cough};
     Character& victim = b.dummy(false, {0, 0, 0}, 1000);
     GameObject& g = b.world.instantiate(gas, {0, 0.5f, 0}, engine::Quat{});
     g.getComponent<smokeBall>()->init(b.enemyRoot);
     b.run(0.3);
+    EXPECT_EQ(b.audio->lastCue(), "cough");  // entering the cloud
     float before = victim.lives;
     b.step(60);  // one second: 50 physics steps of 0.02 s
     EXPECT_NEAR(before - victim.lives, 50 * 0.5f, 0.5f * 2);

@@ -147,9 +147,12 @@ struct BattleWorld {
         record->EnemySelectedUnitsCount = std::move(enemy);
     }
 
-    GameObject& unitTemplate(const UnitValues& v, const std::string& name = "unit") {
+    /// A unit template of class K (the common Character by default) with an agent, an animator
+    /// whose attack clip is the only one containing "Attack", a capsule and one team marker.
+    template <class K = Character>
+    GameObject& unitTemplate(const UnitValues& v, const std::string& name = "unit", K** out = nullptr) {
         GameObject& t = templates.createObject(name);
-        auto& c = t.addComponent<Character>();
+        auto& c = t.addComponent<K>();
         c.lives = v.lives;
         c.damage = v.damage;
         c.minAttackDistance = v.reach;
@@ -158,15 +161,16 @@ struct BattleWorld {
         c.id = v.id;
         t.addComponent<engine::NavAgent>().configure(3.5f, v.stopping);
         auto& anim = t.addComponent<engine::Animator>();
-        anim.clips = {{"Run", 1.0f, true}, {"Footman_Attack", v.attackClip, false}, {"Die", 1.0f, false}};
+        anim.clips = {{"Run", 1.0f, true}, {"Unit_Attacking", v.attackClip, false}, {"Die", 1.0f, false}};
         for (const char* s : {"Running", "Walk", "Idle", "Block", "Win", "Crouch"}) anim.states.push_back({s, "Run"});
-        anim.states.push_back({"Attacking", "Footman_Attack"});
+        anim.states.push_back({"Attacking", "Unit_Attacking"});
         anim.states.push_back({"Die", "Die"});
         auto& cap = t.addComponent<engine::CapsuleCollider>();
         cap.center = {0, 0.9f, 0};
         GameObject& marker = templates.createObject("marker", &t);
         marker.setTag("TeamMarker");
         marker.addComponent<engine::Renderer>();
+        if (out) *out = &c;
         return t;
     }
 

@@ -44,28 +44,10 @@ struct UnitWorld : BattleWorld {
         step();
     }
 
-    /// Adds the common unit parts of `unitTemplate` to a class's template.
+    /// A template of one of the unit classes.
     template <class K>
     GameObject& kindTemplate(const UnitValues& v, const std::string& name, K** out = nullptr) {
-        GameObject& t = templates.createObject(name);
-        auto& k = t.addComponent<K>();
-        k.lives = v.lives;
-        k.damage = v.damage;
-        k.minAttackDistance = v.reach;
-        k.spwanTime = v.spawn;
-        k.id = v.id;
-        t.addComponent<engine::NavAgent>().configure(3.5f, v.stopping);
-        auto& anim = t.addComponent<engine::Animator>();
-        anim.clips = {{"Run", 1.0f, true}, {"Unit_Attacking", v.attackClip, false}};
-        for (const char* s : {"Running", "Walk", "Idle", "Block", "Win", "Crouch", "Die"}) anim.states.push_back({s, "Run"});
-        anim.states.push_back({"Attacking", "Unit_Attacking"});
-        auto& cap = t.addComponent<engine::CapsuleCollider>();
-        cap.center = {0, 0.9f, 0};
-        GameObject& marker = templates.createObject("marker", &t);
-        marker.setTag("TeamMarker");
-        marker.addComponent<engine::Renderer>().material = {"template-marker", {}};
-        if (out) *out = &k;
-        return t;
+        return unitTemplate<K>(v, name, out);
     }
 
     template <class H>

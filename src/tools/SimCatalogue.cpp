@@ -1,0 +1,70 @@
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/Character.h"
+#include "content/GameContent.h"
+#include "flow/Campaign.h"
+#include "flow/SavedKeys.h"
+#include "flow/UiManager.h"
+#include "platform/NavAgent.h"
+#include "tools/SimCommon.h"
+
+namespace game::sim {
+
+using json = nlohmann::ordered_json;
+using engine::GameObject;
+
+void printCatalogue(const GameContent& content, std::ostream& out) {
+    SimWorld s(content, std::nullopt, 1);
+    json all = json::array();
+    const auto& data = catalogue()._unitsData;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const UnitsData::Data& d = *data[i];
+        const GameObject* t = d.UnitPrefab.get();
+        const Character* c = Character::of(t);
+        const auto* agent = t ? t->getComponent<engine::NavAgent>() : nullptr;
+        json e;
+        e["position"] = i;
+        e["id"] = static_cast<int>(d.id);
+        e["kind"] = UnitsData::kindName(d.id);
+        e["type"] = typeName(d.type);
+        e["light"] = d.isLightWeightMelee;
+        e["class"] = c ? c->typeName() : "none";
+        e["price"] = Campaign::getUnitPrice(d.id);
+        if (c) {
+            e["spwanTime"] = c->spwanTime;
+            e["lives"] = c->lives;
+            e["damage"] = c->damage;
+            e["minAttackDistance"] = c->minAttackDistance;
+            e["AttackFreq"] = c->AttackFreq;
+            e["agentFreq"] = c->agentFreq;
+            e["belief"] = c->belief;
+            e["freezAmount"] = c->freezAmount;
+            e["electricityFactor"] = c->electricityFactor;
+            e["isEvil"] = c->isEvil;
+            e["myColor"] = {c->myColor.r, c->myColor.g, c->myColor.b, c->myColor.a};
+        }
+        if (agent) {
+            e["speed"] = agent->speed();
+            e["stoppingDistance"] = agent->stoppingDistance();
+        }
+        all.push_back(e);
+    }
+    out << all.dump() << '\n';
+}
+
+void printArmy(const GameContent& content, const ArmyOptions& o, std::ostream& out) {
+    if (!o.random && (!o.battle || *o.battle < 1)) throw ArgumentError{"--battle: must be 1 or more (or use --random)"};
+    SimWorld s(content, std::nullopt, o.seed);
+    UiManager& m = menu(s.world, o.random ? UiState::random : UiState::campaign);
+    if (!o.random) s.prefs().setInt(SavedKeys::battleNumber, *o.battle);
+    Campaign& gen = m.gameObject().addComponent<Campaign>();
+    if (o.random) gen.randomFormEnemyTroops();
+    json lines = json::array();
+    for (const auto& l : gen.enemyUnitsForCurrentBattle)
+        lines.push_back({{"kind", UnitsData::kindName(l.id)}, {"count", l.count}});
+    out << json{{"battle", gen.getBattleNumber()}, {"lines", lines}, {"cost", gen.getRealEnemyCost()}}.dump() << '\n';
+}
+
+}  // namespace game::sim

@@ -1,0 +1,182 @@
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleEvents.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "content/GameContent.h"
+#include "platform/GlobalRandom.h"
+#include "platform/ui/UiElements.h"
+#include "tools/SimCommon.h"
+
+namespace game::sim {
+
+using json = nlohmann::ordered_json;
+using engine::GameObject;
+
+namespace {
+
+json lineList(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
+    json lines = json::array();
+    for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
+        lines.push_back({{"kind", troops[i] ? UnitsData::kindName(troops[i]->id) : "none"}, {"count", counts[i]}});
+    return lines;
+}
+
+// Units are numbered in the order the battle first mentions them, so the output does not
+// depend on anything outside the battle (object identities count across the process).
+struct UnitNumbers {
+    std::map<uint64_t, int> ids;
+    int operator()(uint64_t identity) {
+        auto [it, fresh] = ids.emplace(identity, static_cast<int>(ids.size()) + 1);
+        return it->second;
+    }
+};
+
+json eventJson(BattleEvent e, UnitNumbers& number) {
+    if (e.unit) e.unit = static_cast<uint64_t>(number(e.unit));
+    if (e.other) e.other = static_cast<uint64_t>(number(e.other));
+    json j;
+    j["t"] = tidy(e.time);
+    switch (e.kind) {
+        case BattleEvent::Kind::spawn:
+            j["event"] = "spawn";
+            j["side"] = sideName(e.player);
+            j["line"] = e.line;
+            j["kind"] = e.kindName;
+            j["unit"] = e.unit;
+            break;
+        case BattleEvent::Kind::death:
+            j["event"] = "death";
+            j["unit"] = e.unit;
+            j["side"] = sideName(e.player);
+            j["kind"] = e.kindName;
+            j["burst"] = e.flag;
+            break;
+        case BattleEvent::Kind::line_removed:
+            j["event"] = "line_removed";
+            j["side"] = sideName(e.player);
+            j["line"] = e.line;
+            break;
+        case BattleEvent::Kind::alert: j["event"] = "alert"; break;
+        case BattleEvent::Kind::game_over:
+            j["event"] = "game_over";
+            j["winner"] = sideName(e.player);
+            break;
+        case BattleEvent::Kind::popup:
+            j["event"] = "popup";
+            j["popup"] = e.flag ? "win" : "lose";
+            break;
+        case BattleEvent::Kind::freeze:
+            j["event"] = "freeze";
+            j["unit"] = e.unit;
+            j["quick"] = e.flag;
+            break;
+        case BattleEvent::Kind::thaw:
+            j["event"] = "thaw";
+            j["unit"] = e.unit;
+            break;
+        case BattleEvent::Kind::convert:
+            j["event"] = "convert";
+            j["unit"] = e.unit;
+            j["to"] = sideName(e.player);
+            break;
+        case BattleEvent::Kind::hazard:
+            j["event"] = "hazard";
+            j["type"] = e.kindName;
+            j["x"] = tidy(e.x);
+            j["z"] = tidy(e.z);
+            break;
+        case BattleEvent::Kind::heal:
+            j["event"] = "heal";
+            j["unit"] = e.unit;
+            j["medic"] = e.other;
+            break;
+    }
+    return j;
+}
+
+struct Tally {
+    int deployed[2] = {0, 0};  // enemy, player
+    std::optional<BattleEvent> gameOver, popup;
+};
+
+json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts, int deployed,
+                 const GameObject* root) {
+    return {{"lines", lineList(troops, counts)},
+            {"deployed", deployed},
+            {"alive", root ? root->childCount() : 0}};
+}
+
+void pressLine(int line) {
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm || line < 0 || static_cast<size_t>(line) >= gm->unitSelectionButtons.size()) return;
+    unitSelectionButton* sel = gm->unitSelectionButtons[static_cast<size_t>(line)].get();
+    if (!sel) return;
+    if (auto* b = sel->gameObject().getComponent<engine::Button>())
+        b->press();
+    else
+        sel->selectUnit();
+}
+
+}  // namespace
+
+void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
+    validate(o);
+    const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
+    SimWorld s(content, o.prefsPath, seed);
+    Tally tally;
+    UnitNumbers numbers;
+    s.world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
+        if (e.kind == BattleEvent::Kind::spawn) ++tally.deployed[e.player ? 1 : 0];
+        if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) tally.gameOver = e;
+        if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
+        if (o.events) out << eventJson(e, numbers).dump() << '\n';
+    });
+    prepareBattle(s.world, content, o);
+    selectedUnitsDetails& r = record();
+    s.world.loadSceneNow("Game");
+
+    auto selects = o.selects;
+    std::stable_sort(selects.begin(), selects.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    size_t nextSelect = 0;
+    uint64_t frames = 0;
+    const auto dt = static_cast<float>(o.dt);
+    // Frozen frames (a tutorial overlay) do not count game time: bound the run by frames too.
+    const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
+    while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap) {
+        while (nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time)
+            pressLine(selects[nextSelect++].second);
+        s.world.step(dt);
+        ++frames;
+        GameManager* gm = GameManager::Instance.get();
+        if (gm && s.world.time().timeScale == 0 && (gm->TutorialParent || gm->Tutorial2))
+            gm->startTutorial1();  // the overlay's start control
+    }
+
+    GameManager* gm = GameManager::Instance.get();
+    json summary;
+    summary["mode"] = o.mode;
+    summary["seed"] = seed;
+    summary["location"] = r.locationIndex;
+    summary["environment"] = gm ? gm->battleNumber : -1;
+    summary["winner"] = tally.gameOver ? json(sideName(tally.gameOver->player)) : json(nullptr);
+    summary["game_over_time"] = tally.gameOver ? json(tidy(tally.gameOver->time)) : json(nullptr);
+    summary["popup"] = tally.popup ? json(tally.popup->flag ? "win" : "lose") : json(nullptr);
+    summary["popup_time"] = tally.popup ? json(tidy(tally.popup->time)) : json(nullptr);
+    summary["frames"] = frames;
+    summary["player"] = sideSummary(r.playerTroops, r.PlayerSelectedUnitsCount, tally.deployed[1],
+                                    gm ? gm->playerParent.get() : nullptr);
+    summary["enemy"] = sideSummary(r.enemyTroops, r.EnemySelectedUnitsCount, tally.deployed[0],
+                                   gm ? gm->enemiesParent.get() : nullptr);
+    json prefs = json::object();
+    for (auto& [k, v] : s.prefs().entries()) prefs[k] = v;
+    summary["prefs"] = prefs;
+    out << summary.dump() << '\n';
+    if (s.file) s.file->save();
+}
+
+}  // namespace game::sim

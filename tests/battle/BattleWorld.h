@@ -12,6 +12,8 @@
 #include "battle/Character.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
+#include "common/BattleRecorder.h"
+#include "common/Clock.h"
 #include "platform/Animation.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
@@ -38,7 +40,9 @@ struct BattleWorld {
     engine::World templates{engine::World::Kind::Templates};
     engine::World world;
     engine::PreferencesStore prefs = engine::PreferencesStore::inMemory();
-    std::vector<BattleEvent> events;
+    testctx::BattleRecorder recorder;
+    std::vector<BattleEvent>& events = recorder.events;
+    testctx::ContractCheck contract{recorder};
     selectedUnitsDetails* record = nullptr;
     GameObject* playerRoot = nullptr;
     GameObject* enemyRoot = nullptr;
@@ -56,7 +60,7 @@ struct BattleWorld {
     BattleWorld() {
         world.setPreferences(&prefs);
         world.random().seed(99);
-        world.service<BattleEvents>().setSink([this](const BattleEvent& e) { events.push_back(e); });
+        recorder.listen(world);
         engine::nav::FieldDesc field{-6.5f, 6.5f, -17, 17, {}, 0.35f, 0.1f};
         world.service<engine::NavigationService>().buildField(field);
         record = &world.createObject("record").addComponent<selectedUnitsDetails>();
@@ -180,19 +184,14 @@ struct BattleWorld {
         u.setParent(player ? playerRoot : enemyRoot, true);
         Character& c = *u.getComponent<Character>();
         c.init(player ? "EnemyBase" : "PlayerBase");
+        recorder.placed(u.instanceId());
         return c;
     }
 
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
-    }
-    void run(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
+    void step(int frames = 1) { testctx::stepFrames(world, frames); }
+    void run(double seconds) { testctx::runFor(world, seconds); }
 
-    int count(BattleEvent::Kind k) const {
-        int n = 0;
-        for (auto& e : events) n += e.kind == k;
-        return n;
-    }
+    int count(BattleEvent::Kind k) const { return recorder.count(k); }
     int popupCount() const { return static_cast<int>(world.findAllOfType<engine::Popup>().size()); }
 };
 

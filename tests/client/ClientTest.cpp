@@ -22,6 +22,7 @@
 #include "client/Offscreen.h"
 #include "client/Session.h"
 #include "client/View.h"
+#include "common/Clock.h"
 #include "content/GameContent.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
@@ -83,9 +84,7 @@ struct BattleFrame : ::testing::Test {
     }
     engine::World& world() { return session.world(); }
     game::GameManager& manager() { return *game::GameManager::Instance.get(); }
-    void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world().step(1.0f / 60.0f);
-    }
+    void run(double seconds) { testctx::runFor(world(), seconds); }
     void draw() { frame.draw(world(), 0.0f, session.lineWidgets()); }
     engine::Rect rectOf(const engine::GameObject& g) {
         return world().service<engine::UiService>().screenRect(*g.getComponent<engine::RectTransform>());

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "BattleFixture.h"
+#include "common/BattleContext.h"
 #include "battle/Character.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
@@ -21,7 +21,7 @@
 #include "tools/Sim.h"
 #include "units/GlobalAudioManager.h"
 
-using namespace contenttest;
+using namespace testctx;
 using engine::GameObject;
 using engine::Vec3;
 using game::BattleEvent;
@@ -30,7 +30,7 @@ using K = game::unitIdentification;
 
 namespace {
 
-GameObject* found(BattleFixture& f, const char* name) { return f.world.findIncludingInactive(name); }
+GameObject* found(BattleContext& f, const char* name) { return f.world.findIncludingInactive(name); }
 
 const engine::Sprite& iconOf(GameObject* widget) {
     GameObject* holder = widget->findChild("Button") ? widget->findChild("Button") : widget;
@@ -46,7 +46,7 @@ std::string teamLook(const GameObject& unit) {
 }  // namespace
 
 TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWidgets) {
-    BattleFixture f;
+    BattleContext f;
     f.setUp(UiState::studio, 3, {{K::spear, 4}, {K::hammer, 2}}, {{K::heavy, 4}, {K::knight, 2}});
     f.loadBattle();
 
@@ -93,7 +93,7 @@ TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWi
 TEST(BattleSceneTest, EveryBattlefieldIsWalkableFromBaseToBase) {
     for (int location = 1; location <= 8; ++location) {
         SCOPED_TRACE(location);
-        BattleFixture f;
+        BattleContext f;
         f.setUp(UiState::studio, location, {{K::karate, 1}}, {{K::karate, 1}});
         f.loadBattle();
         auto& nav = f.world.service<engine::NavigationService>();
@@ -114,7 +114,7 @@ TEST(BattleSceneTest, EveryBattlefieldIsWalkableFromBaseToBase) {
 }
 
 TEST(BattleSceneTest, DeployersPutTheFirstUnitsUnderTheirTeamRootsInTheirColours) {
-    BattleFixture f;
+    BattleContext f;
     f.setUp(UiState::studio, 5, {{K::karate, 3}, {K::spear, 2}}, {{K::heavy, 3}, {K::spear, 2}});
     f.loadBattle();
     f.run(2.0);  // karate and heavy deploy every 1.5 s
@@ -140,7 +140,7 @@ TEST(BattleSceneTest, DeployersPutTheFirstUnitsUnderTheirTeamRootsInTheirColours
 }
 
 TEST(BattleSceneTest, ButtonsReachTheDeployerAndTheBattleManager) {
-    BattleFixture f;
+    BattleContext f;
     f.setUp(UiState::studio, 1, {{K::karate, 3}, {K::spear, 2}, {K::heavy, 2}}, {{K::heavy, 3}});
     f.loadBattle();
     f.step();
@@ -159,7 +159,7 @@ TEST(BattleSceneTest, ButtonsReachTheDeployerAndTheBattleManager) {
 }
 
 TEST(BattleSceneTest, TutorialOverlayFreezesTheBattleUntilItsStartButton) {
-    BattleFixture f;
+    BattleContext f;
     f.catalogue().prepareTutorial();
     f.loadBattle();
     GameObject* overlay = found(f, "TutorialParent");
@@ -183,7 +183,7 @@ TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsGone) {
     for (const Case& c : {Case{{{K::karate, 3}}, {{K::karate, 3}}, 3}, Case{{{K::spear, 3}}, {{K::heavy, 3}}, 6},
                           Case{{{K::hunter, 1}}, {{K::karate, 4}}, 8}}) {
         SCOPED_TRACE(c.location);
-        BattleFixture f(11);
+        BattleContext f(11);
         f.setUp(UiState::studio, c.location, c.player, c.enemy);
         f.loadBattle();
         ASSERT_TRUE(f.runUntilGameOver(180.0));
@@ -213,7 +213,7 @@ TEST(BattleSceneTest, EqualArmiesOfTenThousandFightForOneToFourMinutes) {
                           Case{{{K::karate, 50}}, {{K::karate, 50}}},
                           Case{{{K::heavy, 10}, {K::brute, 4}, {K::thunder, 1}, {K::vortex, 1}},
                                {{K::twoHanded, 3}, {K::skeleton, 2}, {K::spider, 2}, {K::ak47, 1}}}}) {
-        BattleFixture f(3);
+        BattleContext f(3);
         f.setUp(UiState::studio, 4, c.player, c.enemy);
         f.loadBattle();
         ASSERT_TRUE(f.runUntilGameOver(240.0));

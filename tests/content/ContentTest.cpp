@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "BattleFixture.h"
+#include "common/BattleContext.h"
 #include "battle/Character.h"
 #include "content/ContentLoader.h"
 #include "content/TemplateBuilder.h"
@@ -30,7 +30,7 @@
 #include "units/Thrower.h"
 #include "units/Vortex.h"
 
-using namespace contenttest;
+using namespace testctx;
 using game::UnitsData;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -637,7 +637,7 @@ TEST(ContentTest, EveryBattleCueHasItsClips) {
 }
 
 TEST(ContentTest, CatalogueListsEveryKindInFileOrderAndSurvivesSceneLoads) {
-    BattleFixture f;
+    BattleContext f;
     const auto& data = f.catalogue()._unitsData;
     ASSERT_EQ(data.size(), static_cast<size_t>(UnitsData::kKindCount));
     for (size_t i = 0; i < data.size(); ++i) {

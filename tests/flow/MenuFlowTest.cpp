@@ -51,9 +51,7 @@ struct Menu {
         m.setActive(true);
     }
     void start() { world.loadSceneNow("LevelSelection"); }
-    void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.step(1.0f / 60.0f);
-    }
+    void run(double seconds) { testctx::runFor(world, seconds); }
     void back() {
         world.input().backKeyDown = true;
         world.step(1.0f / 60.0f);

@@ -57,7 +57,9 @@ TEST(AnimatorTest, DefaultStateOnAwakeThenPlayByNameAndTheClockFollowsGameTime) 
     EXPECT_EQ(a.stateTime(), 0.0f);  // frozen pose
 
     f.world.setTimeScale(0.5f);
-    f.run(0.8);
+    const double before = f.world.time().unscaledTime;
+    f.run(0.4);  // of game time: 0.8 s of frames at half speed
+    EXPECT_NEAR(f.world.time().unscaledTime - before, 0.8, kEps);
     EXPECT_NEAR(a.stateTime(), 0.4f, kEps);
     EXPECT_NEAR(a.normalizedTime(), 0.5f, kEps);
     f.world.setTimeScale(1);

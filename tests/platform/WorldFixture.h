@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Clock.h"
 #include "platform/World.h"
 
 namespace enginetest {
@@ -13,14 +14,9 @@ struct WorldFixture {
     engine::World world;
     float dt = 1.0f / 60.0f;
 
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.step(dt);
-    }
-    /// Steps frames until `seconds` of real time have passed.
-    void run(double seconds) {
-        int frames = static_cast<int>(seconds / dt + 0.5);
-        step(frames);
-    }
+    void step(int frames = 1) { testctx::stepFrames(world, frames, dt); }
+    /// Steps frames until `seconds` of game time have passed.
+    void run(double seconds) { testctx::runFor(world, seconds, dt); }
 };
 
 /// Shared log of call-ins, in the order they happened.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/Clock.h"
 #include "flow/UiManager.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
@@ -52,9 +53,7 @@ struct CatalogueFixture {
         record = &world.createObject("selectedUnitsDetails").addComponent<game::selectedUnitsDetails>();
         menu = &world.createObject("UiManager").addComponent<game::UiManager>();
     }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
-    }
+    void step(int frames = 1) { testctx::stepFrames(world, frames); }
 };
 
 }  // namespace gametest

@@ -66,6 +66,7 @@ struct UnitWorld : BattleWorld {
         u.setParent(player ? playerRoot : enemyRoot, true);
         Character& c = *u.getComponent<Character>();
         c.init(player ? "EnemyBase" : "PlayerBase");
+        recorder.placed(u.instanceId());
         return c;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A running world with the shipped content: the catalogue and setup record installed, the scenes
-// registered, preferences in memory, a seeded generator and a log of battle events. Fill the
-// setup record with setUp(), then loadBattle().
+// The test context of battles: a running world with the shipped content (the catalogue and setup
+// record installed, the scenes registered, the battle built by the game's own scene builder),
+// preferences in memory, a seeded generator and a recorder of battle events whose contract is
+// checked when the context goes. Fill the setup record with setUp(), then loadBattle().
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,15 @@
 #include <vector>
 
 #include "battle/BattleEvents.h"
+#include "common/BattleRecorder.h"
+#include "common/Clock.h"
 #include "content/GameContent.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
 
-namespace contenttest {
+namespace testctx {
 
 using game::unitIdentification;
 
@@ -31,16 +34,18 @@ struct Line {
     int32_t count;
 };
 
-struct BattleFixture {
+struct BattleContext {
     const game::GameContent& content = shippedContent();
     engine::World world;
     engine::PreferencesStore prefs = engine::PreferencesStore::inMemory();
-    std::vector<game::BattleEvent> events;
+    BattleRecorder recorder;
+    std::vector<game::BattleEvent>& events = recorder.events;
+    ContractCheck contract{recorder};
 
-    explicit BattleFixture(uint64_t seed = 7) {
+    explicit BattleContext(uint64_t seed = 7) {
         world.setPreferences(&prefs);
         world.random().seed(seed);
-        world.service<game::BattleEvents>().setSink([this](const game::BattleEvent& e) { events.push_back(e); });
+        recorder.listen(world);
         content.installCatalogue(world);
         content.registerScenes(world);
     }
@@ -68,25 +73,15 @@ struct BattleFixture {
     }
     void loadBattle() { world.loadSceneNow("Game"); }
 
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
-    }
-    /// Steps until `seconds` more of game time have passed.
-    void run(double seconds) {
-        const double end = world.time().time + seconds;
-        while (world.time().time < end) step();
-    }
+    void step(int frames = 1) { stepFrames(world, frames); }
+    void run(double seconds) { runFor(world, seconds); }
     /// Steps until the battle ends or `maxSeconds` of game time have passed; true when it ended.
     bool runUntilGameOver(double maxSeconds) {
         const double end = world.time().time + maxSeconds;
         while (world.time().time < end && count(game::BattleEvent::Kind::game_over) == 0) step();
         return count(game::BattleEvent::Kind::game_over) > 0;
     }
-    int count(game::BattleEvent::Kind k) const {
-        int n = 0;
-        for (const auto& e : events) n += e.kind == k;
-        return n;
-    }
+    int count(game::BattleEvent::Kind k) const { return recorder.count(k); }
 };
 
-}  // namespace contenttest
+}  // namespace testctx

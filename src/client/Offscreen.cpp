@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "client/Png.h"
+#include "platform/Png.h"
 
 namespace client {
 
@@ -62,7 +62,7 @@ Rgba OffscreenTarget::pixel(int x, int y) {
 
 void OffscreenTarget::savePng(const std::filesystem::path& path) {
     std::vector<uint8_t> rgba = pixels();
-    writePng(path, surface_->w, surface_->h, rgba);
+    engine::writePng(path, surface_->w, surface_->h, rgba);
 }
 
 }  // namespace client

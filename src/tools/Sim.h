@@ -3,6 +3,7 @@
 // fixed frame delta and reports what happened as JSON. No window, no sound card.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ class World;
 
 namespace game {
 class GameContent;
+struct BattleEvent;
 }
 
 namespace game::sim {
@@ -46,6 +48,7 @@ struct RunOptions {
     double dt = 1.0 / 60.0;
     double maxTime = 900;
     std::vector<std::pair<double, int>> selects;  ///< game time, player line
+    std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line (a recording)
     bool events = false;
     std::optional<std::string> prefsPath;
 };
@@ -61,6 +64,20 @@ void prepareBattle(engine::World& world, const GameContent& content, const RunOp
 
 /// Runs one battle; writes events (when asked) and the summary line to `out`.
 void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out);
+
+/// What one battle came to.
+struct BattleResult {
+    uint64_t seed = 0;
+    std::optional<bool> playerWon;  ///< none when the battle had not ended at the time cap
+    double gameOverTime = 0;
+    uint64_t frames = 0;
+    int deployed[2] = {0, 0};  ///< enemy, player
+    int losses[2] = {0, 0};    ///< deaths on each side (enemy, player)
+    std::string summary;       ///< the summary line runBattle prints
+};
+/// Runs one battle in a world of its own, telling `listener` (when set) every battle event.
+BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
+                            const std::function<void(const BattleEvent&)>& listener = {});
 
 /// The catalogue as a JSON array, one entry per kind in catalogue order.
 void printCatalogue(const GameContent& content, std::ostream& out);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -124,17 +125,20 @@ void pressLine(int line) {
 
 }  // namespace
 
-void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
+BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
+                            const std::function<void(const BattleEvent&)>& listener) {
     validate(o);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
     SimWorld s(content, o.prefsPath, seed);
     Tally tally;
-    UnitNumbers numbers;
+    BattleResult result;
+    result.seed = seed;
     s.world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
         if (e.kind == BattleEvent::Kind::spawn) ++tally.deployed[e.player ? 1 : 0];
+        if (e.kind == BattleEvent::Kind::death) ++result.losses[e.player ? 1 : 0];
         if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) tally.gameOver = e;
         if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
-        if (o.events) out << eventJson(e, numbers).dump() << '\n';
+        if (listener) listener(e);
     });
     prepareBattle(s.world, content, o);
     selectedUnitsDetails& r = record();
@@ -142,7 +146,9 @@ void runBattle(const GameContent& content, const RunOptions& o, std::ostream& ou
 
     auto selects = o.selects;
     std::stable_sort(selects.begin(), selects.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    size_t nextSelect = 0;
+    auto presses = o.presses;
+    std::stable_sort(presses.begin(), presses.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    size_t nextSelect = 0, nextPress = 0;
     uint64_t frames = 0;
     const auto dt = static_cast<float>(o.dt);
     // Frozen frames (a tutorial overlay) do not count game time: bound the run by frames too.
@@ -150,6 +156,7 @@ void runBattle(const GameContent& content, const RunOptions& o, std::ostream& ou
     while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap) {
         while (nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time)
             pressLine(selects[nextSelect++].second);
+        while (nextPress < presses.size() && presses[nextPress].first <= frames) pressLine(presses[nextPress++].second);
         s.world.step(dt);
         ++frames;
         GameManager* gm = GameManager::Instance.get();
@@ -158,6 +165,13 @@ void runBattle(const GameContent& content, const RunOptions& o, std::ostream& ou
     }
 
     GameManager* gm = GameManager::Instance.get();
+    if (tally.gameOver) {
+        result.playerWon = tally.gameOver->player;
+        result.gameOverTime = tally.gameOver->time;
+    }
+    result.frames = frames;
+    result.deployed[0] = tally.deployed[0];
+    result.deployed[1] = tally.deployed[1];
     json summary;
     summary["mode"] = o.mode;
     summary["seed"] = seed;
@@ -175,8 +189,17 @@ void runBattle(const GameContent& content, const RunOptions& o, std::ostream& ou
     json prefs = json::object();
     for (auto& [k, v] : s.prefs().entries()) prefs[k] = v;
     summary["prefs"] = prefs;
-    out << summary.dump() << '\n';
+    result.summary = summary.dump();
     if (s.file) s.file->save();
+    return result;
+}
+
+void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
+    UnitNumbers numbers;
+    BattleResult r = simulateBattle(content, o, [&](const BattleEvent& e) {
+        if (o.events) out << eventJson(e, numbers).dump() << '\n';
+    });
+    out << r.summary << '\n';
 }
 
 }  // namespace game::sim

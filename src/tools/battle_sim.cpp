@@ -7,6 +7,7 @@
 //   battle-sim army --battle 12 --json | --random --seed 5 --json
 //   battle-sim catalogue --json
 //   battle-sim bench --per-side 500 [--seconds 20] [--seed 1]
+//   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,7 @@
 
 #include "content/GameContent.h"
 #include "tools/Sim.h"
+#include "tools/SimOdds.h"
 
 #ifndef SL_CONTENT_DIR
 #define SL_CONTENT_DIR "content"
@@ -86,6 +88,18 @@ int main(int argc, char** argv) {
     benchCmd->add_option("--seconds", bench.seconds, "game seconds to run")->capture_default_str();
     benchCmd->add_option("--seed", benchSeed, "seed of the global generator")->capture_default_str();
 
+    game::sim::OddsOptions odds;
+    CLI::App* oddsCmd = app.add_subcommand("odds", "win odds of a studio matchup over many seeded battles");
+    oddsCmd->add_option("--player", odds.player, "the player's lines, kind:count joined by commas")->required();
+    oddsCmd->add_option("--enemy", odds.enemy, "the enemy's lines")->required();
+    auto* oddsLocation = oddsCmd->add_option("--location", odds.location, "battlefield, 1 to 8")->capture_default_str();
+    oddsCmd->add_flag("--all-locations", odds.allLocations, "battle i on battlefield 1 + i mod 8")->excludes(oddsLocation);
+    oddsCmd->add_option("--runs", odds.runs, "battles to run")->capture_default_str();
+    oddsCmd->add_option("--jobs", odds.jobs, "worker processes (default: every core)");
+    oddsCmd->add_option("--seed", odds.seed, "seed the battles' seeds derive from")->capture_default_str();
+    oddsCmd->add_option("--max-time", odds.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+    oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -121,10 +135,15 @@ int main(int argc, char** argv) {
         } else if (*benchCmd) {
             bench.seed = seedOf(benchSeed, "--seed");
             game::sim::runBench(*content, bench, std::cout);
+        } else if (*oddsCmd) {
+            game::sim::runOdds(*content, odds, std::cout, &std::cerr);
         }
     } catch (const game::sim::ArgumentError& e) {
         std::cerr << "battle-sim: " << e.message << '\n';
         return 2;
+    } catch (const std::runtime_error& e) {
+        std::cerr << "battle-sim: " << e.what() << '\n';
+        return 1;
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/Png.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ std::vector<uint8_t> decode(const std::vector<uint8_t>& png, int& w, int& h) {
         uint32_t len = be32(png, at);
         std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
         std::span<const uint8_t> body(png.data() + at + 4, len + 4);
-        if (client::crc32(body) != be32(png, at + 8 + len)) throw std::runtime_error("bad CRC in " + type);
+        if (engine::crc32(body) != be32(png, at + 8 + len)) throw std::runtime_error("bad CRC in " + type);
         if (type == "IHDR") {
             w = static_cast<int>(be32(png, at + 8));
             h = static_cast<int>(be32(png, at + 12));
@@ -110,7 +110,7 @@ std::vector<uint8_t> decode(const std::vector<uint8_t>& png, int& w, int& h) {
     if (idat.size() < 6 || idat[0] != 0x78 || (idat[0] * 256 + idat[1]) % 31 != 0) throw std::runtime_error("bad zlib header");
     std::vector<uint8_t> deflated(idat.begin() + 2, idat.end() - 4);
     std::vector<uint8_t> raw = Inflater(deflated).run();
-    if (client::adler32(raw) != be32(idat, idat.size() - 4)) throw std::runtime_error("bad Adler-32");
+    if (engine::adler32(raw) != be32(idat, idat.size() - 4)) throw std::runtime_error("bad Adler-32");
     std::vector<uint8_t> rgba;
     const size_t row = static_cast<size_t>(w) * 4;
     if (raw.size() != (row + 1) * static_cast<size_t>(h)) throw std::runtime_error("wrong image data length");
@@ -126,10 +126,10 @@ std::vector<uint8_t> decode(const std::vector<uint8_t>& png, int& w, int& h) {
 TEST(PngTest, ChecksumsMatchTheirReferenceValues) {
     const std::string text = "123456789";
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(client::crc32(bytes), 0xCBF43926u);
-    EXPECT_EQ(client::adler32(bytes), 0x091E01DEu);
-    EXPECT_EQ(client::crc32({}), 0u);
-    EXPECT_EQ(client::adler32({}), 1u);
+    EXPECT_EQ(engine::crc32(bytes), 0xCBF43926u);
+    EXPECT_EQ(engine::adler32(bytes), 0x091E01DEu);
+    EXPECT_EQ(engine::crc32({}), 0u);
+    EXPECT_EQ(engine::adler32({}), 1u);
 }
 
 TEST(PngTest, ImagesDecodeBackToTheirPixels) {
@@ -149,7 +149,7 @@ TEST(PngTest, ImagesDecodeBackToTheirPixels) {
                 p[2] = static_cast<uint8_t>(x % 3 == 0 ? 200 : 10);
                 p[3] = static_cast<uint8_t>(255 - (x + y) % 2);
             }
-        std::vector<uint8_t> png = client::encodePng(c.w, c.h, px);
+        std::vector<uint8_t> png = engine::encodePng(c.w, c.h, px);
         int w = 0, h = 0;
         std::vector<uint8_t> back;
         ASSERT_NO_THROW(back = decode(png, w, h)) << c.what;
@@ -161,26 +161,26 @@ TEST(PngTest, ImagesDecodeBackToTheirPixels) {
 
 TEST(PngTest, AFlatFrameShrinksAndBadInputIsRefusedByName) {
     std::vector<uint8_t> flat(540u * 960u * 4u, 0x80);
-    EXPECT_LT(client::encodePng(540, 960, flat).size(), flat.size() / 50);
+    EXPECT_LT(engine::encodePng(540, 960, flat).size(), flat.size() / 50);
 
-    EXPECT_THROW(client::encodePng(0, 4, {}), std::invalid_argument);
+    EXPECT_THROW(engine::encodePng(0, 4, {}), std::invalid_argument);
     std::vector<uint8_t> small(10);
     try {
-        client::encodePng(2, 2, small);
+        engine::encodePng(2, 2, small);
         ADD_FAILURE() << "a short buffer was accepted";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("16 bytes"), std::string::npos) << e.what();
     }
     try {
-        client::writePng("/nonexistent-folder/shot.png", 1, 1, std::vector<uint8_t>(4));
+        engine::writePng("/nonexistent-folder/shot.png", 1, 1, std::vector<uint8_t>(4));
         ADD_FAILURE() << "an unwritable path was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/shot.png"), std::string::npos) << e.what();
     }
     auto path = std::filesystem::temp_directory_path() / "sl_png_test.png";
-    client::writePng(path, 3, 2, std::vector<uint8_t>(24, 7));
+    engine::writePng(path, 3, 2, std::vector<uint8_t>(24, 7));
     std::ifstream f(path, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(file, client::encodePng(3, 2, std::vector<uint8_t>(24, 7)));
+    EXPECT_EQ(file, engine::encodePng(3, 2, std::vector<uint8_t>(24, 7)));
     std::filesystem::remove(path);
 }

@@ -1,4 +1,4 @@
-#include "client/Png.h"
+#include "platform/Png.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace client {
+namespace engine {
 
 namespace {
 
@@ -177,4 +177,4 @@ void writePng(const std::filesystem::path& path, int width, int height, std::spa
         throw std::runtime_error("cannot write " + path.string() + ": the write failed (disk full?)");
 }
 
-}  // namespace client
+}  // namespace engine

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace client {
+namespace engine {
 
 /// CRC-32 (the PNG and zip polynomial) of `bytes`, continuing from `crc` (0 to start).
 uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);
@@ -23,4 +23,4 @@ std::vector<uint8_t> encodePng(int width, int height, std::span<const uint8_t> r
 /// cannot be written.
 void writePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgba);
 
-}  // namespace client
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// Many battles at once: the odds of one matchup over many seeds, and the balance report of every
+// kind against every kind at equal cost. Battles run in worker processes, so nothing that lives
+// process-wide in the engine (single instances, the menu controller's last state) can pass from
+// one battle to another; each battle's seed depends only on the run's seed and its index.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/Sim.h"
+
+namespace game::sim {
+
+/// Workers used when none are asked for: the processors this process may run on.
+int availableCores();
+
+/// One finished battle as the workers report it (plain data, shared between processes).
+struct BattleOutcome {
+    int8_t winner = -1;  ///< 1 player, 0 enemy, -1 unfinished at the time cap
+    double time = 0;     ///< game-over time (finished battles)
+    int32_t losses[2] = {0, 0};  ///< enemy, player
+};
+
+/// Runs battle(i) for every i below `count` on `jobs` worker processes (1 or more) and returns
+/// the outcomes in index order. `progress` (when set) gets a line about once a second once the
+/// run has taken a second. A battle that throws, or a worker that dies, fails the whole run with
+/// std::runtime_error.
+std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function<BattleOutcome(uint64_t)>& battle,
+                                   std::ostream* progress, const std::string& label);
+
+struct OddsOptions {
+    std::string player, enemy;  ///< SPECs
+    int location = 1;           ///< 1 to 8
+    bool allLocations = false;  ///< battle i on location 1 + i mod 8
+    uint64_t runs = 1000;
+    int jobs = 0;               ///< 0: every core
+    uint64_t seed = 1;
+    double maxTime = 900;
+    bool each = false;          ///< one JSON line per battle before the summary
+};
+/// The odds of a studio matchup as one JSON object (throws ArgumentError for bad options).
+void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out, std::ostream* progress);
+
+struct BalanceOptions {
+    int budget = 10000;
+    uint64_t runs = 16;  ///< per ordered pair of kinds
+    int jobs = 0;
+    uint64_t seed = 1;
+    double maxTime = 900;
+    std::optional<std::string> png;
+};
+/// Every kind against every kind at equal cost, as one JSON object (and a heatmap when asked).
+void runBalance(const GameContent& content, const BalanceOptions& o, std::ostream& out, std::ostream* progress);
+
+}  // namespace game::sim

@@ -1,0 +1,217 @@
+// Many-battle runs: per-battle seeds, the Wilson interval, quantiles, the worker pool, and odds
+// that do not depend on how many workers ran them.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "content/GameContent.h"
+#include "tools/SimOdds.h"
+#include "tools/SimStats.h"
+
+using namespace game;
+using json = nlohmann::json;
+
+namespace {
+
+GameContent& content() {
+    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+}  // namespace
+
+TEST(BattleSeedTest, DependsOnlyOnTheBaseAndIndexAndStaysExactAsADouble) {
+    // SplitMix64's first output for seed 0 is 0xE220A8397B1DCDAF; we keep its top 53 bits.
+    EXPECT_EQ(sim::battleSeed(0, 0), 0xE220A8397B1DCDAFull >> 11);
+    EXPECT_EQ(sim::battleSeed(7, 999), 5333178770296319ull);
+    EXPECT_EQ(sim::battleSeed(7, 999), sim::battleSeed(7, 999));
+    std::set<uint64_t> seen;
+    for (uint64_t base : {0ull, 1ull, 2ull})
+        for (uint64_t i = 0; i < 5000; ++i) {
+            uint64_t s = sim::battleSeed(base, i);
+            EXPECT_LT(s, 1ull << 53);
+            seen.insert(s);
+        }
+    EXPECT_EQ(seen.size(), 15000u) << "neighbouring bases and indices give different seeds";
+}
+
+TEST(WilsonIntervalTest, MatchesPublishedValues) {
+    struct Case {
+        uint64_t x, n;
+        double low, high;
+    };
+    // Newcombe (1998), table I, and the usual textbook cases.
+    for (const Case& c : {Case{81, 263, 0.2553, 0.3662}, Case{15, 148, 0.0624, 0.1605}, Case{0, 20, 0.0, 0.1611},
+                          Case{1, 29, 0.0061, 0.1718}, Case{0, 10, 0.0, 0.2775}, Case{5, 10, 0.2366, 0.7634},
+                          Case{10, 10, 0.7225, 1.0}, Case{50, 100, 0.4038, 0.5962}}) {
+        sim::Interval ci = sim::wilsonInterval(c.x, c.n);
+        EXPECT_NEAR(ci.low, c.low, 5e-5) << c.x << "/" << c.n;
+        EXPECT_NEAR(ci.high, c.high, 5e-5) << c.x << "/" << c.n;
+        EXPECT_GE(ci.low, 0.0);
+        EXPECT_LE(ci.high, 1.0);
+    }
+    sim::Interval none = sim::wilsonInterval(0, 0);
+    EXPECT_EQ(none.low, 0.0);
+    EXPECT_EQ(none.high, 1.0);
+}
+
+TEST(QuantileTest, InterpolatesBetweenOrderStatistics) {
+    std::vector<double> v = {1, 2, 3, 4};
+    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.0), 1);
+    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.5), 2.5);
+    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.9), 3.7);
+    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 1.0), 4);
+    std::vector<double> one = {5};
+    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(one, 0.25), 5);
+    EXPECT_FALSE(sim::quantileOfSorted({}, 0.5).has_value());
+}
+
+TEST(WorkerPoolTest, ResultsComeBackInIndexOrderAndFailuresFailTheRun) {
+    auto battle = [](uint64_t i) {
+        sim::BattleOutcome b;
+        b.winner = static_cast<int8_t>(i % 2);
+        b.time = static_cast<double>(i) * 1.5;
+        b.losses[1] = static_cast<int32_t>(i);
+        return b;
+    };
+    for (int jobs : {1, 4, 64}) {
+        auto r = sim::runMany(37, jobs, battle, nullptr, "test");
+        ASSERT_EQ(r.size(), 37u);
+        for (uint64_t i = 0; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].winner, static_cast<int8_t>(i % 2));
+            EXPECT_EQ(r[i].time, static_cast<double>(i) * 1.5);
+            EXPECT_EQ(r[i].losses[1], static_cast<int32_t>(i));
+        }
+    }
+    try {
+        sim::runMany(20, 3, [](uint64_t i) -> sim::BattleOutcome {
+            if (i == 11) throw std::runtime_error("battle 11 broke");
+            return {};
+        }, nullptr, "test");
+        ADD_FAILURE() << "a failing battle must fail the run";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("battle 11 broke"), std::string::npos) << e.what();
+    }
+    try {
+        sim::runMany(8, 2, [](uint64_t i) -> sim::BattleOutcome {
+            if (i == 5) std::raise(SIGKILL);
+            return {};
+        }, nullptr, "test");
+        ADD_FAILURE() << "a dead worker must fail the run";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("signal 9"), std::string::npos) << e.what();
+    }
+}
+
+namespace {
+
+std::vector<json> oddsLines(sim::OddsOptions o) {
+    std::ostringstream out;
+    sim::runOdds(content(), o, out, nullptr);
+    std::vector<json> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    return lines;
+}
+
+}  // namespace
+
+TEST(OddsTest, TheSameWhateverTheWorkersAndEachBattleIsTheOneRunGives) {
+    sim::OddsOptions o;
+    o.player = "hunter:2,karate:4";
+    o.enemy = "knight:3,spear:4";
+    o.allLocations = true;
+    o.runs = 10;
+    o.seed = 5;
+    o.each = true;
+    o.jobs = 1;
+    auto one = oddsLines(o);
+    o.jobs = 4;
+    auto four = oddsLines(o);
+    ASSERT_EQ(one.size(), 11u);
+    ASSERT_EQ(four.size(), 11u);
+    json a = one.back(), b = four.back();
+    EXPECT_EQ(a["wall"]["jobs"], 1);
+    EXPECT_EQ(b["wall"]["jobs"], 4);
+    a.erase("wall");
+    b.erase("wall");
+    EXPECT_EQ(a, b);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(one[i], four[i]);
+
+    EXPECT_EQ(a["runs"], 10);
+    EXPECT_EQ(a["player_wins"].get<int>() + a["enemy_wins"].get<int>() + a["unfinished"].get<int>(), 10);
+    EXPECT_LE(a["p_low"].get<double>(), a["p_player"].get<double>());
+    EXPECT_GE(a["p_high"].get<double>(), a["p_player"].get<double>());
+    EXPECT_LE(a["battle_time"]["p25"].get<double>(), a["battle_time"]["p75"].get<double>());
+
+    // Battle 3 of the run is `run` with its seed and battlefield.
+    sim::RunOptions r;
+    r.player = o.player;
+    r.enemy = o.enemy;
+    r.location = one[3]["location"];
+    r.seed = one[3]["seed"].get<uint64_t>();
+    EXPECT_EQ(r.location, 4);
+    sim::BattleResult alone = sim::simulateBattle(content(), r);
+    ASSERT_TRUE(alone.playerWon.has_value());
+    EXPECT_EQ(one[3]["winner"], *alone.playerWon ? "player" : "enemy");
+    EXPECT_NEAR(one[3]["game_over_time"].get<double>(), alone.gameOverTime, 1e-5);
+    EXPECT_EQ(one[3]["losses"]["player"], alone.losses[1]);
+}
+
+TEST(OddsTest, EarlierBattlesInTheSameProcessLeaveNoTrace) {
+    sim::RunOptions r;
+    r.player = "grenade:2,karate:6";
+    r.enemy = "spear:8,medik:1";
+    r.location = 6;
+    r.seed = 77;
+    const std::string fresh = sim::simulateBattle(content(), r).summary;
+    // A random battle, a campaign battle and the tutorial use the generator, the menu controller
+    // in other states and other single instances; none of it may reach the next battle.
+    sim::RunOptions random;
+    random.mode = "random";
+    random.seed = 3;
+    sim::simulateBattle(content(), random);
+    sim::RunOptions campaign;
+    campaign.mode = "campaign";
+    campaign.battle = 5;
+    campaign.player = "brute:10";
+    campaign.seed = 4;
+    sim::simulateBattle(content(), campaign);
+    sim::RunOptions tutorial;
+    tutorial.mode = "tutorial";
+    tutorial.seed = 9;
+    sim::simulateBattle(content(), tutorial);
+    EXPECT_EQ(sim::simulateBattle(content(), r).summary, fresh);
+}
+
+TEST(OddsTest, BadOptionsNameTheArgument) {
+    sim::OddsOptions o;
+    o.player = "karate:3";
+    o.enemy = "spear:3";
+    auto fails = [&](sim::OddsOptions bad, const std::string& needle) {
+        try {
+            std::ostringstream out;
+            sim::runOdds(content(), bad, out, nullptr);
+            ADD_FAILURE() << needle;
+        } catch (const sim::ArgumentError& e) {
+            EXPECT_NE(e.message.find(needle), std::string::npos) << e.message;
+        }
+    };
+    auto b = o;
+    b.enemy = "ninja:2";
+    fails(b, "--enemy");
+    b = o;
+    b.location = 0;
+    fails(b, "--location");
+    b = o;
+    b.runs = 0;
+    fails(b, "--runs");
+    b = o;
+    b.jobs = -2;
+    fails(b, "--jobs");
+}

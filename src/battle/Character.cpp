@@ -1,5 +1,7 @@
 #include "battle/Character.h"
 
+#include <algorithm>
+
 #include "battle/ArmableBomb.h"
 #include "battle/BattleEvents.h"
 #include "battle/GameManager.h"
@@ -137,8 +139,8 @@ void Character::attack() {
     if (t && !t->dead && damage > 0) playState("Attacking");
 }
 
-void Character::hurt(Character& target, float amount) {
-    target.lives -= amount;
+void Character::hurt(Character& target, float amount) const {
+    target.loseLives(amount, Doer::of(*this));
     particleManager* fx = particleManager::instance.get();
     Vec3 at = target.gameObject().position();
     if (target.lives <= 0) {
@@ -153,6 +155,21 @@ void Character::damageEnemy() {
     Character* t = of(currentTarget.get());
     if (!t || t->dead || damage <= 0) return;
     hurt(*t, damage);
+}
+
+void Character::loseLives(float amount, const Doer& by) {
+    const float before = lives;
+    lives -= amount;
+    if (dead) return;
+    BattleStats::of(world()).damaged(by, *this, std::min(amount, std::max(before, 0.0f)));
+    if (lives <= 0) killer_ = by;
+}
+
+void Character::dieBy(const Doer& by) {
+    if (dead) return;
+    BattleStats::of(world()).damaged(by, *this, std::max(lives, 0.0f));
+    killer_ = by;
+    Die();
 }
 
 // --- movement and poses ---------------------------------------------------------------------
@@ -206,6 +223,8 @@ void Character::Die() {
     stopAllRoutines();
     dead = true;
     if (agent) agent->setEnabled(false);
+    BattleStats::of(world()).died(*this, killer_);
+    killer_ = {};
     self.setParent(nullptr, true);
     if (auto* c = self.getComponent<engine::CapsuleCollider>()) c->setEnabled(false);
     if (GameObject* att = deactivateOnDeath.get()) att->setActive(false);
@@ -302,16 +321,19 @@ void Character::changeTeamMarker(const engine::Material& mat) {
             if (auto* r = c->getComponent<engine::Renderer>()) r->setMaterial(mat);
 }
 
-void Character::addMoreHp() { lives += 30; }
+void Character::addMoreHp() { lives += kHealAmount; }
 
 Routine Character::heal() {
     for (;;) {
         if (GameObject* side = gameObject().parent()) {
+            BattleStats& stats = BattleStats::of(world());
+            stats.healPulse(*this);
             std::vector<engine::ObjectRef> mates(side->children().begin(), side->children().end());
             for (auto& m : mates) {
                 GameObject* g = m.get();
                 if (!g) continue;
                 g->sendMessage("addMoreHp");
+                if (const Character* mate = of(g)) stats.healed(*this, *mate, kHealAmount);
                 BattleEvents::report(world(), {.kind = BattleEvent::Kind::heal, .unit = g->instanceId(),
                                                .other = gameObject().instanceId()});
             }
@@ -321,10 +343,14 @@ Routine Character::heal() {
 }
 
 namespace {
-void armAndDrop(engine::World& w, const GameObject& bombTemplate, GameObject* targetRoot, const Vec3& aim) {
+void armAndDrop(engine::World& w, const GameObject& bombTemplate, GameObject* targetRoot, const Vec3& aim,
+                const Doer& by) {
     GameObject& bomb = w.instantiate(bombTemplate, aim + Vec3{0, 20, 0}, engine::Quat{});
     for (auto& c : bomb.components())
-        if (auto* a = dynamic_cast<ArmableBomb*>(c.get())) a->setTargetRoot(targetRoot);
+        if (auto* a = dynamic_cast<ArmableBomb*>(c.get())) {
+            a->setTargetRoot(targetRoot);
+            a->setDoer(by);
+        }
     w.service<engine::TweenService>().jump(bomb, aim + Vec3{0, 1, 0}, 2.0f, 1, 0.35f, false);
 }
 }  // namespace
@@ -349,7 +375,7 @@ Routine Character::callAirStrike() {
         }
         for (size_t light : {size_t{4}, size_t{3}})
             if (GameObject* l = gameObject().child(light)) l->setActive(false);
-        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), basePos);
+        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), basePos, Doer::of(*this));
         co_await wait(1.5);
         Vec3 aim;
         if (GameObject* target = currentTarget.get())
@@ -358,7 +384,7 @@ Routine Character::callAirStrike() {
             aim = basePos - Vec3{0, 0, 7};
         else
             aim = basePos + Vec3{0, 0, 7};
-        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), aim);
+        if (GameObject* t = airStrikeBomb.get()) armAndDrop(world(), *t, enemiesParent.get(), aim, Doer::of(*this));
     }
 }
 

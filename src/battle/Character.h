@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle/BattleStats.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -117,7 +118,14 @@ public:
     void UnFreeze();
     void changeTeam(const engine::Material& mat);
     void changeTeamMarker(const engine::Material& mat);
+    /// Lives a medic's heal gives each unit of its side.
+    static constexpr float kHealAmount = 30;
     void addMoreHp();
+    /// Takes `amount` lives from this unit on `by`'s behalf (the caller kills it at 0 or below);
+    /// the battle's statistics record what was lost and, when it dies of it, who killed it.
+    void loseLives(float amount, const Doer& by);
+    /// Dies at once at `by`'s hand (swallowed, blown up), with what lives it had counted as damage.
+    void dieBy(const Doer& by);
     engine::Routine heal();
     engine::Routine callAirStrike();
 
@@ -140,8 +148,11 @@ protected:
     /// The common start-up's steps, for kinds that reuse them.
     void commonStartUp();
     /// Deals a blow of `amount` to `target`, with the blood or hit effect; kills at 0 or below.
-    static void hurt(Character& target, float amount);
+    void hurt(Character& target, float amount) const;
     void freezeWith(bool quick);
+
+private:
+    Doer killer_;  // who brought the lives to 0, until the death is recorded
 };
 
 }  // namespace game

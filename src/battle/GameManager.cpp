@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/BattleEvents.h"
+#include "battle/BattleStats.h"
 #include "battle/Character.h"
 #include "battle/Spawner.h"
 #include "flow/SavedKeys.h"
@@ -43,6 +44,7 @@ void GameManager::awake() {
         world().destroy(*this);
         return;
     }
+    BattleStats::of(world()).reset();
     selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
     if (!rec) return;  // a battle scene needs its setup record
     battleNumber = rec->locationIndex % 8;

@@ -84,12 +84,14 @@ void Spawner::Spawn() {
     ApplyTeamMarker(unit);
     unit.setParent(ParentObj.get(), true);
     initUnit(unit, attackBaseTag);
-    if (Character* c = Character::of(&unit))
+    if (Character* c = Character::of(&unit)) {
+        BattleStats::of(world()).deployed(*c);
         BattleEvents::report(world(), {.kind = BattleEvent::Kind::spawn,
                                        .player = !enemy,
                                        .line = line,
                                        .kindName = std::string(UnitsData::kindName(c->id)),
                                        .unit = unit.instanceId()});
+    }
 
     if ((enemy ? gm->getEnemyUnitsCount(line) : gm->getPlayerUnitsCount(line)) <= 0) {
         Guys.erase(Guys.begin() + line);

@@ -50,6 +50,7 @@ void Mage::attack() {
     t->belief -= damage;
     if (t->belief >= 0) return;
     if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getVirusEffect(), t->gameObject().position());
+    BattleStats::of(world()).converted(*this, *t);
     t->changeTeam(GetTeamMarker());
 }
 
@@ -71,7 +72,10 @@ void Vortex::attack() {
     const GameObject* tmpl = vortexHole.get();
     if (!tmpl) return;
     GameObject& hole = world().instantiate(*tmpl, {p.x, 0, p.z}, engine::Quat::angleAxis(-90, Vec3::right()));
-    if (auto* h = hole.getComponent<VortexHole>()) h->enemyParent = enemiesParent;
+    if (auto* h = hole.getComponent<VortexHole>()) {
+        h->enemyParent = enemiesParent;
+        h->by = Doer::of(*this);
+    }
 }
 
 }  // namespace game

@@ -42,7 +42,7 @@ void Hammer::damageEnemy() {
         Character* c = of(g);
         if (!c || static_cast<int64_t>(g->instanceId()) == targetInstanceID) continue;
         if (engine::distance(here, g->position()) > minAttackDistance) continue;
-        c->lives -= damage;
+        c->loseLives(damage, Doer::of(*this));
         if (c->lives <= 0) c->Die();
     }
 }
@@ -59,7 +59,10 @@ void Kamikazi::dropBomb(GameObject* enemyRoot) {
     const GameObject* t = bomb.get();
     if (!t) return;
     GameObject& b = world().instantiate(*t, gameObject().position(), engine::Quat{});
-    if (auto* p = b.getComponent<ArtileryProjectile>()) p->init(enemyRoot);
+    if (auto* p = b.getComponent<ArtileryProjectile>()) {
+        p->init(enemyRoot);
+        p->by = Doer::of(*this);
+    }
 }
 
 // --- LandMiner --------------------------------------------------------------------------------------
@@ -84,7 +87,10 @@ engine::Routine LandMiner::passStep() {
     if (const GameObject* t = Mine.get()) {
         Vec3 p = gameObject().position();
         GameObject& m = world().instantiate(*t, {p.x, 0, p.z}, engine::Quat{});
-        if (auto* mine = m.getComponent<LandMine>()) mine->init(enemiesParent.get(), mat);
+        if (auto* mine = m.getComponent<LandMine>()) {
+            mine->init(enemiesParent.get(), mat);
+            mine->by = Doer::of(*this);
+        }
     }
     latTimeYouMadeAMine = static_cast<float>(world().time().time);
     co_await wait(0.75);

@@ -50,7 +50,7 @@ void GanMan::damageEnemy() {
     if (!t || t->dead || damage <= 0) return;
     float d = engine::distance(gameObject().position(), t->gameObject().position());
     float targetSpeed = t->agent ? t->agent->speed() : 0;
-    t->lives -= shotDamage(damage, d, minAttackDistance, targetSpeed);
+    t->loseLives(shotDamage(damage, d, minAttackDistance, targetSpeed), Doer::of(*this));
     if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
     if (t->lives <= 0) t->Die();
 }

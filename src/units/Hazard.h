@@ -13,10 +13,13 @@ class Hazard : public engine::Behaviour, public ArmableBomb {
 public:
     /// The enemy team root: only its direct children are harmed.
     engine::ObjectRef enemyParent;
+    /// The unit that put it on the field, as it was then (for the battle's statistics).
+    Doer by;
 
     /// Sets the side this object harms.
     void init(engine::GameObject* t) { enemyParent = t; }
     void setTargetRoot(engine::GameObject* teamRoot) override { init(teamRoot); }
+    void setDoer(const Doer& d) override { by = d; }
 
     /// The living enemy unit behind a collider, or nullptr.
     Character* enemyUnit(engine::Collider& other) const;

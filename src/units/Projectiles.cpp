@@ -1,5 +1,6 @@
 #include "units/Projectiles.h"
 
+#include "battle/BattleStats.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 #include "units/GanMan.h"
@@ -16,8 +17,8 @@ namespace {
 GlobalAudioManager* audio() { return GlobalAudioManager::Instance.get(); }
 particleManager* effects() { return particleManager::instance.get(); }
 
-void hurt(Character& c, float amount) {
-    c.lives -= amount;
+void hurt(Character& c, float amount, const Doer& by) {
+    c.loseLives(amount, by);
     if (c.lives <= 0) c.Die();
 }
 
@@ -70,7 +71,7 @@ void ArtileryProjectile::enableTrigger() {
 }
 
 void ArtileryProjectile::onTriggerEnter(engine::Collider& other) {
-    if (Character* c = enemyUnit(other)) hurt(*c, damage);
+    if (Character* c = enemyUnit(other)) hurt(*c, damage, by);
 }
 
 // --- smokeBall ----------------------------------------------------------------------------------------
@@ -97,7 +98,7 @@ void smokeBall::onTriggerEnter(engine::Collider& other) {
 }
 
 void smokeBall::onTriggerStay(engine::Collider& other) {
-    if (Character* c = enemyUnit(other)) hurt(*c, damage);
+    if (Character* c = enemyUnit(other)) hurt(*c, damage, by);
 }
 
 // --- ThunderBall ----------------------------------------------------------------------------------------
@@ -110,7 +111,7 @@ void ThunderBall::start() {
 }
 
 void ThunderBall::onTriggerEnter(engine::Collider& other) {
-    if (Character* c = enemyUnit(other)) hurt(*c, damage / c->electricityFactor);
+    if (Character* c = enemyUnit(other)) hurt(*c, damage / c->electricityFactor, by);
 }
 
 // --- FreezerBall ----------------------------------------------------------------------------------------
@@ -128,6 +129,7 @@ void FreezerBall::onTriggerEnter(engine::Collider& other) {
     Character* c = enemyUnit(other);
     if (!c || !drainFreeze(*c, damage)) return;
     if (particleManager* fx = effects()) playEffectAt(fx->getFrostEffect(), c->gameObject().position());
+    BattleStats::of(world()).froze(by, *c);
     c->Freeze();
     hideMuzzleFlash(*c);
 }
@@ -146,6 +148,7 @@ void agonyHole::start() {
 void agonyHole::onTriggerEnter(engine::Collider& other) {
     Character* c = enemyUnit(other);
     if (!c || !drainFreeze(*c, damage)) return;
+    BattleStats::of(world()).froze(by, *c);
     c->QuickFreeze();
     hideMuzzleFlash(*c);
 }
@@ -171,7 +174,7 @@ void VortexHole::onTriggerEnter(engine::Collider& other) {
     tweens.jump(victim, {p.x, -2, p.z}, 2, 1, 0.75f, false);
     tweens.rotate(victim, gameObject().eulerAngles() + Vec3{90, 0, 0}, 0.75f);
     if (auto* a = audio()) a->playVortexVictim();
-    c->Die();
+    c->dieBy(by);
 }
 
 // --- LandMine ---------------------------------------------------------------------------------------------
@@ -190,9 +193,12 @@ void LandMine::onTriggerEnter(engine::Collider& other) {
     engine::GameObject* root = enemyParent.get();
     if (!root || other.gameObject().parent() != root) return;
     used_ = true;
-    if (Character* c = enemyUnit(other)) c->Die();
+    if (Character* c = enemyUnit(other)) c->dieBy(by);
     if (GameObject* blast = cloneAt(world(), Explosion, gameObject().position() + Vec3{0, 0.5f, 0}, engine::Quat{}))
-        if (auto* p = blast->getComponent<ArtileryProjectile>()) p->init(root);
+        if (auto* p = blast->getComponent<ArtileryProjectile>()) {
+            p->init(root);
+            p->by = by;
+        }
     world().destroy(gameObject());
 }
 

@@ -58,7 +58,7 @@ engine::Routine RifleMan::stateCoroutine() {
 void RifleMan::damageEnemy() {
     Character* t = of(currentTarget.get());
     if (!t || t->dead || damage <= 0) return;
-    t->lives -= damage;
+    t->loseLives(damage, Doer::of(*this));
     if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
     if (t->lives <= 0) t->Die();
 }

@@ -3,11 +3,20 @@
 #include "battle/TeamIndex.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
+#include "units/Hazard.h"
 
 namespace game {
 
 using engine::GameObject;
 using engine::wait;
+
+namespace {
+// The thrown object remembers who threw it.
+void markDoer(GameObject& projectile, const Character& thrower) {
+    for (auto& c : projectile.components())
+        if (auto* h = dynamic_cast<Hazard*>(c.get())) h->by = Doer::of(thrower);
+}
+}  // namespace
 
 engine::Routine Thrower::attackStep() {
     GameObject* target = currentTarget.get();
@@ -28,12 +37,14 @@ void Thrower::attack(const Vec3& EnemyPos) {
     if (throwsFromHand()) {
         GameObject& p = world().instantiate(*tmpl, &gameObject());
         arm(p);
+        markDoer(p, *this);
         p.setLocalPosition({0.4f, 0.89f, 0.75f});
         world().service<engine::TweenService>().jump(p, EnemyPos, 2.0f, 1, 0.5f, false);
         p.setParent(nullptr, true);
     } else {
         GameObject& p = world().instantiate(*tmpl, EnemyPos + Vec3{0, 0.5f, 0}, engine::Quat{});
         arm(p);
+        markDoer(p, *this);
     }
 }
 

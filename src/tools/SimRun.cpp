@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleEvents.h"
+#include "battle/BattleStats.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "content/GameContent.h"
@@ -105,6 +106,21 @@ struct Tally {
     std::optional<BattleEvent> gameOver, popup;
 };
 
+json statsJson(const BattleStats& stats) {
+    json all = json::object();
+    for (bool player : {true, false}) {
+        json side = json::object();
+        for (const auto& [kind, k] : stats.side(player))
+            side[std::string(UnitsData::kindName(kind))] = {
+                {"deployed", k.deployed},         {"lost", k.lost},
+                {"kills", k.kills},               {"damage_dealt", tidy(k.damage_dealt)},
+                {"damage_taken", tidy(k.damage_taken)}, {"healed", tidy(k.healed)},
+                {"freezes", k.freezes},           {"conversions", k.conversions}};
+        all[sideName(player)] = side;
+    }
+    return all;
+}
+
 json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts, int deployed,
                  const GameObject* root) {
     return {{"lines", lineList(troops, counts)},
@@ -186,6 +202,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
                                     gm ? gm->playerParent.get() : nullptr);
     summary["enemy"] = sideSummary(r.enemyTroops, r.EnemySelectedUnitsCount, tally.deployed[0],
                                    gm ? gm->enemiesParent.get() : nullptr);
+    summary["stats"] = statsJson(BattleStats::of(s.world));
     json prefs = json::object();
     for (auto& [k, v] : s.prefs().entries()) prefs[k] = v;
     summary["prefs"] = prefs;

@@ -1,0 +1,157 @@
+// The battle's statistics record, read from battle-sim's summary: battles whose outcome is known,
+// and whole battles whose record must agree with their events.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "content/GameContent.h"
+#include "tools/Sim.h"
+
+using namespace game;
+using json = nlohmann::json;
+
+namespace {
+
+GameContent& content() {
+    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+struct Battle {
+    std::vector<json> events;
+    json summary;
+};
+
+Battle fight(const std::string& player, const std::string& enemy, uint64_t seed = 7, int location = 3) {
+    sim::RunOptions o;
+    o.mode = "studio";
+    o.location = location;
+    o.player = player;
+    o.enemy = enemy;
+    o.seed = seed;
+    o.events = true;
+    std::ostringstream out;
+    sim::runBattle(content(), o, out);
+    Battle b;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) b.events.push_back(json::parse(l));
+    b.summary = b.events.back();
+    b.events.pop_back();
+    return b;
+}
+
+double sideSum(const json& side, const char* field) {
+    double s = 0;
+    for (auto& [kind, k] : side.items()) s += k[field].get<double>();
+    return s;
+}
+
+}  // namespace
+
+TEST(BattleStatsTest, OneOnOneTheWinnerKillsAndTheDamageMatchesTheLoserLives) {
+    Battle b = fight("karate:1", "karate:1");
+    const json& s = b.summary["stats"];
+    ASSERT_TRUE(s.contains("player") && s.contains("enemy")) << b.summary.dump();
+    const std::string winner = b.summary["winner"], loser = winner == "player" ? "enemy" : "player";
+    const json& w = s[winner]["karate"];
+    const json& l = s[loser]["karate"];
+    EXPECT_EQ(w["deployed"], 1);
+    EXPECT_EQ(l["deployed"], 1);
+    EXPECT_EQ(w["kills"], 1);
+    EXPECT_EQ(w["lost"], 0);
+    EXPECT_EQ(l["lost"], 1);
+    EXPECT_EQ(l["kills"], 0);
+    // The loser had 1000 lives: exactly that much was dealt, whatever the last blow's overkill.
+    EXPECT_DOUBLE_EQ(w["damage_dealt"].get<double>(), 1000.0);
+    EXPECT_DOUBLE_EQ(l["damage_taken"].get<double>(), 1000.0);
+    EXPECT_DOUBLE_EQ(l["damage_dealt"].get<double>(), w["damage_taken"].get<double>());
+    EXPECT_GT(w["damage_taken"].get<double>(), 0.0);
+    EXPECT_LT(w["damage_taken"].get<double>(), 1000.0);  // it survived
+    for (const json* k : {&w, &l}) {
+        EXPECT_EQ((*k)["healed"], 0.0);
+        EXPECT_EQ((*k)["freezes"], 0);
+        EXPECT_EQ((*k)["conversions"], 0);
+    }
+}
+
+TEST(BattleStatsTest, AMedicHealsItsSideAndAMageConvertsToItsOwn) {
+    Battle heal = fight("medik:1,knight:2", "spear:3");
+    int healEvents = 0;
+    for (const json& e : heal.events) healEvents += e["event"] == "heal";
+    ASSERT_GT(healEvents, 0);
+    const json& medic = heal.summary["stats"]["player"]["medik"];
+    EXPECT_DOUBLE_EQ(medic["healed"].get<double>(), 30.0 * healEvents);
+    EXPECT_DOUBLE_EQ(sideSum(heal.summary["stats"]["enemy"], "healed"), 0.0);
+
+    Battle conv = fight("spear:8", "mage:5");
+    int converts = 0;
+    for (const json& e : conv.events) {
+        if (e["event"] != "convert") continue;
+        ++converts;
+        EXPECT_EQ(e["to"], "enemy");  // spearmen turned by an enemy mage
+    }
+    ASSERT_GT(converts, 0) << conv.summary.dump();
+    const json& st = conv.summary["stats"];
+    EXPECT_EQ(st["enemy"]["mage"]["conversions"], converts);
+    EXPECT_EQ(sideSum(st["player"], "conversions"), 0);
+    // Converted spearmen fight for the enemy: what they did or suffered after counts there, and
+    // none of them was deployed by it.
+    ASSERT_TRUE(st["enemy"].contains("spear"));
+    EXPECT_EQ(st["enemy"]["spear"]["deployed"], 0);
+    EXPECT_EQ(st["player"]["spear"]["deployed"], 8);
+}
+
+TEST(BattleStatsTest, TheRecordAgreesWithTheEventsOfWholeBattles) {
+    struct Case {
+        const char* player;
+        const char* enemy;
+        uint64_t seed;
+    };
+    for (const Case& c : {Case{"karate:10,knight:5,medik:2", "spear:12,mage:4", 3},
+                          Case{"gas:4,freezer:3,hunter:4,airstrike:2", "brute:6,vortex:2,landmine:3,kamikazi:4", 5},
+                          Case{"thunder:3,grenade:4,heavy:4,freezer:2", "ak47:5,disruption:3,skeleton:8,hammer:3", 11},
+                          Case{"spider:6,twoHanded:4,mage:2", "medik:2,grenade:4,gas:3,karate:6", 2}}) {
+        SCOPED_TRACE(std::string(c.player) + " vs " + c.enemy);
+        Battle b = fight(c.player, c.enemy, c.seed);
+        const json& st = b.summary["stats"];
+        std::map<std::pair<std::string, std::string>, int> spawns, deaths;
+        int heals = 0, converts = 0, freezes = 0;
+        for (const json& e : b.events) {
+            const std::string ev = e["event"];
+            if (ev == "spawn") ++spawns[{e["side"], e["kind"]}];
+            if (ev == "death") ++deaths[{e["side"], e["kind"]}];
+            heals += ev == "heal";
+            converts += ev == "convert";
+            freezes += ev == "freeze";
+        }
+        int recordedDeaths = 0;
+        for (const char* side : {"player", "enemy"})
+            for (auto& [kind, k] : st[side].items()) {
+                EXPECT_EQ(k["deployed"], (spawns[{side, kind}])) << side << " " << kind;
+                EXPECT_EQ(k["lost"], (deaths[{side, kind}])) << side << " " << kind;
+                recordedDeaths += k["lost"].get<int>();
+            }
+        int eventDeaths = 0;
+        for (auto& [key, n] : deaths) eventDeaths += n;
+        EXPECT_EQ(recordedDeaths, eventDeaths);
+        EXPECT_DOUBLE_EQ(sideSum(st["player"], "healed") + sideSum(st["enemy"], "healed"), 30.0 * heals);
+        EXPECT_EQ(sideSum(st["player"], "conversions") + sideSum(st["enemy"], "conversions"), converts);
+        EXPECT_EQ(sideSum(st["player"], "freezes") + sideSum(st["enemy"], "freezes"), freezes);
+        // Every lost life was taken by someone. Without mages it was someone of the other side; a
+        // unit converted in mid-swing may land its blow on a new comrade.
+        const double dealt = sideSum(st["player"], "damage_dealt") + sideSum(st["enemy"], "damage_dealt");
+        EXPECT_NEAR(dealt, sideSum(st["player"], "damage_taken") + sideSum(st["enemy"], "damage_taken"), 1e-3);
+        EXPECT_GT(dealt, 0);
+        if (std::string(c.player).find("mage") == std::string::npos && std::string(c.enemy).find("mage") == std::string::npos) {
+            EXPECT_NEAR(sideSum(st["player"], "damage_dealt"), sideSum(st["enemy"], "damage_taken"), 1e-3);
+            EXPECT_NEAR(sideSum(st["enemy"], "damage_dealt"), sideSum(st["player"], "damage_taken"), 1e-3);
+        }
+        // A kill is a death; the losers' deaths at the end are nobody's kill.
+        EXPECT_LE(sideSum(st["player"], "kills"), sideSum(st["enemy"], "lost"));
+        EXPECT_LE(sideSum(st["enemy"], "kills"), sideSum(st["player"], "lost"));
+        EXPECT_GT(sideSum(st["player"], "kills") + sideSum(st["enemy"], "kills"), 0);
+    }
+}

@@ -10,19 +10,14 @@
 #include "platform/Mt19937.h"
 #include "platform/SingleInstance.h"
 #include "setup/UnitsData.h"
+#include "setup/unitSave.h"
 
 namespace game {
 
 class Campaign : public engine::ComponentImpl<Campaign, engine::Behaviour> {
 public:
     /// One army line.
-    struct unitSave {
-        int32_t count = 0;
-        unitIdentification id = unitIdentification::karate;
-        unitSave() = default;
-        unitSave(int32_t c, unitIdentification i) : count(c), id(i) {}
-        bool operator==(const unitSave&) const = default;
-    };
+    using unitSave = game::unitSave;
 
     static inline engine::SingleInstance<Campaign> Instance;
 

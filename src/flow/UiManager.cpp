@@ -2,11 +2,13 @@
 
 #include "flow/Campaign.h"
 #include "flow/SavedKeys.h"
+#include "flow/UiAudioManager.h"
 #include "platform/Device.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
+#include "setup/Launch.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
 
@@ -59,6 +61,7 @@ void UiManager::intoTutorial() {
 }
 
 void UiManager::goMode(UiState state) {
+    UiAudioManager::cue(&UiAudioManager::playMainClickSound);
     if (world().preferences().hasKey(SavedKeys::TutorialPlayed)) {
         _state = state;
         leaveHome();
@@ -71,22 +74,11 @@ void UiManager::goCampaign() { goMode(UiState::campaign); }
 void UiManager::goStudio() { goMode(UiState::studio); }
 
 void UiManager::goRandom() {
+    UiAudioManager::cue(&UiAudioManager::playMainClickSound);
     if (world().preferences().hasKey(SavedKeys::TutorialPlayed))
         invoke("interanlGoRandom", 0.25);
     else
         intoTutorial();
-}
-
-void UiManager::startRandomBattle(engine::GameObject& host) {
-    engine::World& w = host.world();
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = w.random().range(1, 9);
-    Campaign* gen = Campaign::Instance.get();
-    if (!gen) gen = &host.addComponent<Campaign>();
-    UnitsData* catalogue = UnitsData::Instance.get();
-    gen->randomFormEnemyTroops();
-    if (catalogue) catalogue->prepareEnemyForLaunchInRandom();
-    gen->randomFormEnemyTroops();
-    if (catalogue) catalogue->preparePlayerForLaunchInRandom();
 }
 
 void UiManager::interanlGoRandom() {
@@ -96,6 +88,7 @@ void UiManager::interanlGoRandom() {
 }
 
 void UiManager::goHome() {
+    UiAudioManager::cue(&UiAudioManager::playClickSound);
     _state = UiState::home;
     if (engine::GameObject* p = SelectionPanel.get()) p->setActive(false);
     if (engine::GameObject* h = HomePageBtnParent.get()) h->setActive(true);

@@ -46,10 +46,6 @@ public:
     /// had last (the battle scene's random controls rely on it).
     static UiState currentState();
 
-    /// Starts a random battle from any scene object: a battlefield, two generated armies, the
-    /// battle scene (the object receives a campaign generator when none is registered).
-    static void startRandomBattle(engine::GameObject& host);
-
 private:
     void interanlGoRandom();
     void goMode(UiState state);

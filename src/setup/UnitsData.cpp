@@ -5,7 +5,9 @@
 
 #include "flow/Campaign.h"
 #include "platform/World.h"
+#include "flow/UiManager.h"
 #include "setup/selectedUnitsDetails.h"
+#include "setup/unitSave.h"
 
 namespace game {
 
@@ -72,6 +74,42 @@ bool UnitsData::isPlayerUnitsSelectionOk() const {
 }
 bool UnitsData::isEnemyUnitsSelectionOk() const {
     return std::find(EnemySelectedUnits.begin(), EnemySelectedUnits.end(), -1) == EnemySelectedUnits.end();
+}
+
+void UnitsData::prepareForLaunch(LaunchSelection& selection) {
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    if (!rec) return;
+    const UiState state = UiManager::currentState();
+    auto line = [&](unitIdentification id) { return _unitsData[static_cast<size_t>(findUnitById(id))]; };
+    if (state == UiState::studio) {
+        // The cheapest kind goes on line 0, which the enemy commander deploys first.
+        std::vector<unitSave>& lines = selection.studioEnemyLines();
+        std::stable_sort(lines.begin(), lines.end(), [](const unitSave& a, const unitSave& b) {
+            return Campaign::getUnitPrice(a.id) < Campaign::getUnitPrice(b.id);
+        });
+        selectedUnitsDetails::Troops troops(lines.size());
+        std::vector<int32_t> counts(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            troops[i] = line(lines[i].id);
+            counts[i] = lines[i].count;
+        }
+        rec->enemyTroops = std::move(troops);
+        rec->EnemySelectedUnitsCount = std::move(counts);
+    } else {
+        copyGeneratedArmy(*this, rec->enemyTroops, rec->EnemySelectedUnitsCount);
+    }
+    const auto m = static_cast<size_t>(selection.getPlayerUnitCount());
+    selectedUnitsDetails::Troops troops(m);
+    std::vector<int32_t> counts(m);
+    for (size_t i = 0; i < m; ++i) {
+        troops[i] = line(selection.getPlayerUnitIdAt(static_cast<int>(i)));
+        counts[i] = selection.getPlayerUnitCountAt(static_cast<int>(i));
+    }
+    rec->playerTroops = std::move(troops);
+    rec->PlayerSelectedUnitsCount = std::move(counts);
+    rec->gameMode = state;
+    if (state == UiState::campaign)
+        if (Campaign* gen = Campaign::Instance.get()) rec->locationIndex = gen->getBattleNumber();
 }
 
 void UnitsData::prepareEnemyForLaunchInRandom() {

@@ -14,6 +14,8 @@
 
 namespace game {
 
+class LaunchSelection;
+
 class UnitsData : public engine::ComponentImpl<UnitsData, engine::Behaviour> {
 public:
     /// Identifier of a unit kind.
@@ -63,6 +65,10 @@ public:
     bool isEnemyUnitsSelectionOk() const;
 
     // Launch preparation: each writes new arrays into the battle setup record.
+    /// Campaign and studio battles: the enemy (in the studio the selection's enemy lines, sorted
+    /// in place by ascending price; else the campaign generator's army), the player's lines, the
+    /// menu state as the game mode and, in the campaign, the battle number as the location.
+    void prepareForLaunch(LaunchSelection& selection);
     void prepareEnemyForLaunchInRandom();
     void preparePlayerForLaunchInRandom();
     void prepareTutorial();

@@ -1,0 +1,611 @@
+#include "selection/characterSelectionManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "flow/Campaign.h"
+#include "flow/LocationChoice.h"
+#include "flow/MenuEvents.h"
+#include "flow/SavedKeys.h"
+#include "flow/UiAudioManager.h"
+#include "flow/UiManager.h"
+#include "platform/Animation.h"
+#include "platform/PreferencesStore.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/SceneTransition.h"
+#include "selection/SelectionControls.h"
+#include "setup/selectedUnitsDetails.h"
+
+namespace game {
+
+using engine::GameObject;
+
+namespace {
+
+constexpr engine::Color kRed{1, 0, 0, 1};
+constexpr engine::Color kWhite{1, 1, 1, 1};
+constexpr float kShakeStrength = 0.25f;
+constexpr int kShakeVibrato = 10;
+constexpr float kShakeRandomness = 90;
+constexpr float kCostShakeTime = 1;
+constexpr float kLocationShakeTime = 2;
+
+void cue(void (UiAudioManager::*play)()) { UiAudioManager::cue(play); }
+
+unitIdentity* identity(GameObject* g) { return g ? g->getComponent<unitIdentity>() : nullptr; }
+
+// The roles of a slot's children differ between the rows.
+struct SlotParts {
+    GameObject* count = nullptr;
+    GameObject* icon = nullptr;
+    GameObject* marker = nullptr;
+};
+SlotParts partsOf(GameObject& slot, bool playerRow) {
+    SlotParts p;
+    p.count = slot.child(playerRow ? 0 : 1);
+    p.icon = slot.child(playerRow ? 1 : 0);
+    p.marker = slot.child(2);
+    return p;
+}
+
+void setText(GameObject* g, const std::string& s) {
+    if (auto* t = g ? g->getComponent<engine::Text>() : nullptr) t->text = s;
+}
+
+void setInteractable(GameObject& slot, bool on) {
+    if (auto* b = slot.getComponent<engine::Button>()) b->interactable = on;
+}
+
+engine::Sprite iconOf(unitIdentification id) {
+    const UnitsData* catalogue = UnitsData::Instance.get();
+    if (!catalogue) return {};
+    UnitsData::DataRef d = catalogue->findData(id);
+    return d ? d->UnitIcon : engine::Sprite{};
+}
+
+std::vector<unitSave>::iterator lineOf(std::vector<unitSave>& lines, unitIdentification id) {
+    return std::find_if(lines.begin(), lines.end(), [id](const unitSave& l) { return l.id == id; });
+}
+
+Campaign* generator() { return Campaign::Instance.get(); }
+
+}  // namespace
+
+void characterSelectionManager::describe(engine::ClassInfo::Builder<characterSelectionManager>& b) {
+    b.op("nextUnit", &characterSelectionManager::nextUnit)
+        .op("previousUnit", &characterSelectionManager::previousUnit)
+        .op("openUnitInfoPopup", &characterSelectionManager::openUnitInfoPopup)
+        .op("addOneSelectedUnit", &characterSelectionManager::addOneSelectedUnit)
+        .op("removeOneSelectedUnit", &characterSelectionManager::removeOneSelectedUnit)
+        .op("selectPlayerInStudio", &characterSelectionManager::selectPlayerInStudio)
+        .op("selectEnemyInStudio", &characterSelectionManager::selectEnemyInStudio)
+        .op("turnTextRed", &characterSelectionManager::turnTextRed)
+        .op("turnTextWhite", &characterSelectionManager::turnTextWhite)
+        .op("updateCampaignTitle", &characterSelectionManager::updateCampaignTitle)
+        .op("AttackingDemo", &characterSelectionManager::AttackingDemo)
+        .op("PlayGame", &characterSelectionManager::PlayGame);
+}
+
+void characterSelectionManager::awake() {
+    if (!Instance.claim(*this)) world().destroy(gameObject());
+}
+
+GameObject* characterSelectionManager::shownModel() const {
+    GameObject* list = activeUnits.get();
+    return list ? list->child(static_cast<size_t>(characterSelectionIndex)) : nullptr;
+}
+
+unitIdentification characterSelectionManager::shownKind() const {
+    unitIdentity* u = identity(shownModel());
+    return u ? u->id : unitIdentification::karate;
+}
+
+void characterSelectionManager::onEnable() {
+    invokeRepeating("AttackingDemo", kDemoPeriod, kDemoPeriod);
+    playerTroopsCount = 0;
+    playerTroopsCost = 0;
+    studioEnemyTroopsCost = 0;
+    engine::PreferencesStore& prefs = world().preferences();
+    if (!prefs.hasKey(SavedKeys::UI_TUTO_DONE)) {
+        if (GameObject* t = uiTutorial.get()) t->setActive(true);
+        prefs.setInt(SavedKeys::UI_TUTO_DONE, 1);
+        // The demonstration is a routine of this screen when the build has one.
+        if (classInfo().findRoutine("selectionTutorial")) startRoutine("selectionTutorial");
+    }
+    UiManager* menu = UiManager::Instance.get();
+    if (menu && menu->LanguagedChanged) {
+        menu->LanguagedChanged = false;
+        campaignTitleSet = false;
+    }
+    selectedUnits = {};
+    studioEnemySelectedUnits = {};
+    characterSelectionIndex = 0;
+    GameObject* list = activeUnits.get();
+    if (list && list->childCount() > 0)
+        for (size_t i = 0; i < list->childCount(); ++i) list->child(i)->setActive(i == 0);
+    const UiState state = UiManager::currentState();
+    const bool studio = state == UiState::studio;
+    if (GameObject* sw = studioSelectionBtn.get()) sw->setActive(studio);
+    if (GameObject* titles = TitleTextsParent.get())
+        for (GameObject* t : titles->children()) {
+            auto* tag = t->getComponent<uiStateIdentity>();
+            t->setActive(tag && tag->id == state);
+        }
+    if (state == UiState::campaign && !campaignTitleSet) {
+        campaignTitleSet = true;
+        invoke("updateCampaignTitle", kTitleDelay);
+    }
+    if (list && list->childCount() > 0) {
+        GameObject* first = list->child(0);
+        if (unitIdentity* u = identity(first)) displayUnitPrice(u->id);
+        first->setActive(true);
+        if (auto* a = first->getComponent<engine::Animator>()) a->play("Idle");
+    }
+    // The enemy row.
+    if (GameObject* row = enemySelectedUnitsIconsParent.get()) {
+        if (studio) {
+            setText(enemyTroopsCost ? &enemyTroopsCost->gameObject() : nullptr, "0000");
+            for (GameObject* slot : row->children()) {
+                slot->setActive(true);
+                emptySlot(*slot, false);
+            }
+        } else {
+            Campaign* gen = generator();
+            int n = gen ? gen->getEnemyUnitCountForThisBattle() : 0;
+            for (int i = 0; i < n && static_cast<size_t>(i) < row->childCount(); ++i) {
+                GameObject& slot = *row->child(static_cast<size_t>(i));
+                slot.setActive(true);
+                unitIdentification id = gen->getEnemyUnitIdAt(i);
+                if (unitIdentity* u = identity(&slot)) u->id = id;
+                setInteractable(slot, true);
+                SlotParts p = partsOf(slot, false);
+                setText(p.count, std::to_string(gen->getEnemyUnitCountAt(i)));
+                if (p.count) p.count->setActive(true);
+                const UnitsData* catalogue = UnitsData::Instance.get();
+                if (catalogue && catalogue->findData(id)) {
+                    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(id);
+                    if (p.icon) p.icon->setActive(true);
+                    if (p.marker) p.marker->setActive(false);
+                }
+            }
+            for (int s = 4; s >= 2; --s)
+                if (n <= s)
+                    if (GameObject* slot = row->child(static_cast<size_t>(s))) slot->setActive(false);
+            setCostText(enemyTroopsCost, gen ? gen->getRealEnemyCost() : 0);
+        }
+    }
+    // The player's row.
+    setText(playerTroopsCostText ? &playerTroopsCostText->gameObject() : nullptr, "0000");
+    if (GameObject* row = playerSelectedUnitsIconsParent.get())
+        for (GameObject* slot : row->children()) emptySlot(*slot, true);
+}
+
+void characterSelectionManager::onDisable() { cancelInvoke("AttackingDemo"); }
+
+// --- browsing ------------------------------------------------------------------------------
+
+void characterSelectionManager::showModel(int index) {
+    if (GameObject* old = shownModel()) old->setActive(false);
+    characterSelectionIndex = index;
+    GameObject* m = shownModel();
+    if (!m) return;
+    m->setActive(true);
+    if (auto* a = m->getComponent<engine::Animator>()) a->play("Idle");
+    displayUnitPrice(shownKind());
+}
+
+void characterSelectionManager::nextUnit() {
+    GameObject* list = activeUnits.get();
+    if (!list || static_cast<size_t>(characterSelectionIndex) + 1 >= list->childCount()) {
+        cue(&UiAudioManager::playAhAh);
+        return;
+    }
+    cue(&UiAudioManager::playSwipeSound);
+    showModel(characterSelectionIndex + 1);
+}
+
+void characterSelectionManager::previousUnit() {
+    if (characterSelectionIndex == 0) {
+        cue(&UiAudioManager::playAhAh);
+        return;
+    }
+    cue(&UiAudioManager::playSwipeSound);
+    showModel(characterSelectionIndex - 1);
+}
+
+void characterSelectionManager::goToUnitByID(unitIdentification id) {
+    cue(&UiAudioManager::playClickSound);
+    int index = 0;
+    if (GameObject* list = activeUnits.get())
+        for (size_t i = 0; i < list->childCount(); ++i)
+            if (unitIdentity* u = identity(list->child(i)); u && u->id == id) {
+                index = static_cast<int>(i);
+                break;
+            }
+    showModel(index);
+}
+
+void characterSelectionManager::AttackingDemo() {
+    if (GameObject* m = shownModel())
+        if (auto* a = m->getComponent<engine::Animator>()) a->play("Attacking");
+}
+
+// --- prices and title ------------------------------------------------------------------------
+
+void characterSelectionManager::setCostText(engine::Ref<engine::Text>& text, int32_t cost) {
+    if (engine::Text* t = text.get()) t->text = std::to_string(cost);
+}
+
+void characterSelectionManager::displayUnitPrice(unitIdentification id) {
+    setCostText(currentUnitTmpInventoryCount, Campaign::getUnitPrice(id));
+}
+
+void characterSelectionManager::updateCampaignTitle() {
+    Campaign* gen = generator();
+    if (engine::Text* t = battleNumberText.get()) t->text += " " + std::to_string(gen ? gen->getBattleNumber() : 0);
+}
+
+// --- info popups -------------------------------------------------------------------------------
+
+void characterSelectionManager::openPopup(const engine::ObjectRef& popupTemplate) {
+    auto* opener = gameObject().getComponent<engine::PopupOpener>();
+    if (!opener || !popupTemplate) return;
+    opener->popupTemplate = popupTemplate;
+    opener->open();
+}
+
+void characterSelectionManager::openSpecificUnitInfoPopup(unitIdentification id) {
+    cue(&UiAudioManager::playClickSound);
+    for (const infoPopUpData& d : popupData)
+        if (d.id == id) {
+            openPopup(d.popup);
+            return;
+        }
+}
+
+void characterSelectionManager::openUnitInfoPopup() {
+    cue(&UiAudioManager::playClickSound);
+    openSpecificUnitInfoPopup(shownKind());
+}
+
+// --- the selectable list -----------------------------------------------------------------------
+
+bool characterSelectionManager::isUnitInSelectableList(unitIdentification id) const {
+    GameObject* list = activeUnits.get();
+    if (!list) return false;
+    for (GameObject* c : list->children())
+        if (unitIdentity* u = identity(c); u && u->id == id) return true;
+    return false;
+}
+
+void characterSelectionManager::addUnitToSelectableList(unitIdentification id) {
+    cue(&UiAudioManager::playClickSound);
+    if (isUnitInSelectableList(id)) return;
+    GameObject* list = activeUnits.get();
+    GameObject* inventory = inActiveUnits.get();
+    if (!list || !inventory) return;
+    GameObject* model = nullptr;
+    for (GameObject* c : inventory->children())
+        if (unitIdentity* u = identity(c); u && u->id == id) {
+            model = c;
+            break;
+        }
+    if (!model) return;
+    model->setParent(list, false);  // becomes the last child; its active state stays
+    const int32_t order = identity(model)->order;
+    // The walk counts every child before the first of greater order, the moved model included
+    // when it is reached (among equal orders it lands after the existing ones; with no greater
+    // order it stays last).
+    int p = 0;
+    for (GameObject* c : list->children()) {
+        unitIdentity* u = identity(c);
+        if (u && u->order > order) break;
+        ++p;
+    }
+    p = std::min(p, static_cast<int>(list->childCount()) - 1);
+    model->setSiblingIndex(p);
+    if (characterSelectionIndex >= p) ++characterSelectionIndex;
+}
+
+// --- adding and removing -------------------------------------------------------------------------
+
+void characterSelectionManager::addOneSelectedUnit() {
+    if (UiManager::currentState() != UiState::studio)
+        addOneSelectedUnitForEndlessAndCampaign();
+    else if (selectingForPlayer)
+        addOneSelectedUnitForPlayerInStudio();
+    else
+        addOneSelectedUnitForEnemyInStudio();
+}
+
+void characterSelectionManager::removeOneSelectedUnit() {
+    if (UiManager::currentState() == UiState::studio && !selectingForPlayer)
+        removeOneSelectedEnemyUnit();
+    else
+        removeOneSelectedPlayerUnit();
+}
+
+void characterSelectionManager::costRefusal() {
+    cue(&UiAudioManager::playError);
+    auto& tweens = world().service<engine::TweenService>();
+    for (const engine::ObjectRef& r : shakewhenNotAllowed)
+        if (GameObject* g = r.get()) {
+            tweens.shakeScale(*g, kCostShakeTime, kShakeStrength, kShakeVibrato, kShakeRandomness, true);
+            MenuEvents::report(world(), {MenuEvent::Kind::shake, 0, "shakewhenNotAllowed", false, kCostShakeTime});
+        }
+    turnTextRed();
+    invoke("turnTextWhite", kRedTextTime);
+}
+
+void characterSelectionManager::guardedErrorPopup(const engine::ObjectRef& popupTemplate) {
+    cue(&UiAudioManager::playError);
+    if (!unbalancedSelectionPopUp::instance) openPopup(popupTemplate);
+}
+
+void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
+    const unitIdentification id = shownKind();
+    const int32_t price = Campaign::getUnitPrice(id);
+    Campaign* gen = generator();
+    const int32_t enemyCost = gen ? gen->getRealEnemyCost() : 0;
+    auto line = lineOf(selectedUnits, id);
+    if (line == selectedUnits.end()) {
+        if (static_cast<int>(selectedUnits.size()) >= kMaxLines) {
+            cue(&UiAudioManager::playError);
+            return;
+        }
+        if (playerTroopsCost + price > enemyCost) return costRefusal();
+        if (playerTroopsCount + 1 > kMaxUnits) return guardedErrorPopup(errorLimitReached);
+        cue(&UiAudioManager::playAddSound);
+        ++playerTroopsCount;
+        selectedUnits.emplace_back(1, id);
+        playerTroopsCost += price;
+        setCostText(playerTroopsCostText, playerTroopsCost);
+        activatePlayerSelectedUnitsIcon(id);
+        return;
+    }
+    if (playerTroopsCost + price > enemyCost) return costRefusal();
+    if (price * (line->count + 1) > kMaxLineCost) return guardedErrorPopup(unbalancedSelectionErrorPrefab);
+    if (playerTroopsCount + 1 > kMaxUnits) return guardedErrorPopup(errorLimitReached);
+    ++line->count;
+    ++playerTroopsCount;
+    playerTroopsCost += price;
+    setCostText(playerTroopsCostText, playerTroopsCost);
+    cue(&UiAudioManager::playAddSound);
+    updateUnitSelectionNumberText(line->count);
+}
+
+void characterSelectionManager::removeOneSelectedPlayerUnit() {
+    const unitIdentification id = shownKind();
+    auto line = lineOf(selectedUnits, id);
+    if (line == selectedUnits.end()) {
+        cue(&UiAudioManager::playAhAh);
+        return;
+    }
+    --line->count;
+    --playerTroopsCount;
+    updateUnitSelectionNumberText(line->count);
+    playerTroopsCost -= Campaign::getUnitPrice(id);
+    setCostText(playerTroopsCostText, playerTroopsCost);
+    cue(&UiAudioManager::playRemoveSound);
+    if (line->count == 0) {
+        if (GameObject* row = playerSelectedUnitsIconsParent.get())
+            for (size_t i = 0; i < row->childCount(); ++i)
+                if (unitIdentity* u = identity(row->child(i)); u && u->id == id) {
+                    deactivatePlayerSelectedUnitsIcon(static_cast<int>(i));
+                    break;
+                }
+        selectedUnits.erase(line);
+    }
+    displayUnitPrice(id);
+}
+
+void characterSelectionManager::addOneSelectedUnitForPlayerInStudio() {
+    const unitIdentification id = shownKind();
+    const int32_t price = Campaign::getUnitPrice(id);
+    auto line = lineOf(selectedUnits, id);
+    if (line != selectedUnits.end()) {
+        ++line->count;
+        playerTroopsCost += price;
+        setCostText(playerTroopsCostText, playerTroopsCost);
+        cue(&UiAudioManager::playAddSound);
+        updateUnitSelectionNumberText(line->count);
+    } else if (static_cast<int>(selectedUnits.size()) < kMaxLines) {
+        selectedUnits.emplace_back(1, id);
+        playerTroopsCost += price;
+        setCostText(playerTroopsCostText, playerTroopsCost);
+        activatePlayerSelectedUnitsIcon(id);
+        cue(&UiAudioManager::playAddSound);
+    } else {
+        cue(&UiAudioManager::playError);
+    }
+}
+
+void characterSelectionManager::addOneSelectedUnitForEnemyInStudio() {
+    const unitIdentification id = shownKind();
+    const int32_t price = Campaign::getUnitPrice(id);
+    auto line = lineOf(studioEnemySelectedUnits, id);
+    if (line != studioEnemySelectedUnits.end()) {
+        ++line->count;
+        studioEnemyTroopsCost += price;
+        setCostText(enemyTroopsCost, studioEnemyTroopsCost);
+        cue(&UiAudioManager::playAddSound);
+        updateEnemyUnitSelectionNumberText(line->count);
+    } else if (static_cast<int>(studioEnemySelectedUnits.size()) < kMaxLines) {
+        studioEnemySelectedUnits.emplace_back(1, id);
+        studioEnemyTroopsCost += price;
+        setCostText(enemyTroopsCost, studioEnemyTroopsCost);
+        activateEnemySelectedUnitsIcon(id);
+        cue(&UiAudioManager::playAddSound);
+    } else {
+        cue(&UiAudioManager::playError);
+    }
+}
+
+void characterSelectionManager::removeOneSelectedEnemyUnit() {
+    const unitIdentification id = shownKind();
+    auto line = lineOf(studioEnemySelectedUnits, id);
+    if (line == studioEnemySelectedUnits.end()) {
+        cue(&UiAudioManager::playAhAh);
+        return;
+    }
+    --line->count;
+    updateEnemyUnitSelectionNumberText(line->count);
+    studioEnemyTroopsCost -= Campaign::getUnitPrice(id);
+    setCostText(enemyTroopsCost, studioEnemyTroopsCost);
+    cue(&UiAudioManager::playRemoveSound);
+    if (line->count == 0) {
+        if (GameObject* row = enemySelectedUnitsIconsParent.get())
+            for (size_t i = 0; i < row->childCount(); ++i)
+                if (unitIdentity* u = identity(row->child(i)); u && u->id == id) {
+                    deactivateEnemySelectedUnitsIcon(static_cast<int>(i));
+                    break;
+                }
+        studioEnemySelectedUnits.erase(line);
+    }
+}
+
+// --- the studio side switch -------------------------------------------------------------------------
+
+void characterSelectionManager::selectEnemyInStudio() {
+    cue(&UiAudioManager::playClickSound);
+    if (GameObject* sw = studioSelectionBtn.get()) {
+        if (auto* img = sw->child(0) ? sw->child(0)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnon;
+        if (auto* img = sw->child(1) ? sw->child(1)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnoff;
+    }
+    selectingForPlayer = false;
+}
+
+void characterSelectionManager::selectPlayerInStudio() {
+    cue(&UiAudioManager::playClickSound);
+    if (GameObject* sw = studioSelectionBtn.get()) {
+        if (auto* img = sw->child(1) ? sw->child(1)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnon;
+        if (auto* img = sw->child(0) ? sw->child(0)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnoff;
+    }
+    selectingForPlayer = true;
+}
+
+// --- icon rows ---------------------------------------------------------------------------------------
+
+void characterSelectionManager::emptySlot(GameObject& slot, bool playerRow) {
+    SlotParts p = partsOf(slot, playerRow);
+    if (p.count) p.count->setActive(false);
+    if (p.icon) p.icon->setActive(false);
+    setInteractable(slot, false);
+    if (p.marker) p.marker->setActive(true);
+}
+
+void characterSelectionManager::fillSlot(GameObject& slot, bool playerRow, unitIdentification id,
+                                         const std::string& count) {
+    SlotParts p = partsOf(slot, playerRow);
+    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(id);
+    setText(p.count, count);
+    if (p.count) p.count->setActive(true);
+    if (p.icon) p.icon->setActive(true);
+    setInteractable(slot, true);
+    if (unitIdentity* u = identity(&slot)) u->id = id;
+    if (p.marker) p.marker->setActive(false);
+}
+
+void characterSelectionManager::activatePlayerSelectedUnitsIcon(unitIdentification id) {
+    GameObject* row = playerSelectedUnitsIconsParent.get();
+    if (!row) return;
+    for (GameObject* slot : row->children())
+        if (GameObject* m = partsOf(*slot, true).marker; m && m->activeSelf()) return fillSlot(*slot, true, id, "1");
+}
+
+void characterSelectionManager::activateEnemySelectedUnitsIcon(unitIdentification id) {
+    GameObject* row = enemySelectedUnitsIconsParent.get();
+    if (!row) return;
+    for (GameObject* slot : row->children())
+        if (GameObject* m = partsOf(*slot, false).marker; m && m->activeSelf()) return fillSlot(*slot, false, id, "1");
+}
+
+void characterSelectionManager::deactivatePlayerSelectedUnitsIcon(int index) {
+    GameObject* row = playerSelectedUnitsIconsParent.get();
+    GameObject* slot = row ? row->child(static_cast<size_t>(index)) : nullptr;
+    if (!slot) return;
+    emptySlot(*slot, true);
+    slot->setAsLastSibling();
+}
+
+void characterSelectionManager::deactivateEnemySelectedUnitsIcon(int index) {
+    GameObject* row = enemySelectedUnitsIconsParent.get();
+    GameObject* slot = row ? row->child(static_cast<size_t>(index)) : nullptr;
+    if (!slot) return;
+    emptySlot(*slot, false);
+    slot->setAsLastSibling();
+}
+
+void characterSelectionManager::updateUnitSelectionNumberText(int32_t count) {
+    GameObject* row = playerSelectedUnitsIconsParent.get();
+    if (!row) return;
+    const unitIdentification id = shownKind();
+    for (GameObject* slot : row->children())
+        if (unitIdentity* u = identity(slot); u && u->id == id) return setText(partsOf(*slot, true).count, std::to_string(count));
+}
+
+void characterSelectionManager::updateEnemyUnitSelectionNumberText(int32_t count) {
+    GameObject* row = enemySelectedUnitsIconsParent.get();
+    if (!row) return;
+    const unitIdentification id = shownKind();
+    for (GameObject* slot : row->children())
+        if (unitIdentity* u = identity(slot); u && u->id == id) return setText(partsOf(*slot, false).count, std::to_string(count));
+}
+
+void characterSelectionManager::turnTextRed() {
+    for (auto* t : {playerTroopsCostText.get(), currentUnitTmpInventoryCount.get(), enemyTroopsCost.get()})
+        if (t) t->color = kRed;
+}
+
+void characterSelectionManager::turnTextWhite() {
+    for (auto* t : {playerTroopsCostText.get(), currentUnitTmpInventoryCount.get(), enemyTroopsCost.get()})
+        if (t) t->color = kWhite;
+}
+
+// --- launch ----------------------------------------------------------------------------------------------
+
+bool characterSelectionManager::checkCampaignSelection() {
+    Campaign* gen = generator();
+    const int e = gen ? gen->getEnemyUnitCountForThisBattle() : 0;
+    const int p = static_cast<int>(selectedUnits.size());
+    if (e == p && p >= kLinesToLaunch) {
+        for (int i = 0; i < e; ++i)
+            if (lineOf(selectedUnits, gen->getEnemyUnitIdAt(i)) == selectedUnits.end()) return true;
+        openPopup(sameSelectionErrorPrefab);
+        return false;
+    }
+    if (p >= kLinesToLaunch) return true;
+    openPopup(incompleteSelectionErrorPrefab);
+    return false;
+}
+
+bool characterSelectionManager::checkStudioSelection() {
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    if (!rec || rec->locationIndex <= 0) {
+        if (GameObject* b = locationButton.get()) {
+            world().service<engine::TweenService>().shakeScale(*b, kLocationShakeTime, kShakeStrength, kShakeVibrato,
+                                                               kShakeRandomness, true);
+            MenuEvents::report(world(), {MenuEvent::Kind::shake, 0, "locationButton", false, kLocationShakeTime});
+        }
+        return false;
+    }
+    return !selectedUnits.empty() && !studioEnemySelectedUnits.empty();
+}
+
+bool characterSelectionManager::checkSelection() {
+    return UiManager::currentState() == UiState::studio ? checkStudioSelection() : checkCampaignSelection();
+}
+
+void characterSelectionManager::PlayGame() {
+    if (!checkSelection()) {
+        cue(&UiAudioManager::playError);
+        return;
+    }
+    cue(&UiAudioManager::playClickSound);
+    if (UnitsData* catalogue = UnitsData::Instance.get()) catalogue->prepareForLaunch(*this);
+    if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
+}
+
+}  // namespace game

@@ -1,0 +1,123 @@
+#include "setup/Launch.h"
+
+#include <algorithm>
+#include <set>
+
+#include "flow/Campaign.h"
+#include "flow/SavedKeys.h"
+#include "flow/UiManager.h"
+#include "platform/PreferencesStore.h"
+#include "platform/World.h"
+#include "setup/selectedUnitsDetails.h"
+#include "setup/unitSave.h"
+
+namespace game {
+
+namespace {
+
+UiManager& menu(engine::World& world, UiState state) {
+    UiManager* m = UiManager::Instance.get();
+    if (!m) m = &world.createObject("UiManager").addComponent<UiManager>();
+    m->_state = state;
+    return *m;
+}
+
+std::vector<unitSave> asLines(const std::vector<ArmyLine>& lines) {
+    std::vector<unitSave> out;
+    for (const ArmyLine& l : lines) out.emplace_back(l.count, l.kind);
+    return out;
+}
+
+}  // namespace
+
+std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what) {
+    auto fail = [&](const std::string& why) {
+        throw LaunchError{std::string(what) + ": " + why + " (expected kind:count joined by commas, e.g. karate:10,hunter:3)"};
+    };
+    std::vector<ArmyLine> lines;
+    std::set<unitIdentification> seen;
+    if (spec.empty()) fail("no army lines");
+    size_t pos = 0;
+    while (pos <= spec.size()) {
+        size_t comma = spec.find(',', pos);
+        std::string_view item = spec.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+        size_t colon = item.find(':');
+        if (colon == std::string_view::npos || colon == 0) fail("malformed line \"" + std::string(item) + "\"");
+        std::string_view kindText = item.substr(0, colon), countText = item.substr(colon + 1);
+        unitIdentification kind{};
+        if (!UnitsData::kindFromName(kindText, kind)) fail("unknown kind \"" + std::string(kindText) + "\"");
+        if (countText.empty() || countText.size() > 6 ||
+            !std::all_of(countText.begin(), countText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            fail("bad count \"" + std::string(countText) + "\" for " + std::string(kindText));
+        int count = std::stoi(std::string(countText));
+        if (count < 1) fail("count below 1 for " + std::string(kindText));
+        if (!seen.insert(kind).second) fail("kind " + std::string(kindText) + " named twice");
+        lines.push_back({kind, count});
+        if (lines.size() > 5) fail("more than five lines");
+        if (comma == std::string_view::npos) break;
+        pos = comma + 1;
+    }
+    return lines;
+}
+
+void validateLaunch(const LaunchOptions& o) {
+    static const std::set<std::string> modes = {"studio", "campaign", "random", "tutorial"};
+    if (!modes.count(o.mode)) throw LaunchError{"--mode: unknown mode \"" + o.mode + "\" (studio, campaign, random, tutorial)"};
+    if (o.mode == "studio") {
+        if (o.location < 1 || o.location > 8) throw LaunchError{"--location: must be 1 to 8"};
+        parseArmySpec(o.player, "--player");
+        parseArmySpec(o.enemy, "--enemy");
+    }
+    if (o.mode == "campaign") {
+        if (o.battle < 1) throw LaunchError{"--battle: must be 1 or more"};
+        parseArmySpec(o.player, "--player");
+    }
+    if (o.mode == "tutorial" && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
+}
+
+void startRandomBattle(engine::GameObject& host) {
+    engine::World& w = host.world();
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = w.random().range(1, 9);
+    Campaign* gen = Campaign::Instance.get();
+    if (!gen) gen = &host.addComponent<Campaign>();
+    UnitsData* catalogue = UnitsData::Instance.get();
+    gen->randomFormEnemyTroops();
+    if (catalogue) catalogue->prepareEnemyForLaunchInRandom();
+    gen->randomFormEnemyTroops();
+    if (catalogue) catalogue->preparePlayerForLaunchInRandom();
+}
+
+void prepareLaunch(engine::World& world, const LaunchOptions& o) {
+    validateLaunch(o);
+    selectedUnitsDetails& r = *selectedUnitsDetails::Instance.get();
+    UnitsData& catalogue = *UnitsData::Instance.get();
+    engine::PreferencesStore& prefs = world.preferences();
+    if (o.mode == "studio") {
+        menu(world, UiState::studio);
+        FixedSelection lines;
+        lines.player = asLines(parseArmySpec(o.player, "--player"));
+        lines.studioEnemy = asLines(parseArmySpec(o.enemy, "--enemy"));
+        r.locationIndex = o.location;  // what the battlefield chooser sets
+        catalogue.prepareForLaunch(lines);
+    } else if (o.mode == "campaign") {
+        UiManager& m = menu(world, UiState::campaign);
+        prefs.setInt(SavedKeys::battleNumber, o.battle);
+        if (!Campaign::Instance.get()) m.gameObject().addComponent<Campaign>();
+        FixedSelection lines;
+        lines.player = asLines(parseArmySpec(o.player, "--player"));
+        catalogue.prepareForLaunch(lines);
+    } else if (o.mode == "random") {
+        UiManager& m = menu(world, UiState::random);
+        startRandomBattle(m.gameObject());
+    } else {  // tutorial
+        menu(world, UiState::home);
+        catalogue.prepareTutorial();
+        catalogue.prepareTutorial2();
+        if (o.tutorial == 2) {
+            prefs.setInt(SavedKeys::TutorialPlayed, 1);  // as after the first tutorial battle
+            r.prepareNextTutorial();
+        }
+    }
+}
+
+}  // namespace game

@@ -24,7 +24,7 @@ const game::GameContent& content() {
 void BM_DrawBattlefield(benchmark::State& state) {
     const int units = static_cast<int>(state.range(0));
     client::Session session(content(), 1, 540, 960);
-    game::sim::RunOptions o;
+    game::LaunchOptions o;
     o.player = "karate:1";
     o.enemy = "karate:1";
     o.location = 3;

@@ -68,7 +68,7 @@ InputContext contextFor(Window& w, Session& s) {
     return ctx;
 }
 
-void startBattle(Session& s, const BattleHook& onBattle, const game::sim::RunOptions* first) {
+void startBattle(Session& s, const BattleHook& onBattle, const game::LaunchOptions* first) {
     first ? s.startBattle(*first) : s.startRandomBattle();
     if (onBattle) onBattle(s.world(), s.battles());
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/Sim.h"
+#include "setup/Launch.h"
 
 namespace engine {
 class World;
@@ -19,7 +19,7 @@ class GameContent;
 namespace client {
 
 struct AppOptions {
-    game::sim::RunOptions battle;        ///< the first battle, as battle-sim's run takes it (mode random by default)
+    game::LaunchOptions battle;        ///< the first battle, as battle-sim's run takes it (mode random by default)
     int width = 540, height = 960;       ///< window or frame size in pixels, portrait like a phone
     std::optional<std::string> screenshot;  ///< write the frame at game time `at` to this PNG and exit
     double at = 5;                        ///< game seconds for the screenshot

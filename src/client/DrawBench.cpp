@@ -76,7 +76,7 @@ void populateField(Session& session, int units) {
 DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width, int height,
                              uint64_t seed) {
     Session session(content, seed, width, height);
-    game::sim::RunOptions o;
+    game::LaunchOptions o;
     o.player = "karate:1";
     o.enemy = "karate:1";
     o.location = 3;

@@ -4,6 +4,7 @@
 
 #include "battle/GameManager.h"
 #include "content/GameContent.h"
+#include "setup/Launch.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 
@@ -16,13 +17,15 @@ Session::Session(const game::GameContent& content, uint64_t seed, int width, int
       prefs_(prefsFile ? engine::PreferencesStore(*prefsFile) : engine::PreferencesStore::inMemory()) {
     world_.setPreferences(&prefs_);
     world_.random().seed(seed);
+    content.installCatalogue(world_);
+    content.registerScenes(world_);
     engine::Screen::of(world_).setSize(width, height);
 }
 
 Session::~Session() { prefs_.save(); }
 
-void Session::startBattle(const game::sim::RunOptions& o) {
-    game::sim::prepareBattle(world_, content_, o);
+void Session::startBattle(const game::LaunchOptions& o) {
+    game::prepareLaunch(world_, o);
     world_.setTimeScale(1);  // as every scene transition does
     world_.loadSceneNow("Game");
     lineWidgets_ = lineWidgetsOf(world_);
@@ -30,7 +33,7 @@ void Session::startBattle(const game::sim::RunOptions& o) {
 }
 
 void Session::startRandomBattle() {
-    game::sim::RunOptions o;
+    game::LaunchOptions o;
     o.mode = "random";
     startBattle(o);
 }

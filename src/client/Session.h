@@ -3,15 +3,16 @@
 #include <optional>
 #include <string>
 // The client's running world and the battles played in it one after another. A battle is
-// prepared by the simulator's own preparation code (game::sim::prepareBattle), so the battle in
-// the window is the battle battle-sim runs for the same options, seed and frame times.
+// prepared by the game's own launch preparation (game::prepareLaunch), as battle-sim's run
+// prepares it, so the battle in the window is the battle battle-sim runs for the same options,
+// seed and frame times.
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
-#include "tools/Sim.h"
+#include "setup/Launch.h"
 
 namespace game {
 class GameContent;
@@ -37,8 +38,8 @@ public:
     uint64_t seed() const { return seed_; }
 
     /// Prepares the battle `o` describes and loads the battle scene at once (call between frames).
-    /// Throws game::sim::ArgumentError for bad options.
-    void startBattle(const game::sim::RunOptions& o);
+    /// Throws game::LaunchError for bad options.
+    void startBattle(const game::LaunchOptions& o);
     /// Starts another battle in random mode.
     void startRandomBattle();
     /// Battles started so far.

@@ -23,7 +23,7 @@
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/PreferencesStore.h"
-#include "tools/Sim.h"
+#include "setup/Launch.h"
 
 #ifndef SL_CONTENT_DIR
 #define SL_CONTENT_DIR "content"
@@ -42,7 +42,7 @@ struct Command {
 };
 
 void addOptions(CLI::App& cli, Command& c) {
-    game::sim::RunOptions& b = c.app.battle;
+    game::LaunchOptions& b = c.app.battle;
     b.mode = "random";
     cli.add_option("--content", c.contentDir, "folder of the game's content data");
     cli.add_option("--mode", b.mode, "studio, campaign, random or tutorial")->capture_default_str();
@@ -65,16 +65,16 @@ void addOptions(CLI::App& cli, Command& c) {
 uint64_t seedOf(double v) {
     if (v < 0) return engine::GlobalRandom::seedFromEntropy();
     if (v > 1.8e19 || v != static_cast<double>(static_cast<uint64_t>(v)))
-        throw game::sim::ArgumentError{"--seed: must be a whole number from 0"};
+        throw game::LaunchError{"--seed: must be a whole number from 0"};
     return static_cast<uint64_t>(v);
 }
 
 void checkOptions(const Command& c) {
-    game::sim::validate(c.app.battle);
-    if (c.app.width < 1 || c.app.height < 1) throw game::sim::ArgumentError{"--width, --height: must be 1 or more"};
-    if (!(c.app.at >= 0)) throw game::sim::ArgumentError{"--at: must be 0 or more game seconds"};
-    if (c.drawBench < 0) throw game::sim::ArgumentError{"--draw-bench: must be 1 or more units"};
-    if (c.benchFrames < 1) throw game::sim::ArgumentError{"--frames: must be 1 or more"};
+    game::validateLaunch(c.app.battle);
+    if (c.app.width < 1 || c.app.height < 1) throw game::LaunchError{"--width, --height: must be 1 or more"};
+    if (!(c.app.at >= 0)) throw game::LaunchError{"--at: must be 0 or more game seconds"};
+    if (c.drawBench < 0) throw game::LaunchError{"--draw-bench: must be 1 or more units"};
+    if (c.benchFrames < 1) throw game::LaunchError{"--frames: must be 1 or more"};
 }
 
 // The sound card comes with the first battle; each later battle scene brings its clips again.
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         checkOptions(c);
         seed = seedOf(c.seed);
         if (!c.screenshot.empty()) c.app.screenshot = c.screenshot;
-    } catch (const game::sim::ArgumentError& e) {
+    } catch (const game::LaunchError& e) {
         std::cerr << "skirmish-lines: " << e.message << '\n';
         return 2;
     }

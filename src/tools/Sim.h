@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/Launch.h"
 #include "setup/UnitsData.h"
 
 namespace engine {
@@ -25,25 +26,14 @@ struct BattleEvent;
 namespace game::sim {
 
 /// A bad command-line argument: the tool prints it and exits with status 2.
-struct ArgumentError {
-    std::string message;
-};
+using ArgumentError = LaunchError;
+using game::ArmyLine;
 
-struct ArmyLine {
-    unitIdentification kind;
-    int32_t count;
-};
+/// Parses "kind:count,kind:count" (see parseArmySpec). Throws ArgumentError.
+inline std::vector<ArmyLine> parseSpec(std::string_view spec, std::string_view what) { return parseArmySpec(spec, what); }
 
-/// Parses "kind:count,kind:count" (up to five lines, counts from 1, no kind twice).
-/// `what` names the argument in messages ("--player").
-std::vector<ArmyLine> parseSpec(std::string_view spec, std::string_view what);
-
-struct RunOptions {
-    std::string mode = "studio";  ///< studio, campaign, random, tutorial
-    int location = 1;             ///< studio: 1 to 8
-    std::string player, enemy;    ///< SPECs
-    int battle = 1;               ///< campaign battle number
-    int tutorial = 1;             ///< which tutorial battle
+/// A battle to run: which battle (the launch options), and how to run it.
+struct RunOptions : LaunchOptions {
     std::optional<uint64_t> seed;
     double dt = 1.0 / 60.0;
     double maxTime = 900;

@@ -24,7 +24,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     studio.player = "karate:1";
     studio.enemy = "karate:1";
     studio.location = 2;
-    prepare(s.world, studio);
+    prepareLaunch(s.world, studio);
     s.world.loadSceneNow("Game");
     s.world.step(1.0f / 60.0f);
 

@@ -39,7 +39,5 @@ selectedUnitsDetails& record();
 UnitsData& catalogue();
 /// The menu controller in `world` (created when there is none), set to `state`.
 UiManager& menu(engine::World& world, UiState state);
-/// Fills the setup record for the battle `o` describes (options already checked).
-void prepare(engine::World& world, const RunOptions& o);
 
 }  // namespace game::sim

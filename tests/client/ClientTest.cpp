@@ -26,6 +26,7 @@
 #include "content/GameContent.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
+#include "tools/Sim.h"
 
 using client::Rgba;
 

@@ -140,7 +140,7 @@ TEST(FigureTest, AFrozenUnitIsTintedIcyBlue) {
 
 TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
     client::Session s(content(), 9, 540, 960);
-    game::sim::RunOptions o;
+    game::LaunchOptions o;
     o.player = "karate:1";
     o.enemy = "karate:1";
     o.location = 2;

@@ -177,6 +177,46 @@ TEST_F(NavWorldTest, CrowdConvergesOnOnePointWithoutCrossingTheWallOrPilingUp) {
     EXPECT_LT(world.stats().moving, 4) << "the gathered crowd keeps shuffling";
 }
 
+// Agents dropped on one spot (a spawn point, a corner they were all squeezed into) must spread
+// out, every one its own way, and not move off as one pile.
+TEST_F(NavWorldTest, FiveHundredAgentsOnOneSpotSpreadOut) {
+    struct Case {
+        Vec3 spot;
+        bool walkIn;  // every agent also heads for the spot
+    } cases[] = {{{0, 0, -9}, false}, {{6.1f, 0, -3}, false}, {{6.1f, 0, -3}, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(world.build(wallField()));
+        std::vector<AgentId> ids;
+        for (int i = 0; i < 500; ++i) ids.push_back(add(c.spot));
+        if (c.walkIn)
+            for (AgentId id : ids) world.setDestination(id, c.spot);
+        run(1);
+        int pile = 0;
+        run(5, [&] {
+            std::vector<Vec3> at;
+            for (AgentId id : ids) at.push_back(world.position(id));
+            for (size_t i = 0; i < at.size(); ++i) {
+                int here = 1;
+                for (size_t j = i + 1; j < at.size(); ++j) here += groundDistance(at[i], at[j]) < 1e-4f;
+                pile = std::max(pile, here);
+            }
+        });
+        // Half-unit squares of ground taken: 500 bodies of radius 0.35 fill about 800 when packed.
+        std::vector<std::pair<int, int>> squares;
+        for (AgentId id : ids) {
+            const Vec3 p = world.position(id);
+            squares.emplace_back(static_cast<int>(std::floor(p.x * 2)), static_cast<int>(std::floor(p.z * 2)));
+        }
+        std::sort(squares.begin(), squares.end());
+        const auto taken = std::unique(squares.begin(), squares.end()) - squares.begin();
+        const std::string where = "(" + std::to_string(c.spot.x) + ", " + std::to_string(c.spot.z) + ")";
+        // Pressed hard against the field's edge, a few may stand within a hair of each other for
+        // a moment; a pile is dozens.
+        EXPECT_LE(pile, 5) << "agents stood on one point " << where;
+        EXPECT_GT(taken, 250) << "after 6 s the agents cover too little ground " << where;
+    }
+}
+
 TEST_F(NavWorldTest, DestinationChangesReplanOnlyWhenTheyMatter) {
     AgentId a = add({0, 0, -6});
     world.setDestination(a, {0, 0, 6});

@@ -40,6 +40,37 @@ public:
         }
     }
 
+    /// Like forEachNear, but the agent's own cell first and then its neighbours nearest first, so
+    /// that a caller stopping early hears the bodies around (x, z) evenly from every side.
+    template <class F>
+    void forEachNearNearestFirst(float x, float z, F&& f) const {
+        const float gx = (x - minX_) * inv_, gz = (z - minZ_) * inv_;
+        const int cx = cellX(x), cz = cellZ(z);
+        const float fx = std::clamp(gx - static_cast<float>(cx), 0.f, 1.f);
+        const float fz = std::clamp(gz - static_cast<float>(cz), 0.f, 1.f);
+        struct Near {
+            float d2;
+            int dx, dz;
+        } order[9];
+        int n = 0;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x2 = cx + dx, z2 = cz + dz;
+                if (x2 < 0 || x2 >= cols_ || z2 < 0 || z2 >= rows_) continue;
+                const float ex = dx < 0 ? fx : dx > 0 ? 1 - fx : 0;
+                const float ez = dz < 0 ? fz : dz > 0 ? 1 - fz : 0;
+                Near c{ex * ex + ez * ez, dx, dz};
+                int k = n++;
+                for (; k > 0 && order[k - 1].d2 > c.d2; --k) order[k] = order[k - 1];
+                order[k] = c;
+            }
+        for (int i = 0; i < n; ++i) {
+            const int cell = (cz + order[i].dz) * cols_ + cx + order[i].dx;
+            for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                if (!f(sorted_[k])) return;
+        }
+    }
+
 private:
     int cellX(float x) const { return std::clamp(static_cast<int>((x - minX_) * inv_), 0, cols_ - 1); }
     int cellZ(float z) const { return std::clamp(static_cast<int>((z - minZ_) * inv_), 0, rows_ - 1); }

@@ -1,5 +1,6 @@
 #include "platform/nav/NavQuery.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ NavQuery::NavQuery(NavQuery&& o) noexcept { *this = std::move(o); }
 
 NavQuery& NavQuery::operator=(NavQuery&& o) noexcept {
     std::swap(query_, o.query_);
+    std::swap(mesh_, o.mesh_);
     std::swap(filter_, o.filter_);
     surfaceY_ = o.surfaceY_;
     minX_ = o.minX_, maxX_ = o.maxX_, minZ_ = o.minZ_, maxZ_ = o.maxZ_;
@@ -41,7 +43,9 @@ NavQuery& NavQuery::operator=(NavQuery&& o) noexcept {
 bool NavQuery::init(const dtNavMesh& mesh, float minX, float maxX, float minZ, float maxZ) {
     dtFreeNavMeshQuery(query_);
     query_ = dtAllocNavMeshQuery();
+    mesh_ = nullptr;
     if (!query_ || dtStatusFailed(query_->init(&mesh, kSearchNodes))) return false;
+    mesh_ = &mesh;
     minX_ = minX, maxX_ = maxX, minZ_ = minZ, maxZ_ = maxZ;
     // The mesh is flat; read its height once and use it for every query.
     const float centre[3] = {(minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f};
@@ -104,10 +108,23 @@ bool NavQuery::findPath(const NavPoint& a, const NavPoint& b, NavPath& out) cons
     return true;
 }
 
+int NavQuery::corners(dtPolyRef ref, float* out) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!mesh_ || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly))) return 0;
+    const int n = poly->vertCount;
+    for (int i = 0; i < n; ++i) dtVcopy(&out[i * 3], &tile->verts[poly->verts[i] * 3]);
+    return n;
+}
+
 NavPoint NavQuery::move(const NavPoint& a, float bx, float bz) const {
     float start[3], end[3], result[3];
     toDetour(a.x, a.z, start);
     toDetour(bx, bz, end);
+    // Most steps end in the polygon they start in; Detour's search would then find exactly the
+    // end point, in the same polygon, after its set-up.
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    if (const int n = corners(a.poly, verts); n > 0 && dtPointInPolygon(end, verts, n)) return {bx, bz, a.poly};
     dtPolyRef visited[kMaxVisited];
     int nvisited = 0;
     if (dtStatusFailed(

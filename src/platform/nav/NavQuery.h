@@ -45,7 +45,10 @@ public:
 
 private:
     void toDetour(float x, float z, float* out) const;
+    /// The corners of polygon ref in Detour coordinates; returns how many.
+    int corners(dtPolyRef ref, float* out) const;
 
+    const dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
     float surfaceY_ = 0;  // height Recast gave the flat ground

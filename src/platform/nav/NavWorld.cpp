@@ -48,11 +48,22 @@ constexpr int kMaxOverlaps = 6;  // overlaps averaged into one push, at most
 // An overlapped agent moves by the average of the pushes out of each overlap (a sum would make a
 // packed crowd shake), at most this fraction of its radius per update.
 constexpr float kMaxPushFraction = 0.5f;
+constexpr float kOwnPushFraction = 0.02f;
 constexpr float kMovingSpeed = 0.1f;
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kGoldenAngle = kPi * (3.0f - 2.23606798f);
 
 float length(float x, float z) { return std::sqrt(x * x + z * z); }
+
+// Two agents on exactly the same spot part along a direction drawn from both their slots: in a
+// pile every member then gets a push of its own and the pile spreads instead of moving as a block
+// (a direction set by one slot alone would push everyone the same way).
+float splitAngle(uint32_t a, uint32_t b) {
+    uint64_t h = (static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)) + 0x9e3779b97f4a7c15ull;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return static_cast<float>(h >> 40) * (2 * kPi / static_cast<float>(1 << 24));
+}
 
 // Goals closer than a tenth of a unit count as the same goal when a crowd gathers.
 uint64_t goalKey(const NavPoint& g) {
@@ -373,7 +384,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
-    grid.forEachNear(a.at.x, a.at.z, [&](const GridBody& b) {
+    auto visit = [&](const GridBody& b) {
         const float dx = a.at.x - b.x, dz = a.at.z - b.z;
         const float reach = r + b.radius;
         const float d2 = dx * dx + dz * dz;
@@ -382,8 +393,8 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         Touch t;
         if (d > 1e-5f) {
             t.nx = dx / d, t.nz = dz / d;
-        } else {  // exactly on top of each other: split along a direction fixed by the slots
-            const float angle = static_cast<float>(std::min(slot, b.slot)) * kGoldenAngle;
+        } else {  // exactly on top of each other: split along a direction of this pair's own
+            const float angle = splitAngle(slot, b.slot);
             const float sign = slot < b.slot ? -1.f : 1.f;
             t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
         }
@@ -399,10 +410,25 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
         // step; looking at more would only make the cost grow with the square of the crowd.
         return overlaps < kMaxOverlaps;
-    });
+    };
+    grid.forEachNear(a.at.x, a.at.z, visit);
+    if (overlaps >= kMaxOverlaps) {
+        // The contacts that decide were the first ones in cell order, which lie towards -x and -z:
+        // heard that way, a packed crowd drifts as a whole and piles up against the field's edge.
+        // Listen again starting from the nearest cells, which favours no side.
+        touches = overlaps = 0;
+        out = {};
+        grid.forEachNearNearestFirst(a.at.x, a.at.z, visit);
+    }
     if (overlaps > 0) {
         const float k = 1.f / static_cast<float>(overlaps);
         out.px *= k, out.pz *= k;
+        if (overlaps >= kMaxOverlaps) {
+            // Two agents on one spot that both heard only others would get the same push and stay
+            // together for good; a slight push of each agent's own tells them apart.
+            const float angle = splitAngle(slot, slot), j = kOwnPushFraction * r;
+            out.px += j * std::cos(angle), out.pz += j * std::sin(angle);
+        }
         const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
         if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
     }

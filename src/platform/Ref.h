@@ -12,19 +12,12 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/Handle.h"
+
 namespace engine {
 
 class World;
 class Object;
-
-/// The identity part of a reference: which world, which slot, which generation. Zero is none.
-struct RefKey {
-    uint32_t world = 0;       ///< 1-based world slot in the low 8 bits, world generation above
-    uint32_t index = 0;       ///< slot in the world's table
-    uint32_t generation = 0;  ///< 0 means none
-    constexpr bool isNone() const { return generation == 0; }
-    constexpr auto operator<=>(const RefKey&) const = default;
-};
 
 namespace detail {
 /// Resolves a key to its object, or nullptr when the world or the slot is gone.

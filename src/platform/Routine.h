@@ -23,17 +23,11 @@
 #include <exception>
 #include <utility>
 
+#include "platform/Handle.h"
+
 namespace engine {
 
 class RoutineScheduler;
-
-/// Identity of a running routine; stale once it has ended.
-struct RoutineId {
-    uint32_t index = 0;
-    uint32_t generation = 0;  ///< 0 = none
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const RoutineId&) const = default;
-};
 
 /// The coroutine type of a timed routine. Move-only; hand it to Behaviour::startRoutine.
 class [[nodiscard]] Routine {

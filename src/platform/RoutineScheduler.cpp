@@ -46,43 +46,29 @@ void RoutineScheduler::setLeaf(RoutineId id, Routine::Handle leaf) {
 }
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& r : records_)
-        if (r.live && r.handle) r.handle.destroy();
+    for (uint32_t i = 0; i < records_.size(); ++i)
+        if (records_.live(i) && records_[i].handle) records_[i].handle.destroy();
 }
 
 RoutineId RoutineScheduler::start(Behaviour& owner, Routine r, std::string_view name) {
     Routine::Handle h = r.release();
     if (!h) return {};
-    uint32_t index;
-    if (freeHead_) {
-        index = freeHead_ - 1;
-        freeHead_ = records_[index].nextFree;
-    } else {
-        index = static_cast<uint32_t>(records_.size());
-        records_.emplace_back();
-    }
-    Record& rec = records_[index];
-    rec.handle = h;
-    rec.leaf = h;
-    rec.ownerId = owner.instanceId();
-    rec.name = std::string(name);
-    rec.live = true;
-    rec.running = false;
-    rec.stopRequested = false;
-    rec.token = nextToken_++;
-    ++liveCount_;
-    RoutineId id{index, rec.generation};
+    Record fresh;
+    fresh.handle = h;
+    fresh.leaf = h;
+    fresh.ownerId = owner.instanceId();
+    fresh.name = std::string(name);
+    fresh.token = nextToken_++;
+    const RoutineId id = records_.add(std::move(fresh));
     h.promise().scheduler = this;
     h.promise().id = id;
-    byOwner_[rec.ownerId].push_back(index);
-    resume(index);
+    byOwner_[owner.instanceId()].push_back(id.index);
+    resume(id.index);
     return alive(id) ? id : RoutineId{};
 }
 
 RoutineScheduler::Record* RoutineScheduler::find(RoutineId id) {
-    if (!id || id.index >= records_.size()) return nullptr;
-    Record& r = records_[id.index];
-    return (r.live && r.generation == id.generation) ? &r : nullptr;
+    return records_.get(id);
 }
 
 const RoutineScheduler::Record* RoutineScheduler::find(RoutineId id) const {
@@ -108,9 +94,8 @@ void RoutineScheduler::stopAll(const Behaviour& owner, std::string_view name) {
     if (it == byOwner_.end()) return;
     std::vector<uint32_t> indices = it->second;  // release() edits the owner list
     for (uint32_t i : indices) {
-        Record& r = records_[i];
-        if (!r.live || (!name.empty() && r.name != name)) continue;
-        stop(RoutineId{i, r.generation});
+        if (!records_.live(i) || (!name.empty() && records_[i].name != name)) continue;
+        stop(records_.idAt(i));
     }
 }
 
@@ -119,7 +104,7 @@ bool RoutineScheduler::hasNamed(const Behaviour& owner, std::string_view name) c
     if (it == byOwner_.end()) return false;
     return std::any_of(it->second.begin(), it->second.end(), [&](uint32_t i) {
         const Record& r = records_[i];
-        return r.live && !r.stopRequested && r.name == name;
+        return records_.live(i) && !r.stopRequested && r.name == name;
     });
 }
 
@@ -149,8 +134,8 @@ void RoutineScheduler::resume(uint32_t index) {
 }
 
 void RoutineScheduler::release(uint32_t index) {
+    if (!records_.live(index)) return;
     Record& r = records_[index];
-    if (!r.live) return;
     Routine::Handle h = r.handle;
     auto it = byOwner_.find(r.ownerId);
     if (it != byOwner_.end()) {
@@ -158,15 +143,10 @@ void RoutineScheduler::release(uint32_t index) {
         v.erase(std::remove(v.begin(), v.end(), index), v.end());
         if (v.empty()) byOwner_.erase(it);
     }
-    r.live = false;
     r.handle = {};
     r.leaf = {};
     r.name.clear();
-    ++r.generation;
-    if (r.generation == 0) r.generation = 1;
-    r.nextFree = freeHead_;
-    freeHead_ = index + 1;
-    --liveCount_;
+    records_.remove(index);
     if (h) h.destroy();  // locals of the routine are destroyed here
 }
 
@@ -181,8 +161,7 @@ void RoutineScheduler::resumeDue(double now) {
             later.push_back(t);
             continue;
         }
-        Record& r = records_[t.index];
-        if (!r.live || r.token != t.token) continue;  // stopped, or re-queued since
+        if (!records_.live(t.index) || records_[t.index].token != t.token) continue;  // stopped, or re-queued since
         resume(t.index);
     }
     for (const Timer& t : later) timers_.push(t);
@@ -190,8 +169,7 @@ void RoutineScheduler::resumeDue(double now) {
     std::vector<FrameWait> waits;
     waits.swap(frameWaits_);
     for (const FrameWait& w : waits) {
-        Record& r = records_[w.index];
-        if (!r.live || r.token != w.token) continue;
+        if (!records_.live(w.index) || records_[w.index].token != w.token) continue;
         resume(w.index);
     }
 }

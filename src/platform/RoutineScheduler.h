@@ -35,7 +35,7 @@ public:
     /// Whether `owner` has a live routine started under `name`.
     bool hasNamed(const Behaviour& owner, std::string_view name) const;
     /// Live routines.
-    size_t count() const { return liveCount_; }
+    size_t count() const { return records_.liveCount(); }
 
     /// Resumes routines whose wait has ended at game time `now`, then those waiting for a frame.
     /// A routine resumes at most once per call.
@@ -56,10 +56,7 @@ private:
         Routine::Handle leaf{};    // where the routine is suspended now
         uint64_t ownerId = 0;  // instance id of the owning behaviour
         std::string name;
-        uint32_t generation = 1;
-        uint32_t nextFree = 0;
         uint64_t token = 0;  // bumped at every suspension; stale queue entries are skipped
-        bool live = false;
         bool running = false;
         bool stopRequested = false;
     };
@@ -80,9 +77,7 @@ private:
     void resume(uint32_t index);
     void release(uint32_t index);
 
-    std::vector<Record> records_;
-    uint32_t freeHead_ = 0;  // 1-based
-    size_t liveCount_ = 0;
+    SlotTable<RoutineId, Record> records_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> byOwner_;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
     std::vector<FrameWait> frameWaits_;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kDueEpsilon = 1e-9;
 constexpr uint32_t kMaxWorlds = 255;
+constexpr uint32_t kMaxWorldGeneration = 0xFFFFFFu;
 
 struct WorldEntry {
     World* world = nullptr;
@@ -23,11 +24,12 @@ WorldEntry g_worlds[kMaxWorlds];
 uint64_t g_nextInstanceId = 1;
 
 uint32_t registerWorld(World* w) {
+    // World keys hold 24 bits of generation; a slot that has used them all is retired, as in
+    // every slot table (platform/Handle.h).
     for (uint32_t i = 0; i < kMaxWorlds; ++i) {
-        if (!g_worlds[i].world) {
+        if (!g_worlds[i].world && g_worlds[i].generation < kMaxWorldGeneration) {
             g_worlds[i].world = w;
-            g_worlds[i].generation = (g_worlds[i].generation + 1) & 0xFFFFFFu;
-            if (g_worlds[i].generation == 0) g_worlds[i].generation = 1;
+            ++g_worlds[i].generation;
             return (i + 1) | (g_worlds[i].generation << 8);
         }
     }
@@ -64,35 +66,19 @@ World::~World() {
 // --- slots ------------------------------------------------------------------------
 
 Object* World::resolveSlot(uint32_t index, uint32_t generation) const {
-    if (index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[index];
-    return s.generation == generation ? s.ptr : nullptr;
+    Object* const* o = slots_.get({index, generation});
+    return o ? *o : nullptr;
 }
 
 void World::registerObject(Object& o) {
-    uint32_t index;
-    if (freeHead_) {
-        index = freeHead_ - 1;
-        freeHead_ = slots_[index].nextFree;
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back(Slot{nullptr, 1, 0});
-        owned_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    s.ptr = &o;
+    const auto id = slots_.add(&o);
+    if (owned_.size() < slots_.size()) owned_.emplace_back();
     o.world_ = this;
-    o.key_ = RefKey{worldKey_, index, s.generation};
+    o.key_ = RefKey{worldKey_, id.index, id.generation};
     o.instanceId_ = g_nextInstanceId++;
 }
 
-void World::releaseSlot(Object& o) {
-    Slot& s = slots_[o.key_.index];
-    s.ptr = nullptr;
-    if (++s.generation == 0) s.generation = 1;
-    s.nextFree = freeHead_;
-    freeHead_ = o.key_.index + 1;
-}
+void World::releaseSlot(Object& o) { slots_.remove(o.key_.index); }
 
 // --- creation -----------------------------------------------------------------------
 

@@ -198,11 +198,6 @@ private:
     friend class Behaviour;
     friend Object* detail::resolve(const RefKey& key);
 
-    struct Slot {
-        Object* ptr = nullptr;
-        uint32_t generation = 0;
-        uint32_t nextFree = 0;
-    };
     struct PendingCall {
         Ref<Behaviour> target;
         ClassInfo::OpFn fn = nullptr;
@@ -238,8 +233,8 @@ private:
 
     Kind kind_;
     uint32_t worldKey_ = 0;
-    std::vector<Slot> slots_;
-    uint32_t freeHead_ = 0;  // 1-based; 0 = empty free list
+    struct ObjectTag;
+    SlotTable<Handle<ObjectTag>, Object*> slots_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // index = slot index
     std::vector<GameObject*> roots_;
     size_t objectCount_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 namespace engine::nav {
@@ -36,15 +37,7 @@ struct AgentParams {
     float stoppingDistance = 0.f;  ///< halts this far (path length) from the destination, units, >= 0
 };
 
-/// Generational handle to an agent. Generation 0 is "none"; a removed agent's id stays invalid
-/// even after its slot is reused.
-struct AgentId {
-    uint32_t index = 0;       ///< slot in the world
-    uint32_t generation = 0;  ///< 0 = none
-
-    constexpr bool operator==(const AgentId&) const = default;
-    /// True unless this is the none id (says nothing about whether the agent still exists).
-    constexpr explicit operator bool() const { return generation != 0; }
-};
+// An agent is named by an AgentId (platform/Handle.h); a removed agent's id stays invalid even
+// after its slot is reused.
 
 }  // namespace engine::nav

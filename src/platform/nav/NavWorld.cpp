@@ -101,8 +101,6 @@ struct Agent {
     NavPoint at;
     float vx = 0, vz = 0;
     AgentParams params;
-    uint32_t generation = 0;
-    bool alive = false;
     bool hasDest = false;
     bool stopped = false;
     bool arrived = false;
@@ -174,8 +172,7 @@ struct NavWorld::State {
     NavMeshPtr mesh;
     NavQuery query;
     FieldDesc field;
-    std::vector<Agent> agents;
-    std::vector<uint32_t> freeSlots;  // LIFO: reuse order depends only on the call sequence
+    SlotTable<AgentId, Agent> agents;
     std::deque<PathRequest> requests;
     AgentGrid grid;
     float gridCell = 0;
@@ -187,12 +184,8 @@ struct NavWorld::State {
     float peakWait = 0;
     long long searches = 0;
 
-    Agent* get(AgentId id) {
-        if (!id || id.index >= agents.size()) return nullptr;
-        Agent& a = agents[id.index];
-        return a.alive && a.generation == id.generation ? &a : nullptr;
-    }
-    const Agent* get(AgentId id) const { return const_cast<State*>(this)->get(id); }
+    Agent* get(AgentId id) { return agents.get(id); }
+    const Agent* get(AgentId id) const { return agents.get(id); }
 
     void setDirect(Agent& a);
     void adoptPath(Agent& a, NavPath&& p);
@@ -251,7 +244,7 @@ void NavWorld::State::queuePath(Agent& a, uint32_t slot) {
     if (a.waiting) return;  // the queued search will use the newest goal
     a.waiting = true;
     a.waitSince = clock;
-    requests.push_back({slot, a.generation, clock});
+    requests.push_back({slot, agents.idAt(slot).generation, clock});
     if (a.path.corners.empty()) setDirect(a);  // head that way meanwhile; walls slide it along
 }
 
@@ -319,8 +312,8 @@ void NavWorld::State::gatherBodies() {
     arrivals.clear();
     float maxRadius = 0;
     for (uint32_t i = 0; i < agents.size(); ++i) {
+        if (!agents.live(i)) continue;
         const Agent& a = agents[i];
-        if (!a.alive) continue;
         if (a.hasDest && a.arrived) arrivals.push_back({goalKey(a.goal), 1});
         bodies.push_back(
             {a.at.x, a.at.z, a.vx, a.vz, a.goal.x, a.goal.z, a.params.radius, i, a.holding(), a.hasDest && a.arrived});
@@ -515,7 +508,7 @@ NavWorld& NavWorld::operator=(NavWorld&&) noexcept = default;
 bool NavWorld::build(const FieldDesc& field, std::string* error) {
     State& s = *s_;
     for (uint32_t i = 0; i < s.agents.size(); ++i)
-        if (s.agents[i].alive) removeAgent({i, s.agents[i].generation});
+        if (s.agents.live(i)) removeAgent(s.agents.idAt(i));
     s.requests.clear();
     s.query = NavQuery{};
     s.mesh.reset();
@@ -542,31 +535,17 @@ AgentId NavWorld::addAgent(const Vec3& position, const AgentParams& params, std:
     if (std::string bad = checkParams(params); !bad.empty()) return refuse(error, bad);
     const NavPoint at = s.query.snap(position.x, position.z);
     if (!at.poly) return refuse(error, "no walkable ground near the position");
-    uint32_t slot = static_cast<uint32_t>(s.agents.size());
-    if (!s.freeSlots.empty()) {
-        slot = s.freeSlots.back();
-        s.freeSlots.pop_back();
-    } else {
-        s.agents.emplace_back();
-    }
-    Agent& a = s.agents[slot];
-    uint32_t generation = a.generation + 1;
-    if (generation == 0) generation = 1;
-    a = Agent{};
-    a.generation = generation;
-    a.alive = true;
+    Agent a;
     a.at = at;
     a.params = params;
-    return {slot, generation};
+    return s.agents.add(std::move(a));
 }
 
 void NavWorld::removeAgent(AgentId id) {
     Agent* a = s_->get(id);
     if (!a) return;
-    const uint32_t generation = a->generation;
     *a = Agent{};
-    a->generation = generation;
-    s_->freeSlots.push_back(id.index);
+    s_->agents.remove(id.index);
 }
 
 bool NavWorld::valid(AgentId id) const { return s_->get(id) != nullptr; }
@@ -680,18 +659,19 @@ void NavWorld::update(float dt) {
     s.gatherBodies();
     s.steps.resize(s.agents.size());
     for (uint32_t i = 0; i < s.agents.size(); ++i)
-        if (s.agents[i].alive) s.steps[i] = s.steer(s.agents[i], i, dt);
+        if (s.agents.live(i)) s.steps[i] = s.steer(s.agents[i], i, dt);
     s.moving = 0;
     for (uint32_t i = 0; i < s.agents.size(); ++i)
-        if (s.agents[i].alive) s.commit(s.agents[i], s.steps[i], dt);
+        if (s.agents.live(i)) s.commit(s.agents[i], s.steps[i], dt);
     s.clock += dt;
 }
 
 NavWorld::Stats NavWorld::stats() const {
     const State& s = *s_;
     Stats out;
-    for (const Agent& a : s.agents) {
-        if (!a.alive) continue;
+    for (uint32_t i = 0; i < s.agents.size(); ++i) {
+        if (!s.agents.live(i)) continue;
+        const Agent& a = s.agents[i];
         ++out.agents;
         if (!a.waiting) continue;
         ++out.waitingForPath;

@@ -142,27 +142,11 @@ bool TriggerWorld::overlaps(const Box& b, const Capsule& c) {
 // --- handles -------------------------------------------------------------------------------
 
 ShapeId TriggerWorld::allocate(bool isVolume, uint32_t dense) {
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        if (slots_.size() >= std::numeric_limits<uint32_t>::max())
-            throw std::length_error("TriggerWorld: out of shape slots");
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    s.dense = dense;
-    s.isVolume = isVolume;
-    s.alive = true;
-    return {index, s.generation};
+    return slots_.add(Slot{dense, isVolume});
 }
 
 const TriggerWorld::Slot* TriggerWorld::find(ShapeId id) const {
-    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return (s.alive && s.generation == id.generation) ? &s : nullptr;
+    return slots_.get(id);
 }
 
 const TriggerWorld::Slot& TriggerWorld::slotFor(ShapeId id, const char* call) const {
@@ -220,8 +204,8 @@ ShapeId TriggerWorld::addVolume(const Box& box, uint64_t user) {
 bool TriggerWorld::remove(ShapeId id) {
     const Slot* found = find(id);
     if (!found) return false;
-    Slot& s = slots_[id.index];
-    s.alive = false;
+    const Slot& s = *found;
+    slots_.kill(id.index);
     if (s.isVolume) {
         volumes_[s.dense].alive = false;
         --volumeCount_;
@@ -390,9 +374,8 @@ void TriggerWorld::collectHits(const VolumeRec& v, std::vector<uint32_t>& hits) 
 // --- reporting -----------------------------------------------------------------------------
 
 void TriggerWorld::emit(EventKind kind, const VolumeRec& v, uint32_t colliderSlot) {
-    const Slot& cs = slots_[colliderSlot];
-    events_.push_back({kind, {v.slot, slots_[v.slot].generation}, {colliderSlot, cs.generation},
-                       v.user, colliders_[cs.dense].user});
+    events_.push_back({kind, slots_.idAt(v.slot), slots_.idAt(colliderSlot), v.user,
+                       colliders_[slots_[colliderSlot].dense].user});
 }
 
 // Merges the volume's sorted contacts from the last step with this step's sorted hits.
@@ -430,8 +413,7 @@ void TriggerWorld::releaseRemoved() {
             slots_[colliders_[s.dense].slot].dense = s.dense;
             colliders_.pop_back();
         }
-        // A slot whose generation would wrap to "none" is retired instead of reused.
-        if (++s.generation != 0) freeSlots_.push_back(index);
+        slots_.recycle(index);
     }
     removed_.clear();
 }

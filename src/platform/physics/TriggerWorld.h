@@ -15,6 +15,7 @@
 // Order: by volume index, then collider index (ShapeId::index). The same sequence of calls
 // always yields the same reports.
 
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 #include <cstdint>
@@ -22,17 +23,8 @@
 
 namespace engine::phys {
 
-/// Handle to a collider or volume. Generation 0 means "no shape"; a handle goes stale when
-/// its shape is removed, and a reused slot gets a new generation.
-struct ShapeId {
-    uint32_t index = 0;       ///< Slot number; also the sort key of reports.
-    uint32_t generation = 0;  ///< 0 = none; otherwise must match the slot's current generation.
-
-    /// True when this is not the "no shape" value (says nothing about staleness).
-    constexpr explicit operator bool() const { return generation != 0; }
-    /// Same slot and generation.
-    constexpr bool operator==(const ShapeId&) const = default;
-};
+// A collider or volume is named by a ShapeId (platform/Handle.h); its index is also the sort key
+// of reports. It goes stale when its shape is removed.
 
 /// Upright capsule: vertical axis through `center`; radius >= 0; height (world units) is the
 /// total height including both caps and must be >= 2 * radius.
@@ -120,10 +112,8 @@ public:
 
 private:  // internals, not part of the contract
     struct Slot {
-        uint32_t generation = 1;
         uint32_t dense = 0;  ///< Index into colliders_ or volumes_.
         bool isVolume = false;
-        bool alive = false;
     };
     struct ColliderRec {
         Capsule shape;
@@ -171,8 +161,7 @@ private:  // internals, not part of the contract
     void emit(EventKind kind, const VolumeRec& v, uint32_t colliderSlot);
     void releaseRemoved();
 
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
+    SlotTable<ShapeId, Slot> slots_;  // a removed shape's slot is recycled at the next step
     std::vector<uint32_t> removed_;  ///< Slots removed since the last step, freed after it.
     std::vector<ColliderRec> colliders_;
     std::vector<VolumeRec> volumes_;

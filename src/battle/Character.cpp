@@ -86,10 +86,29 @@ Routine Character::nextDecision() {
     }
 }
 
+namespace {
+// Stopping distance of the run to the base point: well inside the distance at which a unit wins.
+constexpr float kBaseStoppingDistance = 0.45f;
+
+void setStoppingDistanceIfChanged(engine::NavAgent& agent, float d) {
+    if (agent.stoppingDistance() != d) agent.setStoppingDistance(d);
+}
+}  // namespace
+
 void Character::approach(const GameObject& target, float d) {
-    if (!agent || d <= agent->stoppingDistance()) return;
+    if (!agent) return;
+    if (fightStoppingDistance_ >= 0) setStoppingDistanceIfChanged(*agent, fightStoppingDistance_);
+    if (d <= agent->stoppingDistance()) return;
     agent->setDestination(target.position());
+    if (d >= minAttackDistance) agent->resume();  // judged by where the units stand
     run();
+}
+
+void Character::runToBase() {
+    if (!agent) return;
+    if (fightStoppingDistance_ < 0) fightStoppingDistance_ = agent->stoppingDistance();
+    setStoppingDistanceIfChanged(*agent, std::min(fightStoppingDistance_, kBaseStoppingDistance));
+    agent->setDestination(basePos);
 }
 
 Routine Character::stateCoroutine() {
@@ -99,7 +118,7 @@ Routine Character::stateCoroutine() {
         GameObject* target = currentTarget.get();
         if (!target) {
             TryWinMatch();
-            if (agent) agent->setDestination(basePos);
+            runToBase();
             run();
             continue;
         }

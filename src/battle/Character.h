@@ -141,8 +141,12 @@ public:
 protected:
     /// The pause before a decision: 0.1 s the first time, then agentFreq.
     engine::Routine nextDecision();
-    /// Runs toward a target `d` away unless it is within the agent's stopping distance.
+    /// Runs toward a target `d` away unless it is within the agent's stopping distance. A unit
+    /// whose target is out of reach never stays settled short of it behind a crowd.
     void approach(const engine::GameObject& target, float d);
+    /// Gives the agent the base point as its destination, with a stopping distance that lets it
+    /// get close enough to win there. The next approach restores the kind's stopping distance.
+    void runToBase();
     /// Turns about the vertical axis toward a point taken at the unit's own height.
     void faceFlat(const Vec3& p);
     /// The common start-up's steps, for kinds that reuse them.
@@ -153,6 +157,8 @@ protected:
 
 private:
     Doer killer_;  // who brought the lives to 0, until the death is recorded
+    /// The kind's own stopping distance, kept while the run to the base has lowered it (< 0: not yet).
+    float fightStoppingDistance_ = -1;
 };
 
 }  // namespace game

@@ -132,6 +132,10 @@ float NavAgent::remainingDistance() const {
 
 bool NavAgent::onNavMesh() const { return id_ && service_ && service_->nav_.valid(id_); }
 
+void NavAgent::resume() {
+    if (id_ && service_) service_->nav_.resume(id_);
+}
+
 void NavAgent::warp(const Vec3& p) {
     gameObject().setPosition(p);
     if (id_ && service_) {

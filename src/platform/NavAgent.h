@@ -72,6 +72,8 @@ public:
     bool onNavMesh() const;
     /// Moves the agent (and its object) to `p` at once.
     void warp(const Vec3& p);
+    /// Walks on when a crowd made the agent settle short of its stopping point.
+    void resume();
 
     void onEnable() override;
     void onDisable() override;

@@ -24,7 +24,7 @@ float KindUnit::clipLength(std::string_view word) const {
 
 void KindUnit::headForBase() {
     TryWinMatch();
-    if (agent) agent->setDestination(basePos);
+    runToBase();
     run();
 }
 

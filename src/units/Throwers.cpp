@@ -24,7 +24,7 @@ void Freezer2::noTarget() {
     TryWinMatch();
     engine::GameObject* enemies = enemiesParent.get();
     if (enemies && enemies->childCount() > 0) return;  // every enemy is frozen: no new order
-    if (agent) agent->setDestination(basePos);
+    runToBase();
     run();
 }
 

@@ -217,6 +217,26 @@ TEST_F(NavWorldTest, FiveHundredAgentsOnOneSpotSpreadOut) {
     }
 }
 
+TEST_F(NavWorldTest, ResumedAgentWalksOnOnceTheCrowdThatHeldItBackIsGone) {
+    const Vec3 goal{0, 0, 8};
+    const AgentId front = add(goal);
+    world.setDestination(front, goal);
+    const AgentId back = add({0, 0, 4}, 0.5f);
+    world.setDestination(back, goal);
+    run(3);
+    const float settled = groundDistance(world.position(back), goal);
+    EXPECT_GT(settled, 0.6f) << "the agent on the goal did not hold the other back";
+    world.removeAgent(front);
+    run(0.5f);
+    world.resume(back);
+    run(2);
+    EXPECT_LE(groundDistance(world.position(back), goal), 0.52f);
+    world.resume(back);  // at its stopping point: stays
+    run(1);
+    EXPECT_LE(groundDistance(world.position(back), goal), 0.52f);
+    EXPECT_GE(groundDistance(world.position(back), goal), 0.45f);
+}
+
 TEST_F(NavWorldTest, DestinationChangesReplanOnlyWhenTheyMatter) {
     AgentId a = add({0, 0, -6});
     world.setDestination(a, {0, 0, 6});

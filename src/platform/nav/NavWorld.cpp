@@ -629,6 +629,11 @@ void NavWorld::warp(AgentId id, const Vec3& position) {
     }
 }
 
+void NavWorld::resume(AgentId id) {
+    Agent* a = s_->get(id);
+    if (a && a->arrived && a->arrivedLeft > kArriveSlack) a->arrived = false;
+}
+
 Vec3 NavWorld::position(AgentId id) const {
     const Agent* a = s_->get(id);
     return a ? Vec3{a->at.x, 0, a->at.z} : Vec3{};

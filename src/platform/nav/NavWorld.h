@@ -74,6 +74,10 @@ public:
     float stoppingDistance(AgentId id) const;
     /// Teleports to the walkable point nearest position, with zero velocity; keeps the destination.
     void warp(AgentId id, const Vec3& position);
+    /// Sets an agent that settled short of its stopping point (pressed into a crowd gathered at the
+    /// same goal) walking on; it settles again if the crowd still holds it back. No effect on an
+    /// agent under way or one at its stopping point.
+    void resume(AgentId id);
 
     /// On the ground plane (y = 0); zero for stale ids.
     Vec3 position(AgentId id) const;

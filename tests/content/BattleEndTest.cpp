@@ -6,12 +6,12 @@
 #include <string>
 #include <tuple>
 
-#include "BattleFixture.h"
+#include "common/BattleContext.h"
 #include "battle/AI.h"
 #include "battle/Character.h"
 #include "battle/GameManager.h"
 
-using namespace contenttest;
+using namespace testctx;
 using engine::GameObject;
 using game::BattleEvent;
 using game::UiState;
@@ -19,7 +19,7 @@ using K = game::unitIdentification;
 
 namespace {
 
-const BattleEvent* gameOver(const BattleFixture& f) {
+const BattleEvent* gameOver(const BattleContext& f) {
     for (const auto& e : f.events)
         if (e.kind == BattleEvent::Kind::game_over) return &e;
     return nullptr;
@@ -34,7 +34,7 @@ class WinAtTheBase : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(WinAtTheBase, LoneUnitWinsWhileTheEnemyHasUnitsToDeploy) {
     const auto kind = static_cast<K>(std::get<0>(GetParam()));
     const int location = std::get<1>(GetParam());
-    BattleFixture f;
+    BattleContext f;
     f.setUp(UiState::studio, location, {{kind, 1}}, {{K::karate, 3}});
     f.loadBattle();
     f.step();
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKindEveryField, WinAtTheBase,
 TEST(BattleEndTest, PackedMeleeMirrorFightsUntilOneSideIsGone) {
     for (uint64_t seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        BattleFixture f(seed);
+        BattleContext f(seed);
         f.setUp(UiState::studio, 2, {{K::brute, 10}}, {{K::brute, 10}});
         f.loadBattle();
         EXPECT_TRUE(f.runUntilGameOver(900)) << "the battle froze";

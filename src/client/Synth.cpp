@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "client/Music.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -755,6 +756,7 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
 }
 
 void fillClipSamples(engine::World& w, std::ostream& messages) {
+    fillMusicClips(w);  // first, so the music source's clip is not taken for an unknown cue
     ClipFiller filler(w.service<CueLibrary>(), messages);
     for (engine::GameObject* root : w.rootObjects()) {
         for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) filler.fill(s->clip);

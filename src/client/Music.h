@@ -1,0 +1,37 @@
+#pragma once
+// The background music, composed and played in code: calm tracks for the menu and the start of
+// a battle, and an attack track for each, in the same key, for the heat of the battle.
+//
+// A track is a loop of whole bars (a minute or more) with a melody over a chord progression,
+// pads and an arpeggio for the harmony, a bass line and drums. Note tails and echoes that run
+// past the end wrap round to the start, so the loop has no seam. The same name always gives the
+// same samples.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+/// The rate the music is made at (the mixer resamples): a third less memory than 48 kHz and
+/// nothing above 16 kHz that the instruments need.
+constexpr int kMusicSampleRate = 32000;
+
+/// The names of the tracks, in pairs: "calm0", "attack0", "calm1", "attack1".
+std::vector<std::string> musicTrackNames();
+
+/// The track `name` as mono samples at `sampleRate` (peak at most 0.75), or nullptr for a name
+/// that is not a track. Throws std::invalid_argument for a rate outside 8000..192000 Hz.
+std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate = kMusicSampleRate);
+
+/// Gives samples to the music manager's tracks in `w` (its calm and attack lists and its source's
+/// clip) that have none, each track made once per world; the tracks missing are made side by side
+/// on their own threads. fillClipSamples calls this first.
+void fillMusicClips(engine::World& w);
+
+}  // namespace client

@@ -1,0 +1,93 @@
+#include "flow/battleEndControls.h"
+
+#include <string>
+
+#include "flow/SavedKeys.h"
+#include "flow/UiManager.h"
+#include "platform/PreferencesStore.h"
+#include "platform/World.h"
+#include "platform/ui/SceneTransition.h"
+#include "platform/ui/UiElements.h"
+#include "setup/selectedUnitsDetails.h"
+
+namespace game {
+
+namespace {
+
+selectedUnitsDetails* record() { return selectedUnitsDetails::Instance.get(); }
+UiState modeOfBattle() {
+    const selectedUnitsDetails* rec = record();
+    return rec ? rec->gameMode : UiState::home;
+}
+
+void retarget(engine::GameObject& g, const char* scene) {
+    if (auto* t = g.getComponent<engine::SceneTransition>()) t->targetScene = scene;
+}
+
+}  // namespace
+
+void nextLevelButton::describe(engine::ClassInfo::Builder<nextLevelButton>& b) {
+    b.op("pressNext", &nextLevelButton::pressNext);
+}
+
+void nextLevelButton::awake() {
+    const selectedUnitsDetails* rec = record();
+    const UiState mode = modeOfBattle();
+    if (mode == UiState::studio || (mode == UiState::tutorial && rec && !rec->playerTroops2))
+        world().destroy(gameObject());
+}
+
+void nextLevelButton::pressNext() {
+    selectedUnitsDetails* rec = record();
+    const UiState mode = modeOfBattle();
+    if (mode == UiState::random) {
+        retarget(gameObject(), "Game");
+        UiManager::startRandomBattle(gameObject());
+    } else if (mode == UiState::tutorial && rec && rec->playerTroops2) {
+        rec->prepareNextTutorial();
+        retarget(gameObject(), "Game");
+    } else {
+        world().preferences().setInt(SavedKeys::next_level_campaign, 1);
+    }
+}
+
+void randomNextLevel::describe(engine::ClassInfo::Builder<randomNextLevel>& b) {
+    b.op("pressNext", &randomNextLevel::pressNext);
+}
+
+void randomNextLevel::awake() {
+    if (modeOfBattle() != UiState::random) world().destroy(gameObject());
+}
+
+void randomNextLevel::pressNext() {
+    world().setTimeScale(1);
+    UiManager::startRandomBattle(gameObject());
+}
+
+void uiUtilities::start() {
+    engine::ObjectRef keep;
+    switch (modeOfBattle()) {
+        case UiState::campaign: keep = message; break;
+        case UiState::studio: keep = studio; break;
+        case UiState::random: keep = random; break;
+        default: keep = tutorial; break;
+    }
+    for (const engine::ObjectRef* part : {&message, &studio, &random, &tutorial})
+        if (engine::GameObject* g = part->get(); g && part->key() != keep.key()) world().destroy(*g);
+    if (modeOfBattle() != UiState::campaign) return;
+    engine::GameObject* m = message.get();
+    engine::Text* text = m ? m->getComponentInChildren<engine::Text>(true) : nullptr;
+    if (!text) return;
+    const selectedUnitsDetails* rec = record();
+    const std::string number = std::to_string(rec ? rec->locationIndex : 0);
+    std::string out;
+    for (char c : text->text) {
+        if (c == '1')
+            out += number;
+        else
+            out += c;
+    }
+    text->text = out;
+}
+
+}  // namespace game

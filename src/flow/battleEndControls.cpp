@@ -8,6 +8,7 @@
 #include "platform/World.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
+#include "setup/Launch.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game {
@@ -42,7 +43,7 @@ void nextLevelButton::pressNext() {
     const UiState mode = modeOfBattle();
     if (mode == UiState::random) {
         retarget(gameObject(), "Game");
-        UiManager::startRandomBattle(gameObject());
+        startRandomBattle(gameObject());
     } else if (mode == UiState::tutorial && rec && rec->playerTroops2) {
         rec->prepareNextTutorial();
         retarget(gameObject(), "Game");
@@ -61,7 +62,7 @@ void randomNextLevel::awake() {
 
 void randomNextLevel::pressNext() {
     world().setTimeScale(1);
-    UiManager::startRandomBattle(gameObject());
+    startRandomBattle(gameObject());
 }
 
 void uiUtilities::start() {

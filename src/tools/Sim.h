@@ -41,6 +41,7 @@ struct RunOptions : LaunchOptions {
     std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line (a recording)
     bool events = false;
     std::optional<std::string> prefsPath;
+    std::optional<std::string> timeline;  ///< FILE.png or FILE.json: the battle's timeline
 };
 
 /// Checks options that CLI parsing cannot (throws ArgumentError).

@@ -51,6 +51,7 @@ struct BalanceOptions {
     int jobs = 0;
     uint64_t seed = 1;
     double maxTime = 900;
+    std::string kinds;  ///< "karate,spear,...": only these kinds (default: all)
     std::optional<std::string> png;
 };
 /// Every kind against every kind at equal cost, as one JSON object (and a heatmap when asked).

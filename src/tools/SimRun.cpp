@@ -13,6 +13,7 @@
 #include "platform/GlobalRandom.h"
 #include "platform/ui/UiElements.h"
 #include "tools/SimCommon.h"
+#include "tools/SimTimeline.h"
 
 namespace game::sim {
 
@@ -212,11 +213,15 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
 }
 
 void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
+    if (o.timeline) checkTimelinePath(*o.timeline);
     UnitNumbers numbers;
+    std::vector<BattleEvent> seen;
     BattleResult r = simulateBattle(content, o, [&](const BattleEvent& e) {
         if (o.events) out << eventJson(e, numbers).dump() << '\n';
+        if (o.timeline) seen.push_back(e);
     });
     out << r.summary << '\n';
+    if (o.timeline) writeTimeline(*o.timeline, seen, r);
 }
 
 }  // namespace game::sim

@@ -8,6 +8,7 @@
 //   battle-sim catalogue --json
 //   battle-sim bench --per-side 500 [--seconds 20] [--seed 1]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
+//   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
 
 #include <CLI/CLI.hpp>
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds")->capture_default_str();
     runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
     runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
+    std::string timelinePath;
+    runCmd->add_option("--timeline", timelinePath, "also write the battle's timeline: FILE.png (a chart) or FILE.json");
     std::string prefsPath;
     runCmd->add_option("--prefs", prefsPath, "preferences file to use (default: a fresh one in memory)");
 
@@ -100,6 +103,17 @@ int main(int argc, char** argv) {
     oddsCmd->add_option("--max-time", odds.maxTime, "game-time cap per battle in seconds")->capture_default_str();
     oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
 
+    game::sim::BalanceOptions balance;
+    std::string balancePng;
+    CLI::App* balanceCmd = app.add_subcommand("balance", "every kind against every kind at equal cost");
+    balanceCmd->add_option("--budget", balance.budget, "cost of each side's army")->capture_default_str();
+    balanceCmd->add_option("--runs", balance.runs, "battles per ordered pair of kinds")->capture_default_str();
+    balanceCmd->add_option("--jobs", balance.jobs, "worker processes (default: every core)");
+    balanceCmd->add_option("--seed", balance.seed, "seed the battles' seeds derive from")->capture_default_str();
+    balanceCmd->add_option("--max-time", balance.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+    balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
+    balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -125,6 +139,7 @@ int main(int argc, char** argv) {
             if (seedValue >= 0) run.seed = seedOf(seedValue, "--seed");
             for (auto& s : selects) run.selects.push_back(parseSelect(s));
             if (!prefsPath.empty()) run.prefsPath = prefsPath;
+            if (!timelinePath.empty()) run.timeline = timelinePath;
             game::sim::runBattle(*content, run, std::cout);
         } else if (*armyCmd) {
             if (!army.random) army.battle = armyBattle;
@@ -137,6 +152,9 @@ int main(int argc, char** argv) {
             game::sim::runBench(*content, bench, std::cout);
         } else if (*oddsCmd) {
             game::sim::runOdds(*content, odds, std::cout, &std::cerr);
+        } else if (*balanceCmd) {
+            if (!balancePng.empty()) balance.png = balancePng;
+            game::sim::runBalance(*content, balance, std::cout, &std::cerr);
         }
     } catch (const game::sim::ArgumentError& e) {
         std::cerr << "battle-sim: " << e.message << '\n';

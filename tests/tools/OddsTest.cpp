@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -214,4 +215,71 @@ TEST(OddsTest, BadOptionsNameTheArgument) {
     b = o;
     b.jobs = -2;
     fails(b, "--jobs");
+}
+
+namespace {
+
+json balanceOf(sim::BalanceOptions o) {
+    std::ostringstream out;
+    sim::runBalance(content(), o, out, nullptr);
+    return json::parse(out.str());
+}
+
+}  // namespace
+
+TEST(BalanceTest, EqualCostArmiesAMatrixAndRanksThatDoNotDependOnTheWorkers) {
+    sim::BalanceOptions o;
+    o.kinds = "hunter,karate,brute";
+    o.budget = 3000;
+    o.runs = 2;
+    o.jobs = 1;
+    const auto png = std::filesystem::temp_directory_path() / "balance-test.png";
+    std::filesystem::remove(png);
+    o.png = png.string();
+    json a = balanceOf(o);
+    o.jobs = 3;
+    o.png.reset();
+    json b = balanceOf(o);
+    a.erase("wall");
+    b.erase("wall");
+    EXPECT_EQ(a, b);
+
+    // Catalogue order; counts are floor(budget / price) and at least 1.
+    ASSERT_EQ(a["kinds"].size(), 3u);
+    EXPECT_EQ(a["kinds"][0]["kind"], "karate");
+    EXPECT_EQ(a["kinds"][0]["count"], 15);
+    EXPECT_EQ(a["kinds"][1]["kind"], "brute");
+    EXPECT_EQ(a["kinds"][1]["count"], 4);
+    EXPECT_EQ(a["kinds"][2]["kind"], "hunter");
+    EXPECT_EQ(a["kinds"][2]["count"], 2);
+    EXPECT_EQ(a["matrix"]["win_rate"].size(), 3u);
+    EXPECT_EQ(a["matrix"]["win_rate"][0].size(), 3u);
+
+    // Every battle between two different kinds is one kind's win and the other's loss.
+    int wins = 0, losses = 0;
+    std::set<int> ranks;
+    for (const json& k : a["kinds"]) {
+        wins += k["wins"].get<int>();
+        losses += k["losses"].get<int>();
+        ranks.insert(k["rank"].get<int>());
+        EXPECT_EQ(k["wins"].get<int>() + k["losses"].get<int>() + k["unfinished"].get<int>(), 2 * 2 * 2);
+    }
+    EXPECT_EQ(wins, losses);
+    EXPECT_EQ(ranks, (std::set<int>{1, 2, 3}));
+    for (const json& k : a["kinds"])
+        for (const json& other : a["kinds"])
+            if (k["rank"] < other["rank"]) {
+                EXPECT_GE(k["score"].get<double>(), other["score"].get<double>());
+            }
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    std::filesystem::remove(png);
+
+    sim::BalanceOptions bad;
+    bad.kinds = "karate";
+    EXPECT_THROW(balanceOf(bad), sim::ArgumentError);
+    bad.kinds = "karate,karate";
+    EXPECT_THROW(balanceOf(bad), sim::ArgumentError);
+    bad.kinds = "";
+    bad.budget = 0;
+    EXPECT_THROW(balanceOf(bad), sim::ArgumentError);
 }

@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/World.h"
 
@@ -36,6 +37,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     w.refreshActive(*this);
     w.notePositionChange();
+    touchTransform();
 }
 
 int GameObject::siblingIndex() const {
@@ -83,14 +85,46 @@ GameObject* GameObject::findChild(std::string_view n) const {
     return nullptr;
 }
 
-Vec3 GameObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+void GameObject::touchTransform() { transformSerial_ = world().nextTransformSerial(); }
+
+uint64_t GameObject::transformStamp() const {
+    uint64_t stamp = 0;
+    for (const GameObject* g = this; g; g = g->parent_) stamp = std::max(stamp, g->transformSerial_);
+    return stamp;
 }
 
-Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+// Team roots and most other parents sit at the origin unturned and unscaled; under them the
+// world transform is the local one and needs no parent math (which would give the same values).
+bool GameObject::worldIsIdentity() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (g->localPosition_ != Vec3{} || g->localRotation_ != Quat{} || g->localScale_ != Vec3::one()) return false;
+    return true;
+}
+
+Vec3 GameObject::lossyScale() const {
+    return parent_ && !parent_->worldIsIdentity() ? parent_->lossyScale().scaled(localScale_) : localScale_;
+}
+
+Quat GameObject::rotation() const {
+    return parent_ && !parent_->worldIsIdentity() ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void GameObject::setRotation(const Quat& q) {
-    localRotation_ = parent_ ? parent_->rotation().inverse() * q : q;
+    localRotation_ = parent_ && !parent_->worldIsIdentity() ? parent_->rotation().inverse() * q : q;
+    touchTransform();
+}
+
+void GameObject::faceGroundDirection(float dx, float dz) {
+    // The turn about +y that takes +z to the direction: half-way between the two, normalised.
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (!(len > 0)) return;
+    const float w = len + dz;
+    Quat q{0, 1, 0, 0};  // facing straight back: half a turn
+    if (w > 1e-6f * len) {
+        const float n = std::sqrt(dx * dx + w * w);
+        q = {0, dx / n, 0, w / n};
+    }
+    setRotation(q);
 }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {
@@ -104,21 +138,26 @@ Vec3 GameObject::inverseTransformPoint(const Vec3& worldPoint) const {
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+Vec3 GameObject::position() const {
+    return parent_ && !parent_->worldIsIdentity() ? parent_->transformPoint(localPosition_) : localPosition_;
+}
 
 void GameObject::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    localPosition_ = parent_ && !parent_->worldIsIdentity() ? parent_->inverseTransformPoint(p) : p;
     world().notePositionChange();
+    touchTransform();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
     world().notePositionChange();
+    touchTransform();
 }
 
 void GameObject::setLocalScale(const Vec3& s) {
     localScale_ = s;
     world().notePositionChange();
+    touchTransform();
 }
 
 void GameObject::lookAt(const Vec3& worldPoint) {

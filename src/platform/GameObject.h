@@ -74,12 +74,15 @@ public:
     Quat rotation() const;
     void setRotation(const Quat& q);
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q; }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        touchTransform();
+    }
     /// World rotation as Euler angles in degrees (yaw about y).
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = Quat::euler(e); }
+    void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
     const Vec3& localScale() const { return localScale_; }
     void setLocalScale(const Vec3& s);
     /// Approximate world scale (product of the local scales up the hierarchy).
@@ -93,6 +96,11 @@ public:
     Vec3 transformPoint(const Vec3& local) const;
     /// World point -> local point.
     Vec3 inverseTransformPoint(const Vec3& world) const;
+    /// Grows whenever this object's transform or that of an ancestor is set (or the object is
+    /// reparented): equal stamps mean the world transform has not changed.
+    uint64_t transformStamp() const;
+    /// Turns +z toward the ground-plane direction (dx, dz) about +y only; ignored when it is zero.
+    void faceGroundDirection(float dx, float dz);
 
     // --- components -----------------------------------------------------------
     /// Adds a component; in a running world it awakes (and is enabled) at once when the object is active.
@@ -147,6 +155,10 @@ private:
     friend class World;
     GameObject() = default;
     void attach(std::unique_ptr<Component> c);
+    void touchTransform();
+    /// Whether this object's world transform is the identity (every local transform up the
+    /// hierarchy is), so that children's local values are their world values.
+    bool worldIsIdentity() const;
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !isTemplateObject()) return;
@@ -168,6 +180,7 @@ private:
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t creationSerial_ = 0;
+    uint64_t transformSerial_ = 0;
     uint64_t childrenVersion_ = 0;
 };
 

@@ -40,6 +40,7 @@ void NavigationService::join(NavAgent& a) {
     if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
     a.lastWritten_ = nav_.position(a.id_);
     a.gameObject().setPosition(a.lastWritten_);
+    a.writtenStamp_ = a.gameObject().transformStamp();
 }
 
 void NavigationService::add(NavAgent& a) {
@@ -64,9 +65,10 @@ void NavigationService::remove(NavAgent& a) {
 void NavigationService::frame(FramePhase phase) {
     if (phase != FramePhase::Navigation || !nav_.built()) return;
     float dt = world_.time().deltaTime;
-    // Objects moved by hand since the last write-back take their agents with them.
+    // Objects moved by hand since the last write-back take their agents with them. Only objects
+    // whose transform (or an ancestor's) was set since then can have moved.
     for (NavAgent* a : agents_) {
-        if (!a->id_) continue;
+        if (!a->id_ || a->gameObject().transformStamp() == a->writtenStamp_) continue;
         Vec3 p = a->gameObject().position();
         if ((p - a->lastWritten_).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(a->id_, p);
     }
@@ -74,12 +76,14 @@ void NavigationService::frame(FramePhase phase) {
     for (NavAgent* a : agents_) {
         if (!a->id_) continue;
         GameObject& g = a->gameObject();
-        Vec3 p = nav_.position(a->id_);
+        const Vec3 p = nav_.position(a->id_);
+        const Vec3 v = nav_.velocity(a->id_);
+        const bool turns = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
+        if (!turns && p == a->lastWritten_ && g.transformStamp() == a->writtenStamp_) continue;
         g.setPosition(p);
         a->lastWritten_ = p;
-        Vec3 v = nav_.velocity(a->id_);
-        v.y = 0;
-        if (dt > 0 && v.sqrMagnitude() > kTurnSpeed * kTurnSpeed) g.lookAt(p + v);
+        if (turns) g.faceGroundDirection(v.x, v.z);
+        a->writtenStamp_ = g.transformStamp();
     }
 }
 
@@ -142,6 +146,7 @@ void NavAgent::warp(const Vec3& p) {
         service_->nav_.warp(id_, p);
         lastWritten_ = service_->nav_.position(id_);
         gameObject().setPosition(lastWritten_);
+        writtenStamp_ = gameObject().transformStamp();
     }
 }
 

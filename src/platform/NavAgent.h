@@ -89,6 +89,7 @@ private:
     nav::AgentId id_{};
     size_t serviceIndex_ = static_cast<size_t>(-1);
     Vec3 lastWritten_{};
+    uint64_t writtenStamp_ = ~0ull;  // the object's transform stamp right after the last write-back
     NavigationService* service_ = nullptr;
 
 public:

@@ -34,6 +34,11 @@ phys::ShapeId CapsuleCollider::addTo(phys::TriggerWorld& tw, const Vec3& c, uint
     return tw.addCollider(shape_, user);
 }
 
+bool CapsuleCollider::sizeChanged() const {
+    const float r = std::max(radius, 0.0f);
+    return r != shape_.radius || std::max(height, 2 * r) != shape_.height;
+}
+
 void CapsuleCollider::sync(phys::TriggerWorld& tw, const Vec3& c) {
     phys::Capsule now{c, std::max(radius, 0.0f), std::max(height, 2 * std::max(radius, 0.0f))};
     if (same(now, shape_)) return;
@@ -60,6 +65,10 @@ phys::ShapeId BoxCollider::addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t
     Vec3 half{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
     shape_ = phys::Box{c, half, gameObject().eulerAngles().y};
     return tw.addVolume(shape_, user);
+}
+
+bool BoxCollider::sizeChanged() const {
+    return Vec3{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f} != shape_.halfExtents;
 }
 
 void BoxCollider::sync(phys::TriggerWorld& tw, const Vec3& c) {
@@ -90,6 +99,8 @@ void PhysicsService::add(Collider& c) {
     }
     Vec3 center = worldCenter(c);
     c.id_ = c.addTo(tw_, center, user);
+    c.syncedStamp_ = c.gameObject().transformStamp();
+    c.syncedOffset_ = c.center;
     c.user_ = user;
     c.service_ = this;
     ++live_;
@@ -108,8 +119,15 @@ void PhysicsService::remove(Collider& c) {
 }
 
 void PhysicsService::fixedStep(float) {
-    for (Collider* c : byUser_)
-        if (c && c->id_) c->sync(tw_, worldCenter(*c));
+    // Only shapes whose object moved (or whose values were changed) need placing again.
+    for (Collider* c : byUser_) {
+        if (!c || !c->id_) continue;
+        const uint64_t stamp = c->gameObject().transformStamp();
+        if (stamp == c->syncedStamp_ && c->center == c->syncedOffset_ && !c->sizeChanged()) continue;
+        c->sync(tw_, worldCenter(*c));
+        c->syncedStamp_ = stamp;
+        c->syncedOffset_ = c->center;
+    }
     struct Report {
         Ref<Collider> volume, other;
         bool enter;

@@ -7,6 +7,7 @@
 // live (enabled, or its object activated) while overlapping enters at the next step.
 // Sizes are in world units and ignore the objects' scale.
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Component.h"
@@ -36,7 +37,11 @@ protected:
     /// Brings the shape in the trigger world up to date with the component's values.
     virtual void sync(phys::TriggerWorld& tw, const Vec3& worldCenter) = 0;
     virtual bool isVolume() const = 0;
+    /// Whether the component's size values differ from the shape in the trigger world.
+    virtual bool sizeChanged() const = 0;
     phys::ShapeId id_{};
+    uint64_t syncedStamp_ = ~0ull;  // the object's transform stamp when the shape was last placed
+    Vec3 syncedOffset_{};           // `center` then
     uint64_t user_ = 0;
     PhysicsService* service_ = nullptr;
 };
@@ -51,6 +56,7 @@ protected:
     phys::ShapeId addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) override;
     void sync(phys::TriggerWorld& tw, const Vec3& c) override;
     bool isVolume() const override { return false; }
+    bool sizeChanged() const override;
     phys::Capsule shape_{};
 };
 
@@ -63,6 +69,7 @@ protected:
     phys::ShapeId addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) override;
     void sync(phys::TriggerWorld& tw, const Vec3& c) override;
     bool isVolume() const override { return true; }
+    bool sizeChanged() const override { return std::max(radius, 0.0f) != shape_.radius; }
     phys::Sphere shape_{};
 };
 
@@ -75,6 +82,7 @@ protected:
     phys::ShapeId addTo(phys::TriggerWorld& tw, const Vec3& c, uint64_t user) override;
     void sync(phys::TriggerWorld& tw, const Vec3& c) override;
     bool isVolume() const override { return true; }
+    bool sizeChanged() const override;
     phys::Box shape_{};
 };
 

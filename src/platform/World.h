@@ -123,6 +123,8 @@ public:
     /// caches of positions can tell they are stale. (Rotations do not count.)
     uint64_t positionEpoch() const { return positionEpoch_; }
     void notePositionChange() { ++positionEpoch_; }
+    /// A fresh transform serial (see GameObject::transformStamp).
+    uint64_t nextTransformSerial() { return ++transformSerial_; }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -240,6 +242,7 @@ private:
     size_t objectCount_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t positionEpoch_ = 0;
+    uint64_t transformSerial_ = 0;
 
     Time time_;
     FrameInput input_;

@@ -102,6 +102,12 @@ TEST(UiTest, LayoutFollowsAnchorsPivotAndScaleInReferenceUnitsAndPixels) {
     f.ui.setScreenSize(1080, 2400);
     expectRect(f.ui.canvasRect(), {0, 0, 1080, 2400}, "tall canvas");
     expectRect(f.ui.screenRect(corner), {960, 30, 100, 50}, "tall corner");
+    // A landscape window scales by its height: the design's height fits, the extra width shows,
+    // and a corner element keeps its reference size (it does not grow with the width).
+    f.ui.setScreenSize(1920, 1080);
+    expectRect(f.ui.canvasRect(), {0, 0, 3413.333f, 1920}, "wide canvas");
+    expectRect(f.ui.screenRect(corner), {1920 - 120 * 0.5625f, 30 * 0.5625f, 100 * 0.5625f, 50 * 0.5625f},
+               "wide corner");
     EXPECT_THROW(f.ui.setScreenSize(0, 100), std::invalid_argument);
 }
 

@@ -110,10 +110,14 @@ void UiService::setScreenSize(int width, int height) {
     screenHeight_ = height;
 }
 
-float UiService::scaleFactor() const { return static_cast<float>(screenWidth_) / kReferenceWidth; }
+float UiService::scaleFactor() const {
+    return std::min(static_cast<float>(screenWidth_) / kReferenceWidth,
+                    static_cast<float>(screenHeight_) / kReferenceHeight);
+}
 
 Rect UiService::canvasRect() const {
-    return {0, 0, kReferenceWidth, static_cast<float>(screenHeight_) / scaleFactor()};
+    float s = scaleFactor();
+    return {0, 0, static_cast<float>(screenWidth_) / s, static_cast<float>(screenHeight_) / s};
 }
 
 Rect UiService::referenceRect(const RectTransform& rt) const {

@@ -4,7 +4,10 @@
 //
 // Screen pixels have their origin at the top-left corner of the window and y pointing down (as
 // window systems report the mouse); reference units have theirs at the bottom-left with y up
-// (see RectTransform.h). One reference unit is screenWidth / 1080 pixels wide and high.
+// (see RectTransform.h). One reference unit is the smaller of screenWidth / 1080 and
+// screenHeight / 1920 pixels wide and high, so the 1080 x 1920 design always fits: a phone taller
+// than the design shows more height, a window wider than it (a tablet, a desktop) more width,
+// and nothing grows past what the screen's shorter side allows.
 //
 // Who gets the pointer: the topmost element under it that is active in the hierarchy and a
 // raycast target (an enabled Image or Text with raycastTarget set, or an enabled Button) on a
@@ -25,9 +28,10 @@ namespace engine {
 
 class UiService : public Service {
 public:
-    /// The design resolution: the canvas is this wide in reference units at any screen size.
+    /// The design resolution: the canvas is at least this wide and at least kReferenceHeight high
+    /// in reference units at any screen size; the other side follows the screen's aspect.
     static constexpr float kReferenceWidth = 1080;
-    /// The design height; the canvas height follows the screen's aspect.
+    /// The design height.
     static constexpr float kReferenceHeight = 1920;
 
     /// Made by World::service on first use.
@@ -39,9 +43,9 @@ public:
     int screenWidth() const { return screenWidth_; }
     /// Screen height in pixels.
     int screenHeight() const { return screenHeight_; }
-    /// Pixels per reference unit (the canvas matches the screen's width).
+    /// Pixels per reference unit: the smaller of the width and height ratios to the design.
     float scaleFactor() const;
-    /// The root canvas rectangle in reference units: 1080 wide, as high as the screen's aspect gives.
+    /// The root canvas rectangle in reference units: the screen at scaleFactor (at least 1080 x 1920).
     Rect canvasRect() const;
 
     /// The element's rectangle in reference units (its own and its ancestors' scales applied).

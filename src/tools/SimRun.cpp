@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -105,7 +107,17 @@ json eventJson(BattleEvent e, UnitNumbers& number) {
 struct Tally {
     int deployed[2] = {0, 0};  // enemy, player
     std::optional<BattleEvent> gameOver, popup;
+    const char* endRule = nullptr;  // which rule ended the battle
 };
+
+// A battle ends by one of two rules: the loser had deployed every unit and has none left, or a
+// unit of the winner stood at the loser's base while the loser, with units still to deploy, had
+// none on the field. Read at the moment of the end, the loser's deployment tells them apart.
+const char* endRule(bool playerWon) {
+    const GameManager* gm = GameManager::Instance.get();
+    if (!gm) return nullptr;
+    return (playerWon ? gm->allEnemiesUnitsSpawned : gm->allPlayerUnitsSpawned) ? "deployed_and_empty" : "base";
+}
 
 json statsJson(const BattleStats& stats) {
     json all = json::object();
@@ -129,15 +141,47 @@ json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<i
             {"alive", root ? root->childCount() : 0}};
 }
 
-void pressLine(int line) {
-    GameManager* gm = GameManager::Instance.get();
-    if (!gm || line < 0 || static_cast<size_t>(line) >= gm->unitSelectionButtons.size()) return;
-    unitSelectionButton* sel = gm->unitSelectionButtons[static_cast<size_t>(line)].get();
-    if (!sel) return;
-    if (auto* b = sel->gameObject().getComponent<engine::Button>())
-        b->press();
-    else
-        sel->selectUnit();
+// The player's line widgets numbered as they stand at launch (0 to 4, one per line), so that a
+// press names the widget the player sees, whatever lines have retired since.
+class LineWidgets {
+public:
+    void take(const GameManager& gm, size_t lines) {
+        for (size_t k = 0; k < lines && k < gm.unitSelectionButtons.size(); ++k)
+            widgets_.push_back(gm.unitSelectionButtons[k]);
+    }
+    /// Presses widget `widget`; a missing or retired widget is reported on `err` and ignored.
+    void press(int widget, const std::string& what, std::ostream& err) const {
+        const GameManager* gm = GameManager::Instance.get();
+        unitSelectionButton* sel =
+            widget >= 0 && static_cast<size_t>(widget) < widgets_.size() ? widgets_[static_cast<size_t>(widget)].get()
+                                                                         : nullptr;
+        if (!gm || !sel) {
+            err << "battle-sim: " << what << ": there is no widget " << widget << " (the player has "
+                << widgets_.size() << (widgets_.size() == 1 ? " line" : " lines") << "); press ignored\n";
+            return;
+        }
+        const bool live = std::any_of(gm->unitSelectionButtons.begin(), gm->unitSelectionButtons.end(),
+                                      [&](const auto& b) { return b.get() == sel; });
+        auto* button = sel->gameObject().getComponent<engine::Button>();
+        if (!live || (button && !button->interactable)) {
+            err << "battle-sim: " << what << ": widget " << widget
+                << " has retired (its line deployed all its units); press ignored\n";
+            return;
+        }
+        if (button)
+            button->press();
+        else
+            sel->selectUnit();
+    }
+
+private:
+    std::vector<engine::Ref<unitSelectionButton>> widgets_;
+};
+
+std::string timeText(double t) {
+    std::ostringstream o;
+    o << t;
+    return o.str();
 }
 
 }  // namespace
@@ -153,7 +197,10 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     s.world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
         if (e.kind == BattleEvent::Kind::spawn) ++tally.deployed[e.player ? 1 : 0];
         if (e.kind == BattleEvent::Kind::death) ++result.losses[e.player ? 1 : 0];
-        if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) tally.gameOver = e;
+        if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) {
+            tally.gameOver = e;
+            tally.endRule = endRule(e.player);
+        }
         if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
         if (listener) listener(e);
     });
@@ -170,10 +217,19 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     const auto dt = static_cast<float>(o.dt);
     // Frozen frames (a tutorial overlay) do not count game time: bound the run by frames too.
     const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
+    LineWidgets widgets;
+    if (GameManager* gm = GameManager::Instance.get()) widgets.take(*gm, r.playerTroops.size());
     while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap) {
-        while (nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time)
-            pressLine(selects[nextSelect++].second);
-        while (nextPress < presses.size() && presses[nextPress].first <= frames) pressLine(presses[nextPress++].second);
+        // Presses land from the end of the first frame on, once the deployers have started (their
+        // start makes line 0 active) and before any unit is deployed.
+        while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time) {
+            const auto& [t, widget] = selects[nextSelect++];
+            widgets.press(widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
+        }
+        while (frames > 0 && nextPress < presses.size() && presses[nextPress].first <= frames) {
+            const auto& [frame, widget] = presses[nextPress++];
+            widgets.press(widget, "press at frame " + std::to_string(frame), std::cerr);
+        }
         s.world.step(dt);
         ++frames;
         GameManager* gm = GameManager::Instance.get();
@@ -196,6 +252,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     summary["environment"] = gm ? gm->battleNumber : -1;
     summary["winner"] = tally.gameOver ? json(sideName(tally.gameOver->player)) : json(nullptr);
     summary["game_over_time"] = tally.gameOver ? json(tidy(tally.gameOver->time)) : json(nullptr);
+    summary["end"] = tally.endRule ? json(tally.endRule) : json(nullptr);
     summary["popup"] = tally.popup ? json(tally.popup->flag ? "win" : "lose") : json(nullptr);
     summary["popup_time"] = tally.popup ? json(tidy(tally.popup->time)) : json(nullptr);
     summary["frames"] = frames;

@@ -186,3 +186,37 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     r.seed = 22;
     EXPECT_NE(runLines(r).back()["player"], ra["player"]);
 }
+
+// --select names the widgets as they stand at launch: a press at time 0 lands before the first
+// deployment, a press on the widget of a line that has retired (or one the army does not have) is
+// reported on standard error and changes nothing, and the widget of a line whose number has
+// shifted still selects that line.
+TEST(SimBattleTest, SelectPressesTheWidgetsAsNumberedAtLaunch) {
+    auto o = studio("karate:1,heavy:2,spear:3", "karate:5");
+    o.selects = {{0, 1}, {3.2, 2}, {3.3, 1}, {3.4, 4}};
+    testing::internal::CaptureStderr();
+    auto lines = runLines(o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> order;
+    for (const json& e : lines)
+        if (e.value("event", "") == "spawn" && e["side"] == "player") order.push_back(e["kind"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"heavy", "heavy", "spear", "spear", "spear", "karate"}));
+    EXPECT_NE(err.find("--select 3.3:1: widget 1 has retired"), std::string::npos) << err;
+    EXPECT_NE(err.find("--select 3.4:4: there is no widget 4 (the player has 3 lines)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("--select 0:1"), std::string::npos) << err;
+    EXPECT_EQ(err.find("--select 3.2:2"), std::string::npos) << err;
+}
+
+// The summary says which rule ended the battle, and none at the time cap.
+TEST(SimBattleTest, SummaryNamesTheRuleThatEndedTheBattle) {
+    auto capped = studio("freezer:1", "freezer:1", 2, 1);
+    capped.maxTime = 60;
+    EXPECT_TRUE(runLines(capped).back()["end"].is_null());
+    EXPECT_EQ(runLines(studio("karate:3", "karate:1", 2, 1)).back()["end"], "deployed_and_empty");
+    // Spiders outrun and outfight the slowly deployed mages and stand at the enemy base while the
+    // enemy still has mages to come.
+    const json atBase = runLines(studio("spider:30", "mage:20", 2, 1)).back();
+    EXPECT_EQ(atBase["end"], "base");
+    EXPECT_EQ(atBase["winner"], "player");
+    EXPECT_LT(atBase["enemy"]["deployed"].get<int>(), 20);
+}

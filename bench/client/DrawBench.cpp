@@ -35,14 +35,14 @@ void BM_DrawBattlefield(benchmark::State& state) {
     client::FrameRenderer frame(target.renderer());
     for (int i = 0; i < 60; ++i) {  // the sprites of the poses in play get made here
         session.world().step(1.0f / 60.0f);
-        frame.draw(session.world(), 0, session.lineWidgets());
+        frame.draw(session.world(), 0);
     }
     float t = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.world().step(1.0f / 60.0f);
         state.ResumeTiming();
-        frame.draw(session.world(), t += 1.0f / 60.0f, session.lineWidgets());
+        frame.draw(session.world(), t += 1.0f / 60.0f);
         target.finish();
     }
     state.counters["units"] = units;

@@ -18,6 +18,15 @@ Doer Doer::of(const Character& c) { return {.known = true, .player = c.isPlayerS
 void BattleStats::reset() {
     for (auto& s : sides_) s.clear();
     marks_.clear();
+    startedAt_ = world_.time().time;
+    overAt_.reset();
+    playerWon_ = false;
+}
+
+void BattleStats::battleOver(bool playerWon) {
+    if (overAt_) return;
+    overAt_ = world_.time().time;
+    playerWon_ = playerWon;
 }
 
 KindTally BattleStats::total(bool player) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/Math.h"
 #include "platform/World.h"
@@ -77,6 +78,13 @@ public:
     /// `target` is now on `by`'s side, turned by `caster`.
     void converted(const Character& caster, const Character& target);
 
+    /// The battle ended; `playerWon` says who won. Only the first call counts.
+    void battleOver(bool playerWon);
+    /// Game time of the start (the last reset) and of the end, if it came.
+    double startedAt() const { return startedAt_; }
+    const std::optional<double>& overAt() const { return overAt_; }
+    bool playerWon() const { return playerWon_; }
+
     /// The latest marks, oldest first (a bounded number; older ones are dropped). Hits on one
     /// unit in quick succession (a gas cloud's steady harm) are merged into one mark.
     const std::deque<BattleMark>& marks() const { return marks_; }
@@ -94,6 +102,9 @@ private:
     engine::World& world_;
     std::array<std::map<unitIdentification, KindTally>, 2> sides_;
     std::deque<BattleMark> marks_;
+    double startedAt_ = 0;
+    std::optional<double> overAt_;
+    bool playerWon_ = false;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "battle/BattleEvents.h"
 #include "battle/BattleStats.h"
+#include "battle/BattleView.h"
 #include "battle/Character.h"
 #include "battle/Spawner.h"
 #include "flow/SavedKeys.h"
@@ -58,6 +59,7 @@ void GameManager::awake() {
     for (size_t i = 0; i < enemyUnitsCount.size() && i < enemyUnitsCountText.size(); ++i)
         showCount(enemyUnitsCountText[i], enemyUnitsCount[i]);
     trimWidgets();
+    BattleView::of(world()).battleStarted(*this);
 }
 
 void GameManager::chooseEnvironment() {
@@ -189,6 +191,7 @@ void GameManager::gameOver(GameObject* winers, GameObject* losers) {
         if (GameObject* g = r.get()) world().destroy(*g);
     bool playerWon = winers && winers == playerParent.get();
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::game_over, .player = playerWon});
+    BattleStats::of(world()).battleOver(playerWon);
     if (winers) {
         std::vector<ObjectRef> units(winers->children().begin(), winers->children().end());
         for (auto& u : units)

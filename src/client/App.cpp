@@ -104,7 +104,7 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const BattleHook& onBa
         double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
         if (o.quitAfter > 0 && sinceStart >= o.quitAfter) break;
         s.world().step(static_cast<float>(real));
-        frame.draw(s.world(), static_cast<float>(sinceStart), s.lineWidgets());
+        frame.draw(s.world(), static_cast<float>(sinceStart));
         SDL_RenderPresent(w.renderer);
         // Vsync paces the loop where it works; otherwise sleep off the rest of the 60th of a second.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
@@ -153,7 +153,7 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
             s.world().step(dt);
             ++frames;
         }
-        frame.draw(s.world(), static_cast<float>(frames) * dt, s.lineWidgets());
+        frame.draw(s.world(), static_cast<float>(frames) * dt);
         target.savePng(*o.screenshot);
         std::printf("skirmish-lines: wrote %s (%d x %d, game time %.2f s, seed %llu)\n", o.screenshot->c_str(),
                     o.width, o.height, s.world().time().time, static_cast<unsigned long long>(seed));

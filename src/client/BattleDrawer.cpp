@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/Character.h"
 #include "client/Figures.h"
 #include "client/Scenery.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/ui/RectTransform.h"
-#include "units/Projectiles.h"
 
 namespace client {
 
@@ -47,33 +45,22 @@ Rgba teamColor(const GameObject& unit, Rgba fallback) {
     return fallback;
 }
 
-// What a unit's drawing reads, found in one pass over its components.
+// A unit's visible renderer, found in one pass over its components.
 struct UnitParts {
     const engine::Renderer* renderer = nullptr;
-    const engine::Animator* animator = nullptr;
-    const engine::CapsuleCollider* capsule = nullptr;
     explicit UnitParts(const GameObject& g) {
-        for (const auto& c : g.components()) {
-            if (c->isDestroyed()) continue;
-            if (auto* r = exactly<engine::Renderer>(c.get())) renderer = r->enabled() && r->visible ? r : nullptr;
-            else if (auto* a = exactly<engine::Animator>(c.get())) animator = a;
-            else if (auto* k = exactly<engine::CapsuleCollider>(c.get())) capsule = k;
-        }
+        for (const auto& c : g.components())
+            if (auto* r = exactly<engine::Renderer>(c.get()); r && !c->isDestroyed()) {
+                renderer = r->enabled() && r->visible ? r : nullptr;
+                break;
+            }
     }
-    float height() const { return capsule ? capsule->height : 1.8f; }
-    float radius() const { return capsule ? capsule->radius : 0.35f; }
 };
 
 float volumeRadius(const GameObject& g) {
     if (const auto* s = g.getComponent<engine::SphereCollider>()) return s->radius;
     if (const auto* b = g.getComponent<engine::BoxCollider>()) return std::max(b->size.x, b->size.z) * 0.5f;
     return 1.0f;
-}
-
-bool volumeOn(const GameObject& g) {
-    for (const engine::Collider* c : g.getComponents<engine::Collider>())
-        if (c->enabled()) return true;
-    return false;
 }
 
 // The area effects that come as objects of their own, by mesh: -1 for other meshes.
@@ -86,25 +73,23 @@ int areaLook(std::string_view mesh) {
 
 uint32_t seedOf(const GameObject& g) { return static_cast<uint32_t>(g.instanceId() * 2654435761u); }
 
-// Which look a hazard behaviour has now; -1 when it shows nothing of its own.
-int hazardKindOf(const GameObject& g, const game::Hazard& h) {
+// The drawing of a field look; -1 when it shows nothing of its own.
+int hazardKindOf(game::FieldLook look) {
     using K = HazardKind;
-    if (auto* a = dynamic_cast<const game::ArtileryProjectile*>(&h)) {
-        if (volumeOn(g)) return static_cast<int>(K::Scorch);  // gone off: the pooled blast shows the rest
-        if (a->isLandManie) return -1;
-        return static_cast<int>(a->isAirStrike ? K::Bomb : K::Shell);
+    using L = game::FieldLook;
+    switch (look) {
+        case L::none: return -1;
+        case L::shell: return static_cast<int>(K::Shell);
+        case L::bomb: return static_cast<int>(K::Bomb);
+        case L::scorch: return static_cast<int>(K::Scorch);
+        case L::gasBall: return static_cast<int>(K::GasBall);
+        case L::gasCloud: return static_cast<int>(K::GasCloud);
+        case L::lightning: return static_cast<int>(K::Lightning);
+        case L::iceBall: return static_cast<int>(K::IceBall);
+        case L::freezeField: return static_cast<int>(K::FreezeField);
+        case L::vortex: return static_cast<int>(K::Vortex);
+        case L::mine: return static_cast<int>(K::Mine);
     }
-    // A cloud, frost blast or swirl that comes as an effect object of its own is drawn from that
-    // object; the hazard draws it only when it has none.
-    if (auto* smoke = dynamic_cast<const game::smokeBall*>(&h)) {
-        if (!volumeOn(g)) return static_cast<int>(K::GasBall);
-        return smoke->Explosion ? -1 : static_cast<int>(K::GasCloud);
-    }
-    if (dynamic_cast<const game::ThunderBall*>(&h)) return static_cast<int>(K::Lightning);
-    if (dynamic_cast<const game::FreezerBall*>(&h)) return static_cast<int>(K::IceBall);
-    if (auto* frost = dynamic_cast<const game::agonyHole*>(&h)) return frost->vortexEffect ? -1 : static_cast<int>(K::FreezeField);
-    if (auto* hole = dynamic_cast<const game::VortexHole*>(&h)) return hole->vortexEffect ? -1 : static_cast<int>(K::Vortex);
-    if (dynamic_cast<const game::LandMine*>(&h)) return static_cast<int>(K::Mine);
     return -1;
 }
 
@@ -113,6 +98,8 @@ int hazardKindOf(const GameObject& g, const game::Hazard& h) {
 void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleBatch& batch, SDL_Renderer* renderer,
                         SpriteCache* sprites) {
     view_ = &view;
+    battle_ = &game::BattleView::of(world);
+    units_.clear();
     renderer_ = renderer;
     sprites_ = renderer ? sprites : nullptr;
     time_ = static_cast<float>(world.time().time);
@@ -120,7 +107,6 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     items_.clear();
     grounds_.clear();
     flats_.clear();
-    discs_.clear();
     groundHazards_.clear();
     canvases_.clear();
     counts_ = {};
@@ -133,10 +119,11 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     for (const GameObject* g : flats_) drawObstacle(batch, view, *g, *rendererOf(*g), time_);
     for (size_t i : groundHazards_) drawHazardItem(items_[i], batch, true);
     if (!sprites_)
-        for (const GameObject* g : discs_) {
-            Vec3 p = g->position();
-            drawUnitDisc(*g, batch, view.toScreen({p.x, 0, p.z}));
-        }
+        for (const Item& it : items_)
+            if (it.type == Type::Unit) {
+                Vec3 p = it.obj->position();
+                drawUnitDisc(*it.obj, units_[static_cast<size_t>(it.extra)], batch, view.toScreen({p.x, 0, p.z}));
+            }
 
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -151,8 +138,8 @@ void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra)
 
 void BattleDrawer::collect(const GameObject& g) {
     if (!g.activeInHierarchy()) return;
-    if (const auto* c = g.getComponent<game::Character>()) {
-        collectUnit(g, *c);
+    if (auto u = battle_->unit(g)) {
+        collectUnit(g, *u);
         return;
     }
     if (const auto* canvas = componentOf<engine::Canvas>(g)) {  // the UI's; drawn over the field
@@ -160,8 +147,8 @@ void BattleDrawer::collect(const GameObject& g) {
         return;
     }
     if (componentOf<engine::RectTransform>(g)) return;
-    if (const auto* h = g.getComponent<game::Hazard>()) {
-        collectHazard(g, *h);
+    if (auto f = battle_->field(g)) {
+        collectHazard(g, *f);
         return;  // its children are its flying look, which the hazard's own drawing replaces
     }
     if (const engine::Renderer* r = rendererOf(g); r && areaLook(r->mesh) >= 0) {
@@ -180,19 +167,19 @@ void BattleDrawer::collect(const GameObject& g) {
     for (const GameObject* ch : g.children()) collect(*ch);
 }
 
-void BattleDrawer::collectUnit(const GameObject& g, const game::Character& c) {
-    add(Type::Unit, g, &c);
-    discs_.push_back(&g);
+void BattleDrawer::collectUnit(const GameObject& g, const game::UnitView& u) {
+    units_.push_back(u);
+    add(Type::Unit, g, nullptr, static_cast<int>(units_.size() - 1));
     ++counts_.units;
     // Markers are part of the figure; other children (signal lights, muzzle flashes) draw on their own.
     for (const GameObject* ch : g.children())
         if (!isMarker(*ch)) collect(*ch);
 }
 
-void BattleDrawer::collectHazard(const GameObject& g, const game::Hazard& h) {
-    int kind = hazardKindOf(g, h);
+void BattleDrawer::collectHazard(const GameObject& g, const game::FieldView& f) {
+    int kind = hazardKindOf(f.look);
     if (kind < 0) return;
-    add(Type::Hazard, g, &h, kind);
+    add(Type::Hazard, g, nullptr, kind);
     if (isGroundHazard(static_cast<HazardKind>(kind))) groundHazards_.push_back(items_.size() - 1);
     ++counts_.hazards;
 }
@@ -240,7 +227,7 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
         case Type::Base:
             drawBase(batch, v, g, toRgba(static_cast<const engine::Renderer*>(it.part)->material.color), time_);
             break;
-        case Type::Unit: drawUnit(g, *static_cast<const game::Character*>(it.part), batch); break;
+        case Type::Unit: drawUnit(g, units_[static_cast<size_t>(it.extra)], batch); break;
         case Type::Hazard: drawHazardItem(it, batch, false); break;
         case Type::Area: drawHazardItem(it, batch, false); break;
         case Type::Effect: drawEffectItem(g, batch); break;
@@ -273,15 +260,14 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
     }
 }
 
-void BattleDrawer::drawUnitDisc(const GameObject& g, TriangleBatch& batch, Vec2 at) {
+void BattleDrawer::drawUnitDisc(const GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at) {
     const ObliqueView& v = *view_;
     if (g.position().y < -1.5f) return;
     const UnitParts parts(g);
     const auto* r = parts.renderer;
     Rgba team = teamColor(g, r ? toRgba(r->material.color) : Rgba{128, 128, 128, 255});
-    const auto* c = g.getComponent<game::Character>();
-    float alpha = c && c->dead ? 0.35f : 0.75f;
-    float rad = v.pixelsPerUnit() * parts.radius() * 1.25f;
+    float alpha = u.dead ? 0.35f : 0.75f;
+    float rad = v.pixelsPerUnit() * u.radius * 1.25f;
     batch.ellipse(at, rad * 1.1f, rad * 1.1f * ObliqueView::kDepthSquash, {0, 0, 0, 70}, 10);
     batch.ellipse(at, rad, rad * ObliqueView::kDepthSquash, fade(team, alpha), 10);
 }
@@ -311,21 +297,21 @@ SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st,
 
 }  // namespace
 
-void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, TriangleBatch& batch) {
+void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, TriangleBatch& batch) {
     const ObliqueView& v = *view_;
     const UnitParts parts(g);
     const auto* r = parts.renderer;
     int kind = r ? kindOfMesh(r->mesh) : -1;
-    if (kind < 0) kind = static_cast<int>(c.id);
+    if (kind < 0) kind = static_cast<int>(u.kind);
     FigureStyle st;
     st.body = r ? toRgba(r->material.color) : Rgba{180, 180, 180, 255};
     for (const GameObject* ch : g.children())
         if (ch->activeInHierarchy() && isMarker(*ch) && st.markerCount < 3)
             if (const engine::Renderer* mr = rendererOf(*ch)) st.markers[st.markerCount++] = toRgba(mr->material.color);
-    st.frozen = c.freezed;
+    st.frozen = u.frozen;
 
     Vec3 p = g.position();
-    float h = parts.height();
+    float h = u.height;
     float px = v.pixelsPerUnit() * h * kFigureScale;
     if (p.y < 0) {  // sinking (into a vortex): what is left above the ground shrinks away
         px *= std::max(0.0f, 1.0f + p.y / h);
@@ -333,8 +319,8 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, Trian
     }
     if (px < 1) return;
     Vec3 fwd = g.forward();
-    bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : c.isPlayerSide();
-    Pose pose = poseOf(parts.animator);
+    bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : u.player;
+    Pose pose = poseFor(u.pose, u.poseTime, u.clipLength);
     const Vec2 ground = v.toScreen({p.x, 0, p.z}), feet = v.toScreen(p);
     if (!sprites_) {
         drawFigure(batch, kind, feet, px, right, pose, st);
@@ -345,11 +331,11 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::Character& c, Trian
     const int heightPx = static_cast<int>(std::lround(px));
     const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
     const Rgba team = teamColor(g, st.body);
-    const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * parts.radius() * 4));
+    const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * u.radius * 4));
     batch.flush(renderer_);
-    sprites_->draw(unitKey(kind, pose, right, st, c.dead, heightPx, liftPx, radiusPx, team), ground,
+    sprites_->draw(unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team), ground,
                    [&](TriangleBatch& under, TriangleBatch& over) {
-                       drawUnitDisc(g, under, {0, 0});
+                       drawUnitDisc(g, u, under, {0, 0});
                        drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right,
                                   pose, st);
                    });

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/BattleView.h"
 #include "client/Effects.h"
 #include "client/Geometry.h"
 #include "client/SpriteCache.h"
@@ -18,11 +19,6 @@
 namespace engine {
 class Renderer;
 }
-
-namespace game {
-class Character;
-class Hazard;
-}  // namespace game
 
 namespace client {
 
@@ -60,25 +56,26 @@ private:
     };
 
     void collect(const engine::GameObject& g);
-    void collectUnit(const engine::GameObject& g, const game::Character& c);
-    void collectHazard(const engine::GameObject& g, const game::Hazard& h);
+    void collectUnit(const engine::GameObject& g, const game::UnitView& u);
+    void collectHazard(const engine::GameObject& g, const game::FieldView& f);
     void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
     void add(Type t, const engine::GameObject& g, const void* part, int extra = 0);
     void drawItem(const Item& it, TriangleBatch& batch);
-    void drawUnit(const engine::GameObject& g, const game::Character& c, TriangleBatch& batch);
-    void drawUnitDisc(const engine::GameObject& g, TriangleBatch& batch, Vec2 at);
+    void drawUnit(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch);
+    void drawUnitDisc(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at);
     void drawEffectItem(const engine::GameObject& g, TriangleBatch& batch);
     void drawHazardItem(const Item& it, TriangleBatch& batch, bool groundPass);
     float ageOf(const engine::GameObject& g);
 
     const ObliqueView* view_ = nullptr;
+    game::BattleView* battle_ = nullptr;
+    std::vector<game::UnitView> units_;  // the units of this draw; items point into it by index
     SDL_Renderer* renderer_ = nullptr;
     SpriteCache* sprites_ = nullptr;
     float time_ = 0;
     std::vector<Item> items_;
     std::vector<const engine::GameObject*> grounds_;
     std::vector<const engine::GameObject*> flats_;  // obstacles that lie on the ground (water, lava)
-    std::vector<const engine::GameObject*> discs_;
     std::vector<size_t> groundHazards_;  // indices into items_
     std::vector<const engine::GameObject*> canvases_;
     Counts counts_;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/GameManager.h"
-#include "battle/Spawner.h"
+#include "battle/BattleView.h"
 #include "platform/Rendering.h"
 #include "setup/UnitsData.h"
 
@@ -30,51 +29,25 @@ void kindColors(UiMarks& marks, engine::World& world) {
 
 }  // namespace
 
-UiMarks battleMarks(engine::World& world, const std::vector<engine::ObjectRef>& lineWidgets) {
+UiMarks battleMarks(engine::World& world) {
     UiMarks marks;
     kindColors(marks, world);
-    const game::GameManager* gm = game::GameManager::Instance.get();
-    if (!inWorld(gm, world)) return marks;
-    const game::Spawner* sp = gm->playerAnimationScript.get();
-    const int active = sp ? sp->index : -1;
-    for (const auto& ref : gm->unitSelectionButtons)
-        if (const game::unitSelectionButton* b = ref.get(); b && active >= 0 && b->index == active)
-            marks.highlighted = b->gameObject().parent();
-    // Each widget carries its selection animation; only the active line's one shows.
-    for (const engine::ObjectRef& anim : gm->animationSelectionObjs) {
-        const engine::GameObject* a = anim.get();
-        if (!a) continue;
-        const engine::GameObject* widget = a->parent() ? a->parent()->parent() : nullptr;
-        if (!widget || widget != marks.highlighted) marks.hidden.push_back(a);
-    }
-    // A retired line's widget stays on screen, inert: its button is no longer interactable. The
-    // whole widget (its timer fill and count too) is dimmed, not only the button.
-    // Its timer fill is no longer driven by the deployer (which dropped it with the line) and shows
-    // a stale value: it is left out.
-    for (const engine::ObjectRef& ref : lineWidgets) {
-        const engine::GameObject* w = ref.get();
-        if (!w) continue;
-        bool retired = false;
-        for (const engine::GameObject* ch : w->children())
-            if (const auto* b = ch->getComponent<engine::Button>(); b && !b->interactable) retired = true;
-        if (!retired) continue;
-        marks.dimmed.push_back(w);
-        for (const engine::GameObject* ch : w->children())
-            if (const auto* img = ch->getComponent<engine::Image>(); img && img->fillMethod != engine::Image::None)
-                if (!sp || std::none_of(sp->images.begin(), sp->images.end(), [&](const auto& r) { return r.get() == img; }))
-                    marks.hidden.push_back(ch);
-    }
+    game::BattleView& battle = game::BattleView::of(world);
+    if (!battle.present()) return marks;
+    for (bool player : {true, false})
+        for (const game::LineView& l : battle.lines(player)) {
+            // Only the active line's selection mark shows.
+            if (l.selectionMark && !l.active) marks.hidden.push_back(l.selectionMark);
+            if (player && l.active) marks.highlighted = l.widget;
+            // A retired line's widget stays on screen, inert, dimmed whole. Its timer fill is no
+            // longer driven by the deployer (which dropped it with the line) and shows a stale
+            // value: it is left out.
+            if (l.retired) {
+                marks.dimmed.push_back(l.widget);
+                if (l.timerFill) marks.hidden.push_back(l.timerFill);
+            }
+        }
     return marks;
-}
-
-std::vector<engine::ObjectRef> lineWidgetsOf(const engine::World& world) {
-    std::vector<engine::ObjectRef> out;
-    const game::GameManager* gm = game::GameManager::Instance.get();
-    if (!inWorld(gm, world)) return out;
-    for (const engine::ObjectRef& anim : gm->animationSelectionObjs)
-        if (const engine::GameObject* a = anim.get(); a && a->parent() && a->parent()->parent())
-            out.emplace_back(a->parent()->parent());
-    return out;
 }
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
@@ -84,7 +57,7 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
 
 FrameRenderer::~FrameRenderer() = default;
 
-void FrameRenderer::draw(engine::World& world, float realTime, const std::vector<engine::ObjectRef>& lineWidgets) {
+void FrameRenderer::draw(engine::World& world, float realTime) {
     if (!camera_ || &camera_->world() != &world) camera_ = engine::Camera::main(world);
     const engine::Screen& screen = engine::Screen::of(world);
     const engine::Camera* cam = camera_.get();
@@ -95,7 +68,7 @@ void FrameRenderer::draw(engine::World& world, float realTime, const std::vector
     battle_.draw(world, view, batch_, renderer_, &sprites_);
     batch_.flush(renderer_);
     sprites_.endFrame();
-    UiMarks marks = battleMarks(world, lineWidgets);
+    UiMarks marks = battleMarks(world);
     ui_.draw(world, renderer_, batch_, marks, realTime, &battle_.canvases());
     text_.endFrame();
 }

@@ -19,14 +19,10 @@ class Camera;
 
 namespace client {
 
-/// The battle's marks on its widgets: the active line's widget (the player's deployer's index)
-/// framed, the selection animations of the other lines hidden, the retired ones among
-/// `lineWidgets` dimmed, and each kind's icon colour taken from its template's renderer. Without
-/// a battle manager in `world`, only the icon colours.
-UiMarks battleMarks(engine::World& world, const std::vector<engine::ObjectRef>& lineWidgets);
-/// The player's line widgets of the battle in `world` (the grandparents of the selection
-/// animations, which go as lines retire: take them when the battle starts); empty without a battle.
-std::vector<engine::ObjectRef> lineWidgetsOf(const engine::World& world);
+/// The battle's marks on its widgets: the player's active line widget framed, the selection
+/// marks of the other lines hidden, the retired lines dimmed, and each kind's icon colour taken
+/// from its template's renderer. Without a battle in `world`, only the icon colours.
+UiMarks battleMarks(engine::World& world);
 
 class FrameRenderer {
 public:
@@ -37,9 +33,8 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     /// Clears the target and draws `world`'s battlefield and UI; does not present. `realTime`
-    /// (seconds) animates the UI's highlight, which runs on while the battle is halted;
-    /// `lineWidgets` are the battle's player line widgets as they were at its start (Session keeps them).
-    void draw(engine::World& world, float realTime, const std::vector<engine::ObjectRef>& lineWidgets = {});
+    /// (seconds) animates the UI's highlight, which runs on while the battle is halted.
+    void draw(engine::World& world, float realTime);
 
     /// What the last frame's battlefield contained.
     const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }

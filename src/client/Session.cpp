@@ -2,7 +2,7 @@
 
 #include "client/FrameRenderer.h"
 
-#include "battle/GameManager.h"
+#include "battle/BattleView.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
 #include "platform/Rendering.h"
@@ -28,7 +28,6 @@ void Session::startBattle(const game::LaunchOptions& o) {
     game::prepareLaunch(world_, o);
     world_.setTimeScale(1);  // as every scene transition does
     world_.loadSceneNow("Game");
-    lineWidgets_ = lineWidgetsOf(world_);
     ++battles_;
 }
 
@@ -39,18 +38,15 @@ void Session::startRandomBattle() {
 }
 
 bool Session::battleOver() {
-    const game::GameManager* gm = game::GameManager::Instance.get();
-    if (!gm || &gm->world() != &world_ || !gm->gameOverAlreadyCalled) return false;
-    return engine::Popup::current(world_) != nullptr;
+    return game::BattleView::of(world_).over() && engine::Popup::current(world_) != nullptr;
 }
 
 void Session::resize(int width, int height) {
     engine::Screen::of(world_).setSize(width, height);
     engine::Camera* cam = engine::Camera::main(world_);
     if (!cam) return;
-    for (const game::CameraScript* fit : world_.findAllOfType<game::CameraScript>())
-        cam->orthographicSize =
-            game::CameraScript::fitSize(fit->xSize, fit->ySize, static_cast<float>(width), static_cast<float>(height));
+    if (auto size = game::BattleView::of(world_).cameraFit(static_cast<float>(width), static_cast<float>(height)))
+        cam->orthographicSize = *size;
 }
 
 }  // namespace client

@@ -44,8 +44,6 @@ public:
     void startRandomBattle();
     /// Battles started so far.
     int battles() const { return battles_; }
-    /// The player's line widgets of the current battle as they were at its start.
-    const std::vector<engine::ObjectRef>& lineWidgets() const { return lineWidgets_; }
 
     /// The battle has ended and its win or lose popup is open.
     bool battleOver();
@@ -59,7 +57,6 @@ private:
     engine::PreferencesStore prefs_;
     engine::World world_;
     int battles_ = 0;
-    std::vector<engine::ObjectRef> lineWidgets_;
 };
 
 }  // namespace client

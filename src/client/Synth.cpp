@@ -14,7 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/BattleView.h"
 
 namespace client {
 
@@ -725,14 +725,6 @@ private:
     std::map<ClipPtr, ClipPtr> made_;  // keeps the originals alive, so no address is reused
 };
 
-void fillManager(ClipFiller& f, game::GlobalAudioManager& m) {
-    for (auto* clips : {&m.ElectricAttacks, &m.PainAndDeath, &m.PunchAndKick, &m.caugh}) f.fill(*clips);
-    for (auto* clip : {&m.HuntRifleSound, &m.Ak47Sound, &m.nuke, &m.explosion, &m.grenadeSound, &m.VortexVictim,
-                       &m.GasDecompression, &m.frostBlast, &m.mageSound, &m.vortexSound, &m.morseMessage,
-                       &m.loseSound, &m.winSound})
-        f.fill(*clip);
-}
-
 void putLe(std::ofstream& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
@@ -760,8 +752,7 @@ void fillClipSamples(engine::World& w, std::ostream& messages) {
     ClipFiller filler(w.service<CueLibrary>(), messages);
     for (engine::GameObject* root : w.rootObjects()) {
         for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) filler.fill(s->clip);
-        for (game::GlobalAudioManager* m : root->getComponentsInChildren<game::GlobalAudioManager>(true))
-            fillManager(filler, *m);
+        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root)) filler.fill(*slot);
     }
 }
 

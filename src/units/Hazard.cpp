@@ -18,6 +18,17 @@ void Hazard::reportCreated(std::string_view className) {
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::hazard, .kindName = std::string(className), .x = p.x, .z = p.z});
 }
 
+bool Hazard::forPlayer() const {
+    const engine::GameObject* root = enemyParent.get();
+    return root && root->compareTag("EnemyParent");
+}
+
+bool Hazard::volumeOn() const {
+    for (const auto* c : gameObject().getComponents<engine::Collider>())
+        if (c->enabled()) return true;
+    return false;
+}
+
 void Hazard::setVolume(bool on) {
     for (auto* c : gameObject().getComponents<engine::Collider>()) c->setEnabled(on);
 }

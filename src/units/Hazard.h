@@ -3,13 +3,14 @@
 // on units of one team root (the enemy side of whoever launched them).
 
 #include "battle/ArmableBomb.h"
+#include "battle/BattleView.h"
 #include "battle/Character.h"
 #include "platform/Component.h"
 #include "platform/Physics.h"
 
 namespace game {
 
-class Hazard : public engine::Behaviour, public ArmableBomb {
+class Hazard : public engine::Behaviour, public ArmableBomb, public LooksOnField {
 public:
     /// The enemy team root: only its direct children are harmed.
     engine::ObjectRef enemyParent;
@@ -24,11 +25,16 @@ public:
     /// The living enemy unit behind a collider, or nullptr.
     Character* enemyUnit(engine::Collider& other) const;
 
+    bool sided() const override { return enemyParent.get() != nullptr; }
+    bool forPlayer() const override;
+
 protected:
     /// Announces the object to whoever watches the battle.
     void reportCreated(std::string_view className);
     /// Enables or disables this object's trigger volume.
     void setVolume(bool on);
+    /// Whether its trigger volume is on.
+    bool volumeOn() const;
     /// Makes every child inactive (the flying look goes away when it goes off).
     void hideChildren();
 };

@@ -203,3 +203,28 @@ void LandMine::onTriggerEnter(engine::Collider& other) {
 }
 
 }  // namespace game
+
+// --- how each looks on the field --------------------------------------------------------------------------
+
+namespace game {
+
+FieldLook ArtileryProjectile::fieldLook() const {
+    if (volumeOn()) return FieldLook::scorch;  // gone off: the pooled blast shows the rest
+    if (isLandManie) return FieldLook::none;
+    return isAirStrike ? FieldLook::bomb : FieldLook::shell;
+}
+
+// A cloud, frost blast or swirl that comes as an effect object of its own shows itself; the
+// hazard shows it only when it has none.
+FieldLook smokeBall::fieldLook() const {
+    if (!volumeOn()) return FieldLook::gasBall;
+    return Explosion ? FieldLook::none : FieldLook::gasCloud;
+}
+
+FieldLook ThunderBall::fieldLook() const { return FieldLook::lightning; }
+FieldLook FreezerBall::fieldLook() const { return FieldLook::iceBall; }
+FieldLook agonyHole::fieldLook() const { return vortexEffect ? FieldLook::none : FieldLook::freezeField; }
+FieldLook VortexHole::fieldLook() const { return vortexEffect ? FieldLook::none : FieldLook::vortex; }
+FieldLook LandMine::fieldLook() const { return FieldLook::mine; }
+
+}  // namespace game

@@ -28,6 +28,7 @@ public:
     static void describe(engine::ClassInfo::Builder<ArtileryProjectile>& b);
 
     void start() override;
+    FieldLook fieldLook() const override;
     void enableTrigger();
     void onTriggerEnter(engine::Collider& other) override;
 };
@@ -48,6 +49,7 @@ public:
     static void describe(engine::ClassInfo::Builder<smokeBall>& b);
 
     void start() override;
+    FieldLook fieldLook() const override;
     void enableTrigger();
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerStay(engine::Collider& other) override;
@@ -64,6 +66,7 @@ public:
         v("enemyParent", enemyParent);
     }
     void start() override;
+    FieldLook fieldLook() const override;
     void onTriggerEnter(engine::Collider& other) override;
 };
 
@@ -78,6 +81,7 @@ public:
     }
     static void describe(engine::ClassInfo::Builder<FreezerBall>& b);
     void start() override;
+    FieldLook fieldLook() const override;
     void DestroyMe();
     void onTriggerEnter(engine::Collider& other) override;
 };
@@ -94,6 +98,7 @@ public:
         v("vortexEffect", vortexEffect);
     }
     void start() override;
+    FieldLook fieldLook() const override;
     void onTriggerEnter(engine::Collider& other) override;
 };
 
@@ -108,6 +113,7 @@ public:
         v("vortexEffect", vortexEffect);
     }
     void start() override;
+    FieldLook fieldLook() const override;
     void onTriggerEnter(engine::Collider& other) override;
 };
 
@@ -124,6 +130,7 @@ public:
     /// Sets the side it harms and gives its marker children the layer's material.
     void init(engine::GameObject* t, const engine::Material& mat);
     void start() override;
+    FieldLook fieldLook() const override;
     void onTriggerEnter(engine::Collider& other) override;
 
 private:

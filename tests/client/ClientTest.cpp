@@ -86,7 +86,7 @@ struct BattleFrame : ::testing::Test {
     engine::World& world() { return session.world(); }
     game::GameManager& manager() { return *game::GameManager::Instance.get(); }
     void run(double seconds) { testctx::runFor(world(), seconds); }
-    void draw() { frame.draw(world(), 0.0f, session.lineWidgets()); }
+    void draw() { frame.draw(world(), 0.0f); }
     engine::Rect rectOf(const engine::GameObject& g) {
         return world().service<engine::UiService>().screenRect(*g.getComponent<engine::RectTransform>());
     }
@@ -255,7 +255,7 @@ TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {
     client::FrameRenderer frame(target.renderer());
     for (int i = 0; i < 60 * 600 && !s.battleOver(); ++i) {
         s.world().step(1.0f / 60.0f);
-        if (i % 5 == 0) frame.draw(s.world(), 0, s.lineWidgets());
+        if (i % 5 == 0) frame.draw(s.world(), 0);
     }
     ASSERT_TRUE(popup.has_value());
     EXPECT_TRUE(s.battleOver());

@@ -1,0 +1,206 @@
+#include "battle/BattleView.h"
+
+#include <algorithm>
+
+#include "battle/Character.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+#include "platform/ui/UiElements.h"
+#include "setup/selectedUnitsDetails.h"
+
+namespace game {
+
+using engine::GameObject;
+
+const GameManager* BattleView::manager() const {
+    const GameManager* gm = GameManager::Instance.get();
+    return gm && &gm->world() == &world_ ? gm : nullptr;
+}
+
+bool BattleView::present() const { return manager() != nullptr; }
+
+bool BattleView::over() const {
+    const GameManager* gm = manager();
+    return gm && gm->gameOverAlreadyCalled;
+}
+
+std::string BattleView::battlefield() const {
+    const GameManager* gm = manager();
+    const GameObject* envs = gm ? gm->envParents.get() : nullptr;
+    if (!envs) return {};
+    for (const GameObject* e : envs->children())
+        if (e->activeSelf() && !e->isDestroyed()) return e->name();
+    return {};
+}
+
+float BattleView::maxLivesOf(unitIdentification kind) const {
+    if (maxLives_.empty()) {
+        maxLives_.assign(UnitsData::kKindCount, 0.0f);
+        if (const UnitsData* cat = UnitsData::Instance.get())
+            for (const auto& d : cat->_unitsData)
+                if (const Character* c = d ? Character::of(d->UnitPrefab.get()) : nullptr)
+                    maxLives_[static_cast<size_t>(d->id)] = c->lives;
+    }
+    auto i = static_cast<size_t>(kind);
+    return i < maxLives_.size() ? maxLives_[i] : 0.0f;
+}
+
+std::optional<UnitView> BattleView::unit(const GameObject& g) const {
+    const Character* c = g.getComponent<Character>();
+    if (!c) return std::nullopt;
+    UnitView u;
+    u.player = c->isPlayerSide();
+    u.kind = c->id;
+    u.dead = c->dead;
+    u.frozen = c->freezed;
+    u.medic = c->id == unitIdentification::medik;
+    u.lives = c->lives;
+    u.maxLives = std::max(maxLivesOf(c->id), 1.0f);
+    for (const auto& comp : g.components()) {
+        if (comp->isDestroyed()) continue;
+        if (const auto* k = dynamic_cast<const engine::CapsuleCollider*>(comp.get())) {
+            u.height = k->height;
+            u.radius = k->radius;
+        } else if (const auto* a = dynamic_cast<const engine::Animator*>(comp.get())) {
+            u.pose = a->currentStateName();
+            u.poseTime = a->stateTime();
+            const engine::AnimationClip* clip = a->currentClip();
+            u.clipLength = clip ? clip->length : 1.0f;
+        }
+    }
+    if (c->id == unitIdentification::airstrike && g.childCount() > 4 && g.child(3)->compareTag("airStrikeSignal")) {
+        u.signalling = g.child(3)->activeSelf() || g.child(4)->activeSelf();
+        u.strikeAt = c->basePos;
+    }
+    return u;
+}
+
+std::optional<FieldView> BattleView::field(const GameObject& g) const {
+    for (const auto& comp : g.components()) {
+        if (comp->isDestroyed()) continue;
+        if (const auto* l = dynamic_cast<const LooksOnField*>(comp.get())) {
+            FieldView f;
+            f.look = l->fieldLook();
+            f.sided = l->sided();
+            f.player = l->forPlayer();
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+void BattleView::battleStarted(const GameManager& gm) {
+    battle_ = gm.gameObject().instanceId();
+    for (auto& w : widgets_) w.clear();
+    for (auto& s : spawners_) s = nullptr;
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    auto kindOf = [&](bool player, size_t i) {
+        if (!rec) return unitIdentification::karate;
+        const auto& troops = player ? rec->playerTroops : rec->enemyTroops;
+        return i < troops.size() && troops[i] ? troops[i]->id : unitIdentification::karate;
+    };
+    const size_t playerLines = rec ? rec->playerTroops.size() : 0;
+    for (size_t i = 0; i < gm.animationSelectionObjs.size() && i < playerLines; ++i) {
+        const GameObject* a = gm.animationSelectionObjs[i].get();
+        const GameObject* w = a && a->parent() ? a->parent()->parent() : nullptr;
+        if (!w || i >= gm.playerUnitsCountText.size()) continue;
+        Widget wd{engine::ObjectRef(w), engine::ObjectRef(&gm.playerUnitsCountText[i]->gameObject()), kindOf(true, i)};
+        wd.selectionMark = engine::ObjectRef(a);
+        if (const Spawner* sp = gm.playerAnimationScript.get(); sp && i < sp->images.size())
+            if (const engine::Image* img = sp->images[i].get()) wd.timerFill = engine::ObjectRef(&img->gameObject());
+        widgets_[1].push_back(wd);
+    }
+    const GameObject* group = gm.enemyUnitsSelectionGroup.get();
+    const size_t enemyLines = rec ? rec->enemyTroops.size() : 0;
+    for (size_t i = 0; group && i < enemyLines && i < group->childCount() && i < gm.enemyUnitsCountText.size(); ++i)
+        widgets_[0].push_back({engine::ObjectRef(group->child(i)),
+                               engine::ObjectRef(&gm.enemyUnitsCountText[i]->gameObject()), kindOf(false, i)});
+}
+
+Spawner* BattleView::spawner(bool player) {
+    engine::ObjectRef& ref = spawners_[player ? 1 : 0];
+    if (GameObject* g = ref.get())
+        if (Spawner* s = g->getComponent<Spawner>()) return s;
+    const GameManager* gm = manager();
+    if (player && gm) {
+        Spawner* s = gm->playerAnimationScript.get();
+        if (s) ref = engine::ObjectRef(&s->gameObject());
+        return s;
+    }
+    for (Spawner* s : world_.findAllOfType<Spawner>())
+        if (s->isPlayerSide() == player && s->HomeBase) {
+            ref = engine::ObjectRef(&s->gameObject());
+            return s;
+        }
+    return nullptr;
+}
+
+std::vector<LineView> BattleView::lines(bool player) {
+    std::vector<LineView> out;
+    const GameManager* gm = manager();
+    if (!gm || gm->gameObject().instanceId() != battle_) return out;
+    Spawner* sp = spawner(player);
+    const auto& texts = player ? gm->playerUnitsCountText : gm->enemyUnitsCountText;
+    const auto& counts = player ? gm->playerUnitsCount : gm->enemyUnitsCount;
+    for (const Widget& w : widgets_[player ? 1 : 0]) {
+        LineView l;
+        l.widget = w.widget.get();
+        l.kind = w.kind;
+        l.timerFill = w.timerFill.get();
+        l.selectionMark = w.selectionMark.get();
+        if (!l.widget) continue;
+        const GameObject* text = w.countText.get();
+        auto at = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t && &t->gameObject() == text; });
+        l.retired = at == texts.end() || !sp || sp->index < 0;
+        if (!l.retired) {
+            const auto i = static_cast<size_t>(at - texts.begin());
+            l.count = i < counts.size() ? counts[i] : 0;
+            l.active = static_cast<int>(i) == sp->index;
+            l.retired = l.count <= 0;
+            if (i < sp->fullCycleTime.size()) l.cycle = sp->fullCycleTime[i];
+            if (i < sp->WaitingTime.size()) l.secondsLeft = std::max(sp->WaitingTime[i], 0.0f);
+            if (l.cycle <= 0 && i < sp->Guys.size()) l.cycle = sp->getSpawnTime(static_cast<int>(i));
+            if (l.cycle > 0) l.fill = std::clamp(1.0f - l.secondsLeft / l.cycle, 0.0f, 1.0f);
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+int BattleView::alive(bool player) const {
+    const GameManager* gm = manager();
+    const GameObject* root = gm ? (player ? gm->playerParent : gm->enemiesParent).get() : nullptr;
+    return root ? static_cast<int>(root->childCount()) : 0;
+}
+
+int BattleView::toDeploy(bool player) const {
+    const GameManager* gm = manager();
+    if (!gm) return 0;
+    int n = 0;
+    for (int32_t c : player ? gm->playerUnitsCount : gm->enemyUnitsCount) n += std::max(c, 0);
+    return n;
+}
+
+std::optional<float> BattleView::cameraFit(float width, float height) const {
+    if (!present()) return std::nullopt;
+    for (const CameraScript* fit : world_.findAllOfType<CameraScript>())
+        return CameraScript::fitSize(fit->xSize, fit->ySize, width, height);
+    return std::nullopt;
+}
+
+std::vector<CueClipSlots::Clip*> BattleView::cueClipSlots(GameObject& root) {
+    std::vector<CueClipSlots::Clip*> out;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (const auto& comp : g->components())
+            if (auto* c = dynamic_cast<CueClipSlots*>(comp.get()); c && !comp->isDestroyed()) c->clipSlots(out);
+        for (GameObject* ch : g->children()) stack.push_back(ch);
+    }
+    return out;
+}
+
+}  // namespace game

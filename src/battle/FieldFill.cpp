@@ -1,0 +1,65 @@
+#include "battle/FieldFill.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "battle/Character.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "setup/UnitsData.h"
+
+namespace game {
+
+using engine::GameObject;
+
+namespace {
+
+struct Sides {
+    Spawner* player = nullptr;
+    Spawner* enemy = nullptr;
+    GameObject* playerRoot = nullptr;
+    GameObject* enemyRoot = nullptr;
+};
+
+Sides sidesOf(engine::World& w) {
+    Sides s;
+    for (Spawner* sp : w.findAllOfType<Spawner>()) (sp->isPlayerSide() ? s.player : s.enemy) = sp;
+    GameManager* gm = GameManager::Instance.get();
+    if (gm && &gm->world() == &w) {
+        s.playerRoot = gm->playerParent.get();
+        s.enemyRoot = gm->enemiesParent.get();
+    }
+    if (!s.player || !s.enemy || !s.playerRoot || !s.enemyRoot)
+        throw std::runtime_error("filling the field: the session has no complete battle scene");
+    return s;
+}
+
+}  // namespace
+
+void fillField(engine::World& w, int units, bool immortal) {
+    Sides s = sidesOf(w);
+    const UnitsData* cat = UnitsData::Instance.get();
+    if (!cat || cat->_unitsData.empty()) throw std::runtime_error("filling the field: no unit catalogue");
+    const int columns = 24;
+    for (int i = 0; i < units; ++i) {
+        const bool player = i % 2 == 0;
+        const int slot = i / 2;
+        const auto& data = cat->_unitsData[static_cast<size_t>(slot) % cat->_unitsData.size()];
+        const GameObject* tmpl = data->UnitPrefab.get();
+        if (!tmpl) continue;
+        float x = -6.0f + 12.0f * static_cast<float>(slot % columns) / static_cast<float>(columns - 1);
+        float row = static_cast<float>(slot / columns);
+        float z = player ? -15.5f + std::fmod(row * 0.6f, 14.0f) : 15.5f - std::fmod(row * 0.6f, 14.0f);
+        engine::Quat rot = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
+        GameObject& u = w.instantiate(*tmpl, {x, 0, z}, rot);
+        (player ? s.player : s.enemy)->ApplyTeamMarker(u);
+        u.setParent(player ? s.playerRoot : s.enemyRoot, true);
+        Character& c = *Character::of(&u);
+        c.init(player ? "EnemyBase" : "PlayerBase");
+        if (immortal) c.lives = 1e9f;
+    }
+    s.player->gameObject().setActive(false);
+    s.enemy->gameObject().setActive(false);
+}
+
+}  // namespace game

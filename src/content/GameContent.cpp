@@ -1,5 +1,6 @@
 #include "content/GameContent.h"
 
+#include "content/BattleEndPopups.h"
 #include "content/BattleScene.h"
 #include "content/ContentLoader.h"
 #include "content/TemplateBuilder.h"
@@ -16,6 +17,7 @@ std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& cont
     c->projectiles_ = loadProjectiles(contentDir / "projectiles.json");
     c->units_ = loadUnits(contentDir / "units.json", c->projectiles_);
     c->battlefields_ = loadBattlefields(contentDir / "battlefields.json");
+    c->links_ = loadLinks(contentDir / "links.json");
     c->buildTemplates();
     return c;
 }
@@ -26,8 +28,8 @@ void GameContent::buildTemplates() {
     for (const UnitSpec& u : units_)
         unitTemplates_[static_cast<size_t>(u.id)] = &buildUnitTemplate(w, u, projectileTemplates_);
     effects_ = buildEffectTemplates(w);
-    winPopup_ = &buildPopupTemplate(w, "WinPopup", "win");
-    losePopup_ = &buildPopupTemplate(w, "LosePopup", "lose");
+    winPopup_ = &buildBattleEndPopup(w, true, links_);
+    losePopup_ = &buildBattleEndPopup(w, false, links_);
 }
 
 const UnitSpec& GameContent::unit(unitIdentification id) const {

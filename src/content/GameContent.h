@@ -18,6 +18,7 @@
 #include "content/BattleCues.h"
 #include "content/ContentError.h"
 #include "content/ContentSpecs.h"
+#include "content/LinksLoader.h"
 #include "content/TemplateBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -27,7 +28,7 @@ namespace game {
 
 class GameContent {
 public:
-    /// Reads <contentDir>/projectiles.json, units.json and battlefields.json and builds every template.
+    /// Reads <contentDir>/projectiles.json, units.json, battlefields.json and links.json and builds every template.
     /// Throws ContentError naming the file, entry and field of the first problem.
     static std::unique_ptr<GameContent> load(const std::filesystem::path& contentDir);
     ~GameContent();
@@ -45,6 +46,9 @@ public:
     const std::vector<BattlefieldSpec>& battlefields() const { return battlefields_; }
     /// The battle's sound clips.
     const BattleCues& cues() const { return cues_; }
+
+    /// The web addresses the game opens (links.json).
+    const LinkSettings& links() const { return links_; }
 
     /// The world of kind Templates that holds every template below.
     engine::World& templates() const { return *templates_; }
@@ -76,6 +80,7 @@ private:
     ProjectileSpecs projectiles_;
     std::vector<BattlefieldSpec> battlefields_;
     BattleCues cues_;
+    LinkSettings links_;
     std::unique_ptr<engine::World> templates_;
     std::array<engine::GameObject*, UnitsData::kKindCount> unitTemplates_{};  // by kind id
     std::array<engine::GameObject*, particleManager::kPoolCount> effects_{};

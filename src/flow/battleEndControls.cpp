@@ -6,6 +6,7 @@
 #include "flow/UiManager.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
 #include "setup/Launch.h"
@@ -89,6 +90,17 @@ void uiUtilities::start() {
             out += c;
     }
     text->text = out;
+}
+
+void battleEndPopupBackKey::update() {
+    if (done_) return;
+    const auto* popup = gameObject().getComponent<engine::Popup>();
+    if (!popup || !popup->isClosing()) return;
+    done_ = true;
+    for (engine::SceneTransition* t : gameObject().getComponentsInChildren<engine::SceneTransition>(true))
+        if (t->overlay()) return;  // a control is already leaving the battle
+    if (engine::GameObject* home = gameObject().findChild("Home"))
+        if (auto* t = home->getComponent<engine::SceneTransition>()) t->perform();
 }
 
 }  // namespace game

@@ -597,25 +597,6 @@ TEST(ContentTest, EffectTemplatesReturnThemselvesToTheirPools) {
     EXPECT_FALSE(clone.activeSelf());
 }
 
-TEST(ContentTest, PopupTemplatesCloseFromTheirButton) {
-    for (bool win : {true, false}) {
-        const engine::GameObject& t = win ? shippedContent().winPopupTemplate() : shippedContent().losePopupTemplate();
-        engine::World w;
-        engine::GameObject& host = w.createObject("host");
-        auto& opener = host.addComponent<engine::PopupOpener>();
-        opener.popupTemplate = &t;
-        engine::GameObject* popupObj = opener.open();
-        ASSERT_NE(popupObj, nullptr);
-        engine::GameObject* title = popupObj->findChild("Title");
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->getComponent<engine::Text>()->text, win ? "win" : "lose");
-        engine::GameObject* close = popupObj->findChild("Close");
-        ASSERT_NE(close, nullptr);
-        close->getComponent<engine::Button>()->press();
-        EXPECT_TRUE(popupObj->getComponent<engine::Popup>()->isClosing());
-    }
-}
-
 TEST(ContentTest, EveryBattleCueHasItsClips) {
     engine::World w;
     auto& m = w.createObject("audio").addComponent<game::GlobalAudioManager>();

@@ -1,0 +1,114 @@
+#include "content/BattleEndPopups.h"
+
+#include <string>
+
+#include "flow/Youtube_Solutions.h"
+#include "flow/battleEndControls.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTransition.h"
+#include "platform/ui/UiElements.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+constexpr Color kPaper{0.95f, 0.93f, 0.88f, 1};
+constexpr Color kInk{0.12f, 0.12f, 0.16f, 1};
+constexpr Color kGo{0.2f, 0.62f, 0.3f, 1};
+constexpr Color kBlue{0.3f, 0.5f, 0.9f, 1};
+constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1};
+constexpr Color kVideo{0.85f, 0.25f, 0.2f, 1};
+constexpr float kTransition = 0.4f;  // seconds of fade between the scenes
+
+void rect(GameObject& g, Vec2 anchor, Vec2 size) {
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.sizeDelta = size;
+}
+
+engine::Text& label(GameObject& g, const char* key, float size, Color color) {
+    auto& t = g.addComponent<engine::Text>();
+    t.fontSize = size;
+    t.color = color;
+    t.raycastTarget = false;
+    g.addComponent<engine::LocalizedText>().key = key;
+    return t;
+}
+
+GameObject& text(engine::World& w, GameObject& parent, const char* name, const char* key, float y, float size) {
+    GameObject& g = w.createObject(name, &parent);
+    rect(g, {0.5f, y}, {760, 120});
+    label(g, key, size, kInk);
+    return g;
+}
+
+// A button with its label and a scene transition to `scene`; the caller binds the operations.
+struct Control {
+    GameObject* object;
+    engine::Button* button;
+    engine::SceneTransition* transition;
+};
+Control control(engine::World& w, GameObject& parent, const char* name, const char* key, float y, Color color,
+                const char* scene) {
+    GameObject& g = w.createObject(name, &parent);
+    rect(g, {0.5f, y}, {560, 118});
+    g.addComponent<engine::Image>().color = color;
+    Control c{&g, nullptr, nullptr};
+    if (scene) {
+        c.transition = &g.addComponent<engine::SceneTransition>();
+        c.transition->targetScene = scene;
+        c.transition->duration = kTransition;
+        c.transition->fadeInDuration = kTransition;
+    }
+    c.button = &g.addComponent<engine::Button>();
+    GameObject& l = w.createObject("Label", &g);
+    l.addComponent<engine::RectTransform>().stretchToParent();
+    label(l, key, 50, Color::white());
+    return c;
+}
+
+}  // namespace
+
+GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& links) {
+    GameObject& p = w.createObject(win ? "WinPopup" : "LosePopup");
+    rect(p, {0.5f, 0.5f}, {860, 1080});
+    p.addComponent<engine::Image>().color = kPaper;
+    auto& popup = p.addComponent<engine::Popup>();
+    p.addComponent<battleEndPopupBackKey>();
+
+    text(w, p, "Title", win ? "win" : "lose", 0.88f, 96);
+    auto& u = p.addComponent<uiUtilities>();
+    u.message = &text(w, p, "message", win ? "campaign_won" : "campaign_lost", 0.74f, 50);
+    u.studio = &text(w, p, "studio", "studio_over", 0.74f, 50);
+    u.random = &text(w, p, "random", "random_over", 0.74f, 50);
+    u.tutorial = &text(w, p, "tutorial", win ? "tutorial_won" : "tutorial_lost", 0.74f, 50);
+
+    if (win) {
+        Control next = control(w, p, "Next", "next", 0.58f, kGo, "LevelSelection");
+        next.button->bind(next.object->addComponent<nextLevelButton>(), "pressNext");
+        next.button->bind(*next.transition, "perform");
+    }
+    Control another = control(w, p, "AnotherBattle", "new_battle", win ? 0.45f : 0.58f, kGo, "Game");
+    another.button->bind(another.object->addComponent<randomNextLevel>(), "pressNext");
+    another.button->bind(*another.transition, "perform");
+    if (!win) {
+        Control retry = control(w, p, "Retry", "retry", 0.45f, kBlue, "Game");
+        retry.button->bind(*retry.transition, "perform");
+        Control video = control(w, p, "Youtube_Solutions", "watch_solution", 0.32f, kVideo, nullptr);
+        auto& offer = video.object->addComponent<Youtube_Solutions>();
+        offer.links = links.solutionVideos;
+        video.button->bind(offer, "OpenVideo");
+    }
+    Control home = control(w, p, "Home", "home", 0.12f, kGrey, "LevelSelection");
+    home.button->bind(*home.transition, "perform");
+    (void)popup;
+    return p;
+}
+
+}  // namespace game

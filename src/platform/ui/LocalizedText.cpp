@@ -1,0 +1,32 @@
+#include "platform/ui/LocalizedText.h"
+
+#include "platform/GameObject.h"
+#include "platform/Localization.h"
+#include "platform/World.h"
+#include "platform/ui/UiElements.h"
+
+namespace engine {
+
+void LocalizedText::onEnable() { refresh(); }
+
+void LocalizedText::update() {
+    if (world().service<LocalizationService>().localization().languageCode() != shownIn_) refresh();
+}
+
+void LocalizedText::refresh() {
+    const Localization& loc = world().service<LocalizationService>().localization();
+    shownIn_ = loc.languageCode();
+    Text* t = gameObject().getComponent<Text>();
+    if (!t) return;
+    if (args.empty()) {
+        t->text = loc.get(key);
+        return;
+    }
+    switch (args.size()) {  // format takes an initializer list
+        case 1: t->text = loc.format(key, {args[0]}); break;
+        case 2: t->text = loc.format(key, {args[0], args[1]}); break;
+        default: t->text = loc.format(key, {args[0], args[1], args[2]}); break;
+    }
+}
+
+}  // namespace engine

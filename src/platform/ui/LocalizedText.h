@@ -1,0 +1,35 @@
+#pragma once
+// A text shown in the player's language: the Text on the same object shows the localization's
+// text for `key` (with `args` filled into its {0}, {1}... placeholders), and follows every
+// change of language while it is active, so switching the language rebuilds every visible text.
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace engine {
+
+class LocalizedText : public ComponentImpl<LocalizedText, Behaviour> {
+public:
+    std::string key;                ///< text id in the language tables
+    std::vector<std::string> args;  ///< placeholder values
+
+    /// Shows the text in the language in use.
+    void onEnable() override;
+    /// Follows a change of language.
+    void update() override;
+    /// Shows the text again now (after a change of key or args).
+    void refresh();
+
+    template <class V>
+    void fields(V& v) {
+        v("key", key);
+        v("args", args);
+    }
+
+private:
+    std::string shownIn_;  // the language code the text was last built in
+};
+
+}  // namespace engine

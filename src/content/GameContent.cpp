@@ -1,5 +1,7 @@
 #include "content/GameContent.h"
 
+#include <nlohmann/json.hpp>
+
 #include "content/BattleEndPopups.h"
 #include "content/BattleScene.h"
 #include "content/ContentLoader.h"
@@ -12,12 +14,27 @@ namespace game {
 GameContent::GameContent() : templates_(std::make_unique<engine::World>(engine::World::Kind::Templates)) {}
 GameContent::~GameContent() = default;
 
+namespace {
+
+// The loaders check every value before using it; should a JSON library error slip through all
+// the same, it still becomes a content error that names its file.
+template <class Load>
+auto loadNamed(const std::filesystem::path& file, Load load) {
+    try {
+        return load(file);
+    } catch (const nlohmann::json::exception& e) {
+        throw ContentError(file.string() + ": " + e.what());
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& contentDir) {
     std::unique_ptr<GameContent> c(new GameContent());
-    c->projectiles_ = loadProjectiles(contentDir / "projectiles.json");
-    c->units_ = loadUnits(contentDir / "units.json", c->projectiles_);
-    c->battlefields_ = loadBattlefields(contentDir / "battlefields.json");
-    c->links_ = loadLinks(contentDir / "links.json");
+    c->projectiles_ = loadNamed(contentDir / "projectiles.json", [](const auto& f) { return loadProjectiles(f); });
+    c->units_ = loadNamed(contentDir / "units.json", [&](const auto& f) { return loadUnits(f, c->projectiles_); });
+    c->battlefields_ = loadNamed(contentDir / "battlefields.json", [](const auto& f) { return loadBattlefields(f); });
+    c->links_ = loadNamed(contentDir / "links.json", [](const auto& f) { return loadLinks(f); });
     c->buildTemplates();
     return c;
 }

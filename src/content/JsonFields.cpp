@@ -1,8 +1,8 @@
 #include "content/JsonFields.h"
 
+#include "platform/FileInput.h"
+
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -17,14 +17,6 @@ std::string number(double v) {
     std::ostringstream out;
     out << v;
     return out.str();
-}
-
-std::optional<std::string> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 // Parses while watching every object's keys: nlohmann keeps one of two equal keys silently.
@@ -64,10 +56,13 @@ Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) 
         }
         return true;
     };
+    // The parser is not recursive, but what handles the document afterwards (printing a value in
+    // a message, destroying it) may be: refuse silly nesting first.
+    if (auto nesting = engine::jsonNestingProblem(bytes)) failFile(file, "is not content: it " + *nesting);
     Json doc;
     try {
         doc = Json::parse(bytes, watch);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse errors, and numbers beyond a double
         failFile(file, std::string("is not valid JSON: ") + e.what());
     }
     if (!duplicate.empty())
@@ -87,11 +82,10 @@ std::string shown(const Json& value) {
 
 Json readJsonFile(const fs::path& file) {
     const std::string name = file.string();
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) failFile(name, "file is missing (or is not a regular file)");
-    std::optional<std::string> bytes = readBytes(file);
-    if (!bytes) failFile(name, "file cannot be read");
-    return parseRefusingDuplicates(*bytes, name);
+    engine::FileRead read = engine::readRegularFile(file, kMaxContentFileBytes);
+    if (read.status == engine::FileRead::Status::absent) failFile(name, "file is missing");
+    if (read.status != engine::FileRead::Status::ok) failFile(name, "file " + read.problem);
+    return parseRefusingDuplicates(read.bytes, name);
 }
 
 std::string Range::describe() const {
@@ -141,8 +135,10 @@ float FieldReader::number(std::string_view field, const Range& range) const {
 int FieldReader::integer(std::string_view field, int lo, int hi) const {
     const Json& v = require(field);
     if (!v.is_number_integer()) fail(field, "must be a whole number (found " + shown(v) + ")");
+    // An unsigned value beyond long long's range would wrap into it (to -1, say).
+    const bool huge = v.is_number_unsigned() && (hi < 0 || v.get<unsigned long long>() > static_cast<unsigned long long>(hi));
     auto n = v.get<long long>();
-    if (n < lo || n > hi)
+    if (huge || n < lo || n > hi)
         fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + " (found " + shown(v) + ")");
     return static_cast<int>(n);
 }

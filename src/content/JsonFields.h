@@ -3,6 +3,7 @@
 // and checked access to one object's fields. Every failure is a ContentError naming the file,
 // the entry and the field.
 
+#include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -18,8 +19,12 @@ namespace game::content {
 /// Objects keep their file order (clip order matters).
 using Json = nlohmann::ordered_json;
 
-/// The JSON document of `file`. Throws ContentError when the file is missing or unreadable, is
-/// not JSON, or repeats a key inside one object.
+/// Content files are a few tens of kilobytes; a file above this is refused unread.
+inline constexpr size_t kMaxContentFileBytes = size_t{16} << 20;
+
+/// The JSON document of `file`. Throws ContentError when the file is missing, not a regular
+/// file, unreadable or larger than kMaxContentFileBytes, is not JSON (numbers beyond a double
+/// included), nests deeper than engine::kMaxJsonDepth, or repeats a key inside one object.
 Json readJsonFile(const std::filesystem::path& file);
 
 /// Allowed values of a number field.
@@ -85,7 +90,15 @@ private:
 /// A value for messages: its JSON text, shortened when long.
 std::string shown(const Json& value);
 /// `s` in double quotes, for messages.
-inline std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+inline std::string inQuotes(std::string_view s) {
+    // Appended piece by piece: GCC 12 reports a false -Wrestrict for "\"" + std::string(s) in Release builds.
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted += '"';
+    quoted += s;
+    quoted += '"';
+    return quoted;
+}
 /// Throws "<file>: <what>".
 [[noreturn]] void failFile(const std::string& file, const std::string& what);
 

@@ -1,13 +1,13 @@
 #include "platform/Localization.h"
 
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/FileInput.h"
 #include "platform/PreferencesStore.h"
 
 namespace engine {
@@ -23,23 +23,18 @@ namespace {
 
 std::string jsonQuoted(std::string_view s) { return json(std::string(s)).dump(); }
 
-// The file's bytes, or nothing when it cannot be opened or read.
-std::optional<std::string> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
+// Text tables and the choice file are small; anything larger is not ours.
+constexpr size_t kMaxTableBytes = size_t{4} << 20;
+constexpr size_t kMaxChoiceBytes = 4096;
 
 json readJsonFile(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) fail(file, "file is missing (or is not a regular file)");
-    std::optional<std::string> bytes = readBytes(file);
-    if (!bytes) fail(file, "file cannot be read");
+    FileRead read = readRegularFile(file, kMaxTableBytes);
+    if (read.status == FileRead::Status::absent) fail(file, "file is missing");
+    if (read.status != FileRead::Status::ok) fail(file, read.problem);
+    if (auto nesting = jsonNestingProblem(read.bytes)) fail(file, "is not a text table: it " + *nesting);
     try {
-        return json::parse(*bytes);
-    } catch (const json::parse_error& e) {
+        return json::parse(read.bytes);
+    } catch (const json::exception& e) {  // parse errors, and numbers beyond a double
         fail(file, std::string("is not valid JSON: ") + e.what());
     }
 }
@@ -197,10 +192,15 @@ void Localization::restoreChoice() {
         *warnings_ << "localization: " << choiceFile_.string() << " " << why << "; using "
                    << tables_.languages[0].name << "\n";
     };
-    std::optional<std::string> bytes = readBytes(choiceFile_);
-    if (!bytes) return damaged("cannot be read");
-    json document = json::parse(*bytes, nullptr, false);
-    if (document.is_discarded()) return damaged("is not valid JSON");
+    FileRead read = readRegularFile(choiceFile_, kMaxChoiceBytes);
+    if (read.status != FileRead::Status::ok) return damaged(read.problem.empty() ? "cannot be read" : read.problem);
+    if (jsonNestingProblem(read.bytes)) return damaged("is not valid JSON");
+    json document;
+    try {
+        document = json::parse(read.bytes);
+    } catch (const json::exception&) {
+        return damaged("is not valid JSON");
+    }
     auto code = document.is_object() ? document.find("language") : document.end();
     if (code == document.end() || !code->is_string()) return damaged("holds no language code");
     for (size_t i = 0; i < tables_.languages.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "platform/PreferencesStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,11 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/FileInput.h"
 
 namespace engine {
 
@@ -37,40 +41,16 @@ std::optional<FileError> syncFolder(const fs::path& folder) {
     return failure;
 }
 
-struct ReadResult {
-    bool absent = false;
-    std::optional<FileError> error;
-    std::string bytes;
-};
-
-ReadResult readWholeFile(const fs::path& file) {
-    ReadResult result;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // "Not a directory" means an ancestor is a plain file: there is no settings file either way.
-        if (errno == ENOENT || errno == ENOTDIR) result.absent = true;
-        else result.error = systemError(errno, "opening");
-        return result;
-    }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) { result.bytes.append(buffer, static_cast<size_t>(n)); continue; }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) result.error = systemError(errno, "reading");
-        break;
-    }
-    ::close(fd);
-    return result;
-}
-
 // Checks the file's JSON and fills `out`; returns what was wrong, or nothing when it is good.
 std::optional<std::string> parseSettings(const std::string& bytes, std::map<std::string, int32_t, std::less<>>& out) {
+    if (auto nesting = engine::jsonNestingProblem(bytes)) return "is not a settings file: it " + *nesting;
     json document;
     try {
         document = json::parse(bytes);
     } catch (const json::parse_error& e) {
         return "is not valid JSON (error at byte " + std::to_string(e.byte) + ")";
+    } catch (const json::exception& e) {  // a number too large for a double, for one
+        return std::string("is not valid JSON (") + e.what() + ")";
     }
     if (!document.is_object()) return "does not hold a JSON object";
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
@@ -109,11 +89,47 @@ bool folderIsUnwritable(const std::error_code& code) {
            code == std::errc::read_only_file_system;
 }
 
-}  // namespace
+FileError refusal(const fs::path& path, const std::string& kind) {
+    FileError e{std::make_error_code(std::errc::invalid_argument),
+                path.string() + " is " + kind + ", not a regular file; nothing there was changed", true};
+    return e;
+}
 
-std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// What replaceFileAtomically replaces for `target`: itself when it is absent or a regular file,
+// the final target of a link to a regular file, or a refusal.
+std::variant<fs::path, FileError> replaceableTarget(const fs::path& target) {
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) != 0) return target;  // absent: created by the rename
+    if (S_ISREG(link.st_mode)) return target;
+    if (auto kind = nonRegularKind(target)) return refusal(target, *kind);
+    std::error_code ec;
+    fs::path real = fs::canonical(target, ec);
+    if (ec) return systemError(ec.value(), "following the link " + target.string());
+    return real;
+}
+
+// The temporary name is ours: a leftover file or link there (from a killed save) is removed, so
+// the write below never goes through a link. Anything else there is somebody else's.
+std::optional<FileError> clearTemporary(const fs::path& temporary) {
+    struct stat st {};
+    if (::lstat(temporary.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+        if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+            return systemError(errno, "removing the leftover " + temporary.string());
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) return systemError(EISDIR, "creating " + temporary.string());
+    return systemError(EEXIST, "creating " + temporary.string() + " (something that is not a file is in the way)");
+}
+
+// Writes `bytes` to `file` opened with `flags` and syncs it; `created` tells whether the file
+// was opened (and so is ours to remove after a failure).
+std::optional<FileError> writeAndSync(const fs::path& file, std::string_view bytes, int flags, bool& created) {
+    created = false;
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging the game.
+    int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return systemError(errno, "creating " + file.string());
+    created = true;
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -134,16 +150,28 @@ std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
+    bool created = false;
+    return writeAndSync(file, bytes, O_WRONLY | O_CREAT | O_TRUNC, created);
+}
+
 fs::path temporaryPathFor(const fs::path& target) {
     fs::path temporary = target;
     temporary += ".tmp";
     return temporary;
 }
 
-std::optional<FileError> replaceFileAtomically(const fs::path& target, std::string_view bytes) {
+std::optional<FileError> replaceFileAtomically(const fs::path& given, std::string_view bytes) {
+    auto resolved = replaceableTarget(given);
+    if (auto* refused = std::get_if<FileError>(&resolved)) return *refused;
+    const fs::path target = std::get<fs::path>(resolved);
     const fs::path temporary = temporaryPathFor(target);
-    if (auto failure = writeAndSyncFile(temporary, bytes)) {
-        ::unlink(temporary.c_str());  // a half-written temporary is useless; a directory there stays
+    if (auto failure = clearTemporary(temporary)) return failure;
+    bool created = false;
+    if (auto failure = writeAndSync(temporary, bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, created)) {
+        if (created) ::unlink(temporary.c_str());  // a half-written temporary is useless
         return failure;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -172,7 +200,7 @@ PreferencesStore::PreferencesStore(std::ostream& warnings, bool persistent)
     : warnings_(&warnings), persistent_(persistent) {}
 
 PreferencesStore::PreferencesStore(fs::path file, std::ostream& warnings)
-    : file_(std::move(file)), warnings_(&warnings), persistent_(true) {
+    : file_(std::move(file)), target_(file_), warnings_(&warnings), persistent_(true) {
     if (!file_.has_filename()) {
         throw std::invalid_argument("PreferencesStore: \"" + file_.string() + "\" does not name a file");
     }
@@ -182,31 +210,55 @@ PreferencesStore::PreferencesStore(fs::path file, std::ostream& warnings)
 PreferencesStore PreferencesStore::inMemory() { return PreferencesStore(std::cerr, false); }
 
 void PreferencesStore::load() {
-    ReadResult read = readWholeFile(file_);
-    if (read.absent) return;
-    if (read.error) {
-        setAsideDamaged("cannot be read (" + read.error->message + ")");
+    // Only a regular file is ours: a device, FIFO or folder given as the file is left alone.
+    if (auto kind = nonRegularKind(file_)) {
+        keepInMemory("is " + *kind + ", not a regular file");
         return;
+    }
+    std::error_code ec;
+    struct stat link {};
+    const bool isLink = ::lstat(file_.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const fs::path real = isLink ? fs::canonical(file_, ec) : file_;
+    if (ec) {
+        keepInMemory("cannot be followed (" + ec.message() + ")");
+        return;
+    }
+    target_ = real;
+    FileRead read = readRegularFile(real, kMaxFileBytes);
+    switch (read.status) {
+        case FileRead::Status::absent: return;
+        case FileRead::Status::notRegular:
+        case FileRead::Status::failed: keepInMemory(read.problem); return;
+        case FileRead::Status::tooLarge: setAsideDamaged(real, read.problem); return;
+        case FileRead::Status::ok: break;
     }
     std::map<std::string, int32_t, std::less<>> loaded;
     if (auto problem = parseSettings(read.bytes, loaded)) {
-        setAsideDamaged(*problem);
+        setAsideDamaged(real, *problem);
         return;
     }
     values_ = std::move(loaded);
 }
 
-void PreferencesStore::setAsideDamaged(const std::string& problem) {
+void PreferencesStore::keepInMemory(const std::string& problem) {
+    persistent_ = false;
+    fellBack_ = true;
+    *warnings_ << "preferences: " << file_.string() << " " << problem
+               << "; settings are kept in memory only and nothing there is changed\n";
+}
+
+void PreferencesStore::setAsideDamaged(const fs::path& real, const std::string& problem) {
     std::string error;
-    if (auto aside = moveAside(file_, error)) {
-        *warnings_ << "preferences: " << file_.string() << " " << problem << "; kept it as " << aside->string()
+    const std::string named = real == file_ ? file_.string() : file_.string() + " (" + real.string() + ")";
+    if (auto aside = moveAside(real, error)) {
+        *warnings_ << "preferences: " << named << " " << problem << "; kept it as " << aside->string()
                    << " and started with no settings\n";
         return;
     }
     // Saving would destroy the only copy of the old settings, so stay off the disk.
     persistent_ = false;
     fellBack_ = true;
-    *warnings_ << "preferences: " << file_.string() << " " << problem << " and could not be moved aside (" << error
+    *warnings_ << "preferences: " << named << " " << problem << " and could not be moved aside (" << error
                << "); settings are kept in memory only\n";
 }
 
@@ -218,7 +270,7 @@ void PreferencesStore::fallBackToMemory(const std::string& reason) {
 }
 
 bool PreferencesStore::ensureFolder() {
-    const fs::path folder = folderOf(file_);
+    const fs::path folder = folderOf(target_);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!ec && !fs::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
@@ -268,8 +320,8 @@ bool PreferencesStore::save() {
     if (!persistent_) return !fellBack_;
     if (!dirty_) return true;
     if (!ensureFolder()) return false;
-    if (auto failure = replaceFileAtomically(file_, serialized())) {
-        if (folderIsUnwritable(failure->code)) {
+    if (auto failure = replaceFileAtomically(target_, serialized())) {
+        if (failure->refused || folderIsUnwritable(failure->code)) {
             fallBackToMemory(failure->message);
         } else {
             *warnings_ << "preferences: saving " << file_.string() << " failed (" << failure->message

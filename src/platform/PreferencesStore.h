@@ -21,6 +21,9 @@ namespace engine {
 struct FileError {
     std::error_code code;
     std::string message;
+    /// The path holds something that is not ours to replace (a folder, device, FIFO, socket or a
+    /// link to one of these or to nothing): nothing was written and nothing there was touched.
+    bool refused = false;
 };
 
 /// Writes `bytes` to `file` (created or truncated), then forces them to the device with fsync.
@@ -30,9 +33,13 @@ std::optional<FileError> writeAndSyncFile(const std::filesystem::path& file, std
 /// The temporary file used while replacing `target`: same folder, name + ".tmp".
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-/// Replaces `target` by `bytes` atomically: writes and syncs temporaryPathFor(target), renames it
-/// over `target`, syncs the folder. The folder must exist. On a failed write or rename the
-/// temporary file is removed and `target` is untouched; a failed folder sync is reported too.
+/// Replaces `target` by `bytes` atomically: writes and syncs a fresh temporaryPathFor(target),
+/// renames it over `target`, syncs the folder. The folder must exist. On a failed write or rename
+/// the temporary file is removed and `target` is untouched; a failed folder sync is reported too.
+/// Only a regular file is ever replaced: a `target` that is a symbolic link is followed and its
+/// final target replaced (the link stays a link); a folder, device, FIFO, socket, or a link to one
+/// of them or to nothing is refused (`refused`). A leftover file or link at the temporary name
+/// is removed first (never written through); anything else there fails the write.
 std::optional<FileError> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 class PreferencesStore {
@@ -41,9 +48,17 @@ public:
     /// else the relative folder <name>. Throws std::invalid_argument unless `appFolderName` is one plain name.
     static std::filesystem::path defaultFolder(std::string_view appFolderName);
 
-    /// Store backed by `file`, loaded now if present. A damaged file is moved aside to
-    /// <name>.damaged-<N> and the store starts empty; problems are reported as one line each on
-    /// `warnings`, which must outlive the store. Throws std::invalid_argument only for a path with no file name.
+    /// Files larger than this are damaged (the game's settings take a few hundred bytes).
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
+    /// Store backed by `file`, loaded now if present. A damaged regular file (not JSON, not an
+    /// object of 32-bit integers, or over kMaxFileBytes) is moved aside to <name>.damaged-<N> and
+    /// the store starts empty. Anything at `file` that is not a regular file (a folder, device,
+    /// FIFO, socket, or a link to one of them or to nothing) is never opened, renamed or written:
+    /// the store keeps its settings in memory. The same for a file that cannot be read. A link to a
+    /// regular file is followed: loads, damaged copies and saves go to the file it points at.
+    /// Problems are reported as one line each on `warnings`, which must outlive the store.
+    /// Throws std::invalid_argument only for a path with no file name.
     explicit PreferencesStore(std::filesystem::path file, std::ostream& warnings = std::cerr);
     /// Store that never touches the disk; save() always succeeds.
     static PreferencesStore inMemory();
@@ -72,12 +87,14 @@ public:
 private:
     PreferencesStore(std::ostream& warnings, bool persistent);
     void load();
-    void setAsideDamaged(const std::string& problem);
+    void setAsideDamaged(const std::filesystem::path& real, const std::string& problem);
+    void keepInMemory(const std::string& problem);
     bool ensureFolder();
     void fallBackToMemory(const std::string& reason);
     std::string serialized() const;
 
     std::filesystem::path file_;
+    std::filesystem::path target_;  // where saves go: `file_`, or the file it linked to at load
     std::ostream* warnings_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool persistent_;

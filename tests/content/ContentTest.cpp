@@ -346,6 +346,10 @@ TEST(ContentTest, UnreadableFilesAreNamed) {
     const std::string projectiles = readText(shipped / "projectiles.json");
     std::string twice = units;
     twice.replace(twice.find("\"lives\": 1000,"), 14, "\"lives\": 1000, \"lives\": 900,");
+    // A value nested 300,000 deep once overflowed the stack when its message printed it.
+    std::string deep = units, huge = units;
+    deep.replace(deep.find("1000,"), 4, std::string(300000, '[') + std::string(300000, ']'));
+    huge.replace(huge.find("1000,"), 4, "1e400");
     struct Case {
         std::string units, fields, projectiles;  // "" leaves the file out
         std::vector<std::string> expect;
@@ -356,7 +360,9 @@ TEST(ContentTest, UnreadableFilesAreNamed) {
           Case{units, "", projectiles, {"battlefields.json", "missing"}},
           Case{units, fields, "", {"projectiles.json", "missing"}},
           Case{units, fields, "{\"effects\": [], \"hazards\": {}}", {"projectiles.json", "\"hazards\"", "array"}},
-          Case{"[]", fields, projectiles, {"units.json", "top level", "JSON object"}}}) {
+          Case{"[]", fields, projectiles, {"units.json", "top level", "JSON object"}},
+          Case{deep, fields, projectiles, {"units.json", "deeper than 64 levels"}},
+          Case{huge, fields, projectiles, {"units.json", "not valid JSON", "number overflow", "1e400"}}}) {
         TempDir dir;
         if (!c.units.empty()) dir.write("units.json", c.units);
         if (!c.fields.empty()) dir.write("battlefields.json", c.fields);

@@ -4,6 +4,7 @@
 #include "platform/PreferencesStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,6 +171,7 @@ TEST_F(LocalizationTest, BadContentIsAnErrorNamingTheFileAndTheField) {
         const char* content;
         std::vector<const char*> expected;  // parts of the message
     };
+    const std::string deep = R"({"play": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const std::vector<Case> cases = {
         {"languages.json", R"({"languages": [{"name": "English", "code": "en", "file": "en.json"},
                                              {"name": "Deutsch", "code": "de", "file": "de.json"}]})",
@@ -187,6 +189,10 @@ TEST_F(LocalizationTest, BadContentIsAnErrorNamingTheFileAndTheField) {
         {"languages.json", R"({"languages": []})", {"languages.json", "languages"}},
         {"languages.json", R"({"langs": []})", {"languages.json", "languages is missing"}},
         {"", "", {"languages.json", "languages[0].file", "en.json", "does not exist"}},
+        // Hostile tables: nesting that once overflowed the stack, a number beyond a double.
+        {"fr.json", deep.c_str(), {"fr.json", "deeper than 64 levels"}},
+        {"fr.json", R"({"play": 1e400})", {"fr.json", "not valid JSON", "number overflow"}},
+        {"languages.json", R"({"languages": [{"name": 1e400}]})", {"languages.json", "not valid JSON", "1e400"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -198,6 +204,24 @@ TEST_F(LocalizationTest, BadContentIsAnErrorNamingTheFileAndTheField) {
     }
     fs::remove_all(root / "content");
     EXPECT_TRUE(contains(loadError(), (strings() / "languages.json").string())) << loadError();
+}
+
+TEST_F(LocalizationTest, AChoiceFileOrTableThatIsNotARegularFileIsNeverOpened) {
+    // A FIFO with no writer would block a plain open for ever.
+    fs::create_directories(choice.parent_path());
+    ASSERT_EQ(::mkfifo(choice.c_str(), 0600), 0);
+    {
+        Localization loc = make();
+        EXPECT_EQ(loc.languageCode(), "en");
+        EXPECT_TRUE(contains(warnings.str(), "is a FIFO")) << warnings.str();
+        warnings.str("");
+        EXPECT_TRUE(loc.setLanguage("fr")) << "the switch holds for this run";
+        EXPECT_TRUE(contains(warnings.str(), "could not remember")) << warnings.str();
+        EXPECT_TRUE(fs::is_fifo(choice)) << "and the FIFO is not replaced";
+    }
+    fs::remove(strings() / "fr.json");
+    ASSERT_EQ(::mkfifo((strings() / "fr.json").c_str(), 0600), 0);
+    EXPECT_TRUE(contains(loadError(), "fr.json: is a FIFO, not a regular file")) << loadError();
 }
 
 TEST_F(LocalizationTest, MissingTextShowsItsIdAndFormatFillsPlaceholders) {

@@ -1,10 +1,15 @@
 #include "platform/PreferencesStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -184,16 +189,15 @@ TEST_F(PreferencesStoreTest, AFailedSaveKeepsTheOldFileAndIsRetried) {
         bool temporaryRemoved;  // by the failed save itself
     };
     const std::vector<Obstruction> obstructions{
-        // The temporary file lands on a full device: open works, the write fails.
-        {"full disk", [](const fs::path& p) { fs::create_symlink("/dev/full", p); },
-         std::make_error_code(std::errc::no_space_on_device).message(), true},
+        // Something that is not a file sits at the temporary name: it is not ours to remove.
+        {"FIFO at the temporary path", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         std::make_error_code(std::errc::file_exists).message(), false},
         // The temporary file cannot even be created; someone else's folder is not ours to delete.
         {"temporary path is a folder", [](const fs::path& p) { fs::create_directory(p); },
          std::make_error_code(std::errc::is_a_directory).message(), false},
     };
     for (const Obstruction& o : obstructions) {
         SCOPED_TRACE(o.name);
-        if (o.name == "full disk" && !fs::exists("/dev/full")) continue;
         fs::remove_all(root);
         fs::create_directories(root);
         std::ostringstream out;
@@ -232,6 +236,153 @@ TEST_F(PreferencesStoreTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
     PreferencesStore reloaded(file, warnings);
     EXPECT_EQ(reloaded.getInt("battleNumber"), 7);
     EXPECT_EQ(reloaded.getInt("TutorialPlayed"), 1);
+}
+
+// What sits at a path, for checking that nothing was renamed or replaced.
+std::string kindAt(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "absent";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISDIR(st.st_mode)) return "folder";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISCHR(st.st_mode)) return "device";
+    return "file";
+}
+
+bool anyDamagedCopyIn(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettingsStayInMemory) {
+    struct Case {
+        std::string name;
+        std::string kind;     // what stays at the path
+        std::string warning;  // part of the one warning line
+        bool (*place)(const fs::path&);
+    };
+    const std::vector<Case> cases{
+        // Devices: the null device once got renamed, and a never-ending one was read until memory ran out.
+        {"null device", "device", "is a device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"endless device", "device", "is a device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }},
+        // A FIFO with no writer once hung the game in open.
+        {"fifo", "fifo", "is a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"socket", "socket", "is a socket",
+         [](const fs::path& p) {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+             bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             if (fd >= 0) ::close(fd);
+             return ok;
+         }},
+        {"folder", "folder", "is a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"link to a fifo", "link", "is a FIFO",
+         [](const fs::path& p) {
+             fs::path target = p.parent_path() / "target";
+             if (::mkfifo(target.c_str(), 0600) != 0) return false;
+             fs::create_symlink(target, p);
+             return true;
+         }},
+        {"link to nothing", "link", "is a link to nothing",
+         [](const fs::path& p) {
+             fs::create_symlink(p.parent_path() / "nowhere", p);
+             return true;
+         }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / std::to_string(i);
+        fs::create_directory(folder);
+        const fs::path f = folder / "prefs.json";
+        if (!c.place(f)) {
+            ADD_FAILURE() << "cannot make a " << c.name << " here (devices need root)";
+            continue;
+        }
+        std::ostringstream out;
+        PreferencesStore store(f, out);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_TRUE(store.entries().empty());
+        store.setInt("battleNumber", 3);
+        EXPECT_FALSE(store.save()) << "the settings are not on disk";
+        EXPECT_EQ(store.getInt("battleNumber"), 3) << "but they are kept for this run";
+        EXPECT_EQ(lineCount(out), 1u) << out.str();
+        EXPECT_NE(out.str().find(f.string()), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(c.warning), std::string::npos) << out.str();
+        EXPECT_EQ(kindAt(f), c.kind);
+        EXPECT_FALSE(anyDamagedCopyIn(folder));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryPathFor(f))));
+    }
+}
+
+TEST_F(PreferencesStoreTest, ALinkToARegularFileIsFollowedAndTheLinkStays) {
+    const fs::path real = root / "real" / "settings.json";
+    fs::create_directory(root / "real");
+    writeBytes(real, "{\"battleNumber\": 4}");
+    fs::create_symlink(real, file);
+    {
+        PreferencesStore store(file, warnings);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("battleNumber"), 4);
+        store.setInt("battleNumber", 5);
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(kindAt(file), "link");
+    EXPECT_EQ(PreferencesStore(real, warnings).getInt("battleNumber"), 5);
+
+    // A damaged target is kept aside beside itself, and the link then names a fresh file.
+    writeBytes(real, "{\"battleNumber\": ");
+    PreferencesStore store(file, warnings);
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(readBytes(root / "real" / "settings.json.damaged-1"), "{\"battleNumber\": ");
+    store.setInt("battleNumber", 1);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(kindAt(file), "link");
+    EXPECT_EQ(PreferencesStore(real, warnings).getInt("battleNumber"), 1);
+    EXPECT_EQ(lineCount(warnings), 1u) << warnings.str();
+}
+
+TEST_F(PreferencesStoreTest, HostileContentIsDamagedNotFatal) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string warning;
+    };
+    const std::vector<Case> cases{
+        {"deep nesting", "{\"a\": " + std::string(200000, '[') + std::string(200000, ']') + "}", "deeper than"},
+        {"number beyond a double", "{\"a\": 1e400}", "number overflow"},
+        {"over the size bound", "{\"a\": 1" + std::string(PreferencesStore::kMaxFileBytes, ' ') + "}", "larger than"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const fs::path folder = root / std::to_string(i);
+        fs::create_directory(folder);
+        const fs::path f = folder / "prefs.json";
+        writeBytes(f, cases[i].bytes);
+        std::ostringstream out;
+        PreferencesStore store(f, out);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.entries().empty());
+        EXPECT_EQ(lineCount(out), 1u) << out.str().substr(0, 300);
+        EXPECT_NE(out.str().find(cases[i].warning), std::string::npos) << out.str().substr(0, 300);
+        EXPECT_EQ(readBytes(folder / "prefs.json.damaged-1"), cases[i].bytes);
+    }
+}
+
+TEST_F(PreferencesStoreTest, ALeftoverLinkAtTheTemporaryNameIsRemovedNotWrittenThrough) {
+    const fs::path victim = root / "victim.txt";
+    writeBytes(victim, "not the game's");
+    fs::create_symlink(victim, temporaryPathFor(file));
+    PreferencesStore store(file, warnings);
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(readBytes(victim), "not the game's");
+    EXPECT_EQ(kindAt(file), "file");
+    EXPECT_EQ(PreferencesStore(file, warnings).getInt("a"), 1);
 }
 
 // Sets or clears an environment variable for one scope.

@@ -1,5 +1,6 @@
 #include "battle/GameManager.h"
 
+#include <limits>
 #include <string>
 
 #include "battle/BattleEvents.h"
@@ -225,7 +226,9 @@ void GameManager::WinScene() {
     selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
     if (!rec || rec->gameMode != UiState::campaign) return;
     engine::PreferencesStore& prefs = world().preferences();
-    prefs.setInt(SavedKeys::battleNumber, rec->locationIndex + 1);
+    // The next battle; a number already at the top of its range stays there rather than wrap.
+    const int32_t won = rec->locationIndex;
+    prefs.setInt(SavedKeys::battleNumber, won < std::numeric_limits<int32_t>::max() ? won + 1 : won);
     if (prefs.hasKey(SavedKeys::ReplayNumber)) prefs.deleteKey(SavedKeys::ReplayNumber);
     prefs.save();
 }

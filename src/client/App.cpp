@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,7 +148,7 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
         s.startBattle(o.battle);
         FrameRenderer frame(target.renderer());
         const float dt = 1.0f / 60.0f;
-        const auto cap = static_cast<long>(o.at / dt) * 2 + 600;
+        const auto cap = static_cast<long>(std::clamp(o.at, 0.0, 1e6) / dt) * 2 + 600;  // no overflow for any --at
         long frames = 0;
         while (s.world().time().time + 1e-9 < o.at && frames < cap) {
             s.world().step(dt);

@@ -23,7 +23,9 @@
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/PreferencesStore.h"
+#include "setup/CommandLine.h"
 #include "setup/Launch.h"
+#include "setup/LaunchArguments.h"
 
 #ifndef SL_CONTENT_DIR
 #define SL_CONTENT_DIR "content"
@@ -34,12 +36,21 @@ namespace {
 struct Command {
     client::AppOptions app;
     std::string contentDir = SL_CONTENT_DIR;
-    double seed = -1;
+    std::string seed;  // empty: drawn
     std::string screenshot;
     int drawBench = 0;
     int benchFrames = 300;
     std::string prefs;
+    CLI::Option* prefsOption = nullptr;
 };
+
+// Bounds of the client's own values. A screenshot never waits past the longest battle, a window
+// that closes by itself does so within a day, and the drawing bench stays a measurement.
+constexpr double kMaxScreenshotTime = 900;
+constexpr double kMaxQuitAfter = 86400;
+constexpr int kMaxDrawBenchUnits = 5000;
+constexpr int kMaxBenchFrames = 100000;
+constexpr int kMinSize = 16, kMaxSize = 8192;
 
 void addOptions(CLI::App& cli, Command& c) {
     game::LaunchOptions& b = c.app.battle;
@@ -51,30 +62,32 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--enemy", b.enemy, "the enemy's lines (studio)");
     cli.add_option("--battle", b.battle, "campaign battle number")->capture_default_str();
     cli.add_option("--tutorial", b.tutorial, "tutorial battle 1 or 2")->capture_default_str();
-    cli.add_option("--seed", c.seed, "seed of the global generator (default: drawn and printed)");
+    cli.add_option("--seed", c.seed, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
     cli.add_option("--screenshot", c.screenshot, "write the frame at game time --at to this PNG and exit (no display needed)");
-    cli.add_option("--at", c.app.at, "game seconds for --screenshot")->capture_default_str();
-    cli.add_option("--width", c.app.width, "window or frame width in pixels")->capture_default_str();
-    cli.add_option("--height", c.app.height, "window or frame height in pixels")->capture_default_str();
-    cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds (0: never)");
-    cli.add_option("--prefs", c.prefs, "preferences file (default: the user's data folder)");
-    cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units on the field and print one JSON line");
-    cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench")->capture_default_str();
+    cli.add_option("--at", c.app.at, "game seconds for --screenshot, 0 to 900")->capture_default_str();
+    cli.add_option("--width", c.app.width, "window or frame width in pixels, 16 to 8192")->capture_default_str();
+    cli.add_option("--height", c.app.height, "window or frame height in pixels, 16 to 8192")->capture_default_str();
+    cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds, up to 86400 (0: never)");
+    c.prefsOption = cli.add_option("--prefs", c.prefs, "preferences file (default: the user's data folder)");
+    cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units (1 to 5000) on the field and print one JSON line");
+    cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000")->capture_default_str();
 }
 
-uint64_t seedOf(double v) {
-    if (v < 0) return engine::GlobalRandom::seedFromEntropy();
-    if (v > 1.8e19 || v != static_cast<double>(static_cast<uint64_t>(v)))
-        throw game::LaunchError{"--seed: must be a whole number from 0"};
-    return static_cast<uint64_t>(v);
+uint64_t seedOf(const std::string& text) {
+    return text.empty() ? engine::GlobalRandom::seedFromEntropy() : game::parseSeed(text, "--seed");
 }
 
 void checkOptions(const Command& c) {
+    using game::checkedRange;
     game::validateLaunch(c.app.battle);
-    if (c.app.width < 1 || c.app.height < 1) throw game::LaunchError{"--width, --height: must be 1 or more"};
-    if (!(c.app.at >= 0)) throw game::LaunchError{"--at: must be 0 or more game seconds"};
-    if (c.drawBench < 0) throw game::LaunchError{"--draw-bench: must be 1 or more units"};
-    if (c.benchFrames < 1) throw game::LaunchError{"--frames: must be 1 or more"};
+    if (c.app.battle.mode == "campaign") checkedRange(c.app.battle.battle, "--battle", 1, game::kMaxBattleNumber);
+    checkedRange(c.app.width, "--width", kMinSize, kMaxSize);
+    checkedRange(c.app.height, "--height", kMinSize, kMaxSize);
+    checkedRange(c.app.at, "--at", 0.0, kMaxScreenshotTime);
+    checkedRange(c.app.quitAfter, "--quit-after", 0.0, kMaxQuitAfter);
+    if (c.drawBench != 0) checkedRange(c.drawBench, "--draw-bench", 1, kMaxDrawBenchUnits);
+    checkedRange(c.benchFrames, "--frames", 1, kMaxBenchFrames);
+    if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 
 // The sound card comes with the first battle; each later battle scene brings its clips again.
@@ -89,6 +102,7 @@ void connectSound(engine::World& world, int battle) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"Skirmish Lines: a real-time battle game in a phone-shaped window."};
+    game::oneLineErrors(cli, "skirmish-lines");
     Command c;
     addOptions(cli, c);
     try {
@@ -117,7 +131,7 @@ int main(int argc, char** argv) {
     if (c.drawBench > 0)
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
     if (c.app.screenshot) return client::runScreenshot(*content, c.app, seed);
-    c.app.prefsFile = c.prefs.empty()
+    c.app.prefsFile = !*c.prefsOption
                           ? (engine::PreferencesStore::defaultFolder("skirmish-lines") / "preferences.json").string()
                           : c.prefs;
     return client::runWindow(*content, c.app, seed, connectSound);

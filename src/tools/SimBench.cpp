@@ -9,6 +9,7 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "content/GameContent.h"
+#include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 
 namespace game::sim {
@@ -17,8 +18,8 @@ using json = nlohmann::ordered_json;
 using engine::GameObject;
 
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out) {
-    if (o.perSide < 1) throw ArgumentError{"--per-side: must be 1 or more"};
-    if (!(o.seconds > 0)) throw ArgumentError{"--seconds: must be above 0"};
+    checkedRange(o.perSide, "--per-side", 1, kMaxPerSide);
+    checkedRange(o.seconds, "--seconds", kMinBenchSeconds, kMaxBenchSeconds);
     SimWorld s(content, std::nullopt, o.seed);
     RunOptions studio;
     studio.player = "karate:1";

@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include "content/GameContent.h"
+#include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 
 namespace game::sim {
@@ -15,10 +18,13 @@ bool hasCatalogue(const engine::World& world) {
 
 void validate(const RunOptions& o) {
     validateLaunch(o);
-    if (!(o.dt > 0 && o.dt <= 0.25)) throw ArgumentError{"--dt: must be above 0 and at most 0.25 seconds"};
-    if (!(o.maxTime > 0)) throw ArgumentError{"--max-time: must be above 0"};
+    if (o.mode == "campaign") checkedRange(o.battle, "--battle", 1, kMaxBattleNumber);
+    // Bounded so that a run always ends, and soon: the frame cap is max-time / dt frames.
+    checkedRange(o.dt, "--dt", kMinDt, kMaxDt);
+    checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
     for (auto& [t, line] : o.selects)
-        if (line < 0 || line > 4 || !(t >= 0)) throw ArgumentError{"--select: expected T:LINE with T >= 0 and LINE 0 to 4"};
+        if (line < 0 || line > 4 || !std::isfinite(t) || t < 0)
+            throw ArgumentError{"--select: expected T:LINE with T >= 0 and LINE 0 to 4"};
 }
 
 void prepareBattle(engine::World& world, const GameContent& content, const RunOptions& o) {

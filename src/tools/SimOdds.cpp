@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/Campaign.h"
+#include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 #include "tools/SimStats.h"
 
@@ -207,7 +208,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     const auto enemy = parseSpec(o.enemy, "--enemy");
     if (!o.allLocations && (o.location < 1 || o.location > 8)) throw ArgumentError{"--location: must be 1 to 8"};
     if (o.runs < 1 || o.runs > 10'000'000) throw ArgumentError{"--runs: must be 1 to 10000000"};
-    if (!(o.maxTime > 0)) throw ArgumentError{"--max-time: must be above 0"};
+    checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
     const int jobs = resolveJobs(o.jobs);
 
     auto optionsFor = [&](uint64_t i) {

@@ -261,9 +261,12 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     summary["enemy"] = sideSummary(r.enemyTroops, r.EnemySelectedUnitsCount, tally.deployed[0],
                                    gm ? gm->enemiesParent.get() : nullptr);
     summary["stats"] = statsJson(BattleStats::of(s.world));
-    json prefs = json::object();
-    for (auto& [k, v] : s.prefs().entries()) prefs[k] = v;
-    summary["prefs"] = prefs;
+    // The store's entries are sorted and unique: append them as they are (assigning key by key
+    // searches the ordered object each time, quadratic in the number of keys).
+    json::object_t prefs;
+    auto& list = static_cast<json::object_t::Container&>(prefs);
+    for (auto& [k, v] : s.prefs().entries()) list.emplace_back(k, v);
+    summary["prefs"] = std::move(prefs);
     result.summary = summary.dump();
     if (s.file) s.file->save();
     return result;

@@ -16,6 +16,8 @@
 #include <iostream>
 
 #include "content/GameContent.h"
+#include "setup/CommandLine.h"
+#include "setup/LaunchArguments.h"
 #include "tools/Sim.h"
 #include "tools/SimOdds.h"
 
@@ -45,6 +47,7 @@ std::pair<double, int> parseSelect(const std::string& s) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Runs Skirmish Lines battles headless and reports them as JSON."};
+    game::oneLineErrors(app, "battle-sim");
     app.require_subcommand(1);
     std::string contentDir = SL_CONTENT_DIR;
     if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR")) contentDir = env;
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
 
     game::sim::RunOptions run;
     std::vector<std::string> selects;
-    double seedValue = -1;
+    std::string seedText;
     CLI::App* runCmd = app.add_subcommand("run", "run one battle to its end popup or the time cap");
     runCmd->add_option("--mode", run.mode, "studio, campaign, random or tutorial")->capture_default_str();
     runCmd->add_option("--location", run.location, "studio battlefield, 1 to 8")->capture_default_str();
@@ -60,20 +63,20 @@ int main(int argc, char** argv) {
     runCmd->add_option("--enemy", run.enemy, "the enemy's lines (studio)");
     runCmd->add_option("--battle", run.battle, "campaign battle number")->capture_default_str();
     runCmd->add_option("--tutorial", run.tutorial, "tutorial battle 1 or 2")->capture_default_str();
-    runCmd->add_option("--seed", seedValue, "seed of the global generator (default: drawn and printed)");
-    runCmd->add_option("--dt", run.dt, "frame delta in seconds")->capture_default_str();
-    runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds")->capture_default_str();
+    CLI::Option* runSeed = runCmd->add_option("--seed", seedText, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
+    runCmd->add_option("--dt", run.dt, "frame delta in seconds, 0.001 to 0.25")->capture_default_str();
+    runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds, 1 to 3600")->capture_default_str();
     runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
     runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
     std::string timelinePath;
     runCmd->add_option("--timeline", timelinePath, "also write the battle's timeline: FILE.png (a chart) or FILE.json");
     std::string prefsPath;
-    runCmd->add_option("--prefs", prefsPath, "preferences file to use (default: a fresh one in memory)");
+    CLI::Option* runPrefs = runCmd->add_option("--prefs", prefsPath, "preferences file to use (default: a fresh one in memory)");
 
     game::sim::ArmyOptions army;
     int armyBattle = 0;
     bool armyJson = false;
-    double armySeed = 1;
+    std::string armySeed = "1";
     CLI::App* armyCmd = app.add_subcommand("army", "print a generated army");
     armyCmd->add_option("--battle", armyBattle, "campaign battle number");
     armyCmd->add_flag("--random", army.random, "random-mode army");
@@ -85,10 +88,10 @@ int main(int argc, char** argv) {
     catCmd->add_flag("--json", catalogueJson, "JSON output (the only form)");
 
     game::sim::BenchOptions bench;
-    double benchSeed = 1;
+    std::string benchSeed = "1";
     CLI::App* benchCmd = app.add_subcommand("bench", "measure the frame cost with many units");
-    benchCmd->add_option("--per-side", bench.perSide, "units per side")->capture_default_str();
-    benchCmd->add_option("--seconds", bench.seconds, "game seconds to run")->capture_default_str();
+    benchCmd->add_option("--per-side", bench.perSide, "units per side, 1 to 20000")->capture_default_str();
+    benchCmd->add_option("--seconds", bench.seconds, "game seconds to run, 0.1 to 600")->capture_default_str();
     benchCmd->add_option("--seed", benchSeed, "seed of the global generator")->capture_default_str();
 
     game::sim::OddsOptions odds;
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
     oddsCmd->add_flag("--all-locations", odds.allLocations, "battle i on battlefield 1 + i mod 8")->excludes(oddsLocation);
     oddsCmd->add_option("--runs", odds.runs, "battles to run")->capture_default_str();
     oddsCmd->add_option("--jobs", odds.jobs, "worker processes (default: every core)");
-    oddsCmd->add_option("--seed", odds.seed, "seed the battles' seeds derive from")->capture_default_str();
+    std::string oddsSeed = std::to_string(odds.seed);
+    oddsCmd->add_option("--seed", oddsSeed, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
     oddsCmd->add_option("--max-time", odds.maxTime, "game-time cap per battle in seconds")->capture_default_str();
     oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
 
@@ -121,11 +125,26 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
-    auto seedOf = [](double v, const char* what) -> uint64_t {
-        if (!(v >= 0) || v > 1.8e19 || v != static_cast<double>(static_cast<uint64_t>(v)))
-            throw game::sim::ArgumentError{std::string(what) + ": must be a whole number from 0"};
-        return static_cast<uint64_t>(v);
-    };
+    // Values are checked before the content loads, so a mistyped option costs nothing.
+    try {
+        if (*runCmd) {
+            if (*runSeed) run.seed = game::parseSeed(seedText, "--seed");
+            for (auto& s : selects) run.selects.push_back(parseSelect(s));
+            if (*runPrefs) run.prefsPath = game::checkedPrefsPath(prefsPath);
+            if (!timelinePath.empty()) run.timeline = timelinePath;
+            game::sim::validate(run);
+        } else if (*armyCmd) {
+            army.seed = game::parseSeed(armySeed, "--seed");
+            if (!army.random) army.battle = game::checkedRange(armyBattle, "--battle", 1, game::kMaxBattleNumber);
+        } else if (*benchCmd) {
+            bench.seed = game::parseSeed(benchSeed, "--seed");
+        } else if (*oddsCmd) {
+            odds.seed = game::parseSeed(oddsSeed, "--seed");
+        }
+    } catch (const game::sim::ArgumentError& e) {
+        std::cerr << "battle-sim: " << e.message << '\n';
+        return 2;
+    }
 
     std::unique_ptr<game::GameContent> content;
     try {
@@ -136,19 +155,12 @@ int main(int argc, char** argv) {
     }
     try {
         if (*runCmd) {
-            if (seedValue >= 0) run.seed = seedOf(seedValue, "--seed");
-            for (auto& s : selects) run.selects.push_back(parseSelect(s));
-            if (!prefsPath.empty()) run.prefsPath = prefsPath;
-            if (!timelinePath.empty()) run.timeline = timelinePath;
             game::sim::runBattle(*content, run, std::cout);
         } else if (*armyCmd) {
-            if (!army.random) army.battle = armyBattle;
-            army.seed = seedOf(armySeed, "--seed");
             game::sim::printArmy(*content, army, std::cout);
         } else if (*catCmd) {
             game::sim::printCatalogue(*content, std::cout);
         } else if (*benchCmd) {
-            bench.seed = seedOf(benchSeed, "--seed");
             game::sim::runBench(*content, bench, std::cout);
         } else if (*oddsCmd) {
             game::sim::runOdds(*content, odds, std::cout, &std::cerr);

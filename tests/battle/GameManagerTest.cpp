@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "BattleWorld.h"
 #include "flow/SavedKeys.h"
 
@@ -124,6 +126,20 @@ TEST(GameManagerTest, TheBattleEndsOnceWithOneCueAndOnePopupAfterTwoAndAHalfSeco
     b.step();
     EXPECT_EQ(b.world.time().timeScale, 1.0f);
     EXPECT_FALSE(b.pause->activeSelf());
+}
+
+TEST(GameManagerTest, ACampaignWinAtTheLastBattleNumberKeepsItRatherThanWrap) {
+    BattleWorld b;
+    b.record->gameMode = UiState::campaign;
+    b.record->locationIndex = INT32_MAX;  // a hand-edited store can hold it
+    b.lines({1}, {1});
+    b.build();
+    Character& p = b.place(b.unitTemplate({}), true, {0, 0, 0});
+    b.gm->allUnitsSpawned(false);
+    p.TryWinMatch();
+    b.run(3);
+    ASSERT_EQ(b.count(BattleEvent::Kind::popup), 1);
+    EXPECT_EQ(b.prefs.getInt(SavedKeys::battleNumber), INT32_MAX);
 }
 
 TEST(GameManagerTest, ASideLosesOnlyAfterItsLastDeploymentAndLastUnit) {

@@ -15,7 +15,7 @@ void AI::describe(engine::ClassInfo::Builder<AI>& b) {
 
 void AI::start() {
     takeLines(false);
-    attackBaseTag = "PlayerBase";
+    attackBaseTag = attackedBaseTag(Side::enemy);
     startRoutine("alertCheck");
     invoke("setTheDelegate", 4.0);
 }

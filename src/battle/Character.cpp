@@ -50,10 +50,11 @@ void Character::faceFlat(const Vec3& p) {
 void Character::init(std::string_view iBaseTag) {
     agent = gameObject().getComponent<engine::NavAgent>();
     baseTag = std::string(iBaseTag);
+    side_ = attackerOf(iBaseTag);
     initialFreezAmount = freezAmount;
     baseTagObj = world().findWithTag(iBaseTag);
-    bool attacksPlayer = iBaseTag == "PlayerBase";
-    enemiesParent = world().findWithTag(attacksPlayer ? "PlayerParent" : "EnemyParent");
+    const bool attacksPlayer = side_ == Side::enemy;
+    enemiesParent = world().findWithTag(teamRootTag(otherSide(side_)));
     Vec3 base = baseTagObj ? baseTagObj->position() : Vec3{};
     basePos = base + Vec3{0, 0, attacksPlayer ? -1.1f : 1.1f};
 }
@@ -330,7 +331,7 @@ void Character::changeTeam(const engine::Material& mat) {
     belief = initialBelief;
     if (GameObject* newSide = enemiesParent.get()) gameObject().setParent(newSide, true);
     changeTeamMarker(mat);
-    Character::init(baseTag == "PlayerBase" ? "EnemyBase" : "PlayerBase");
+    Character::init(attackedBaseTag(otherSide(side_)));
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::convert, .player = isPlayerSide(), .unit = gameObject().instanceId()});
 }
 
@@ -377,7 +378,7 @@ void armAndDrop(engine::World& w, const GameObject& bombTemplate, GameObject* ta
 Routine Character::callAirStrike() {
     for (;;) {
         GameObject* enemies = enemiesParent.get();
-        bool player = enemies && enemies->compareTag("EnemyParent");
+        bool player = enemies && enemies->compareTag(kEnemyRootTag);
         co_await wait(22.0);
         if (auto* audio = GlobalAudioManager::Instance.get()) audio->playMorseMessage();
         auto& tweens = world().service<engine::TweenService>();

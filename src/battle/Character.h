@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "battle/BattleStats.h"
+#include "battle/Side.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -129,8 +130,9 @@ public:
     engine::Routine heal();
     engine::Routine callAirStrike();
 
-    /// Whether this unit fights for the player (its base tag is not "PlayerBase").
-    bool isPlayerSide() const { return baseTag != "PlayerBase"; }
+    /// The side this unit fights for, decided by its base tag at init.
+    Side side() const { return side_; }
+    bool isPlayerSide() const { return side_ == Side::player; }
     /// The unit's animator (nullptr when the template has none).
     engine::Animator* animator() const;
     /// Plays an animation state if the unit has an animator.
@@ -159,6 +161,7 @@ private:
     Doer killer_;  // who brought the lives to 0, until the death is recorded
     /// The kind's own stopping distance, kept while the run to the base has lowered it (< 0: not yet).
     float fightStoppingDistance_ = -1;
+    Side side_ = Side::player;  // from baseTag at init
 };
 
 }  // namespace game

@@ -22,11 +22,11 @@ void Spawner::takeLines(bool player) {
 
 void Spawner::start() {
     GameObject* home = HomeBase.get();
-    bool player = home && home->compareTag("PlayerBase");
+    bool player = home && home->compareTag(kPlayerBaseTag);
     takeLines(player);
     fullCycleTime = WaitingTime;
     index = 0;
-    attackBaseTag = player ? "EnemyBase" : "PlayerBase";
+    attackBaseTag = attackedBaseTag(player ? Side::player : Side::enemy);
 }
 
 float Spawner::getSpawnTime(int i) const {
@@ -68,7 +68,7 @@ void Spawner::initUnit(GameObject& unit, const std::string& baseTag) {
 }
 
 void Spawner::Spawn() {
-    bool enemy = attackBaseTag == "PlayerBase";
+    const bool enemy = side() == Side::enemy;
     GameManager* gm = GameManager::Instance.get();
     if (!gm || index < 0) return;
     int line = index;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/Side.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
@@ -41,8 +42,9 @@ public:
     /// Gives every direct "TeamMarker" child of `t` this side's material.
     void ApplyTeamMarker(engine::GameObject& t) const;
 
-    /// Whether this deployer fights for the player.
-    bool isPlayerSide() const { return attackBaseTag != "PlayerBase"; }
+    /// The side this deployer fights for (from attackBaseTag).
+    Side side() const { return attackerOf(attackBaseTag); }
+    bool isPlayerSide() const { return side() == Side::player; }
 
 protected:
     /// Steps 2-3 of the frame: the active line's timer; true when it ran out (and was reset).

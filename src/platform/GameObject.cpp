@@ -7,6 +7,14 @@
 
 namespace engine {
 
+void GameObject::setTag(std::string t) {
+    if (t == tag_) return;
+    World& w = world();
+    w.unindexTag(*this);
+    tag_ = std::move(t);
+    w.indexTag(*this);
+}
+
 GameObject::~GameObject() = default;
 
 bool GameObject::isTemplateObject() const { return !world().runs(); }

@@ -25,7 +25,8 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    /// Sets the tag (the world keeps an index of tags for World::findWithTag).
+    void setTag(std::string t);
     /// Whether the tag is exactly `t`.
     bool compareTag(std::string_view t) const { return tag_ == t; }
     ObjectRef ref() const { return ObjectRef(this); }

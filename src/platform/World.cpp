@@ -102,7 +102,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 GameObject& World::cloneTree(const GameObject& src, GameObject* parent, std::map<RefKey, RefKey>& map) {
     GameObject& g = newObject(src.name_, parent);
-    g.tag_ = src.tag_;
+    g.setTag(src.tag_);
     g.activeSelf_ = src.activeSelf_;
     g.localPosition_ = src.localPosition_;
     g.localRotation_ = src.localRotation_;
@@ -119,7 +119,8 @@ GameObject& World::cloneTree(const GameObject& src, GameObject* parent, std::map
     return g;
 }
 
-GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+GameObject& World::instantiateTree(const GameObject& original, GameObject* parent, const Vec3* position,
+                                   const Quat* rotation) {
     std::map<RefKey, RefKey> map;
     GameObject& root = cloneTree(original, nullptr, map);
     std::vector<GameObject*> tree;
@@ -131,27 +132,19 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         unlinkChild(root);
         linkChild(root, parent);
     }
+    if (position) root.setPosition(*position);
+    if (rotation) root.setRotation(*rotation);
     refreshActive(root);
     return root;
 }
 
+GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+    return instantiateTree(original, parent, nullptr, nullptr);
+}
+
 GameObject& World::instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                GameObject* parent) {
-    std::map<RefKey, RefKey> map;
-    GameObject& root = cloneTree(original, nullptr, map);
-    std::vector<GameObject*> tree;
-    collectTree(root, tree);
-    RefRemapper remap(&map);
-    for (GameObject* g : tree)
-        for (auto& c : g->components_) c->remapRefs(remap);
-    if (parent) {
-        unlinkChild(root);
-        linkChild(root, parent);
-    }
-    root.setPosition(position);
-    root.setRotation(rotation);
-    refreshActive(root);
-    return root;
+    return instantiateTree(original, parent, &position, &rotation);
 }
 
 void World::attachComponent(GameObject& owner, std::unique_ptr<Component> c) {
@@ -317,6 +310,7 @@ void World::destroyImmediate(GameObject& obj) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
         uint32_t index = g->refKey().index;
+        unindexTag(*g);
         releaseSlot(*g);
         owned_[index].reset();
     }
@@ -362,25 +356,57 @@ GameObject* findFirst(const std::vector<GameObject*>& level, bool activeOnly, Pr
     }
     return nullptr;
 }
-template <class Pred>
-void findEvery(const std::vector<GameObject*>& level, Pred& pred, std::vector<GameObject*>& out) {
-    for (GameObject* g : level) {
-        if (!g->activeInHierarchy()) continue;
-        if (pred(*g)) out.push_back(g);
-        findEvery(g->children(), pred, out);
-    }
-}
 }  // namespace
 
+void World::indexTag(GameObject& g) {
+    if (g.tag_.empty()) return;
+    auto it = tagIndex_.find(std::string_view(g.tag_));
+    if (it == tagIndex_.end()) it = tagIndex_.emplace(g.tag_, std::vector<GameObject*>{}).first;
+    it->second.push_back(&g);
+}
+
+void World::unindexTag(GameObject& g) {
+    if (g.tag_.empty()) return;
+    auto it = tagIndex_.find(std::string_view(g.tag_));
+    if (it == tagIndex_.end()) return;
+    auto& v = it->second;
+    v.erase(std::find(v.begin(), v.end(), &g));
+}
+
+bool World::hierarchyBefore(const GameObject& a, const GameObject& b) const {
+    if (&a == &b) return false;
+    // Chains from the top level down to each object.
+    std::vector<const GameObject*> ca, cb;
+    for (const GameObject* g = &a; g; g = g->parent()) ca.push_back(g);
+    for (const GameObject* g = &b; g; g = g->parent()) cb.push_back(g);
+    auto ia = ca.rbegin(), ib = cb.rbegin();
+    while (ia != ca.rend() && ib != cb.rend() && *ia == *ib) ++ia, ++ib;
+    if (ia == ca.rend()) return true;   // a is an ancestor of b
+    if (ib == cb.rend()) return false;  // b is an ancestor of a
+    const std::vector<GameObject*>& level = (*ia)->parent() ? (*ia)->parent()->children() : roots_;
+    for (const GameObject* g : level) {
+        if (g == *ia) return true;
+        if (g == *ib) return false;
+    }
+    return false;
+}
+
 GameObject* World::findWithTag(std::string_view tag) const {
-    auto pred = [&](const GameObject& g) { return g.tag() == tag; };
-    return findFirst(roots_, true, pred);
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return nullptr;
+    GameObject* first = nullptr;
+    for (GameObject* g : it->second)
+        if (g->activeInHierarchy() && (!first || hierarchyBefore(*g, *first))) first = g;
+    return first;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto pred = [&](const GameObject& g) { return g.tag() == tag; };
-    findEvery(roots_, pred, out);
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return out;
+    for (GameObject* g : it->second)
+        if (g->activeInHierarchy()) out.push_back(g);
+    std::sort(out.begin(), out.end(), [this](const GameObject* a, const GameObject* b) { return hierarchyBefore(*a, *b); });
     return out;
 }
 

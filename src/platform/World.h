@@ -107,10 +107,14 @@ public:
     void dontDestroyOnLoad(GameObject& obj);
     bool survivesSceneLoad(const GameObject& obj) const { return obj.root().persistent_; }
 
-    /// First active object with the tag (hierarchy order), or nullptr.
+    /// First active object with the tag (hierarchy order), or nullptr. Looks in the world's tag
+    /// index: costs the number of objects carrying the tag, not the size of the tree.
     GameObject* findWithTag(std::string_view tag) const;
     /// Every active object with the tag, in hierarchy order.
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// Whether `a` comes before `b` in hierarchy order (top-level objects in order, each followed
+    /// by its children's trees in order).
+    bool hierarchyBefore(const GameObject& a, const GameObject& b) const;
     /// First active object with the name (hierarchy order), or nullptr.
     GameObject* find(std::string_view name) const;
     /// First object with the name, active or not.
@@ -211,6 +215,10 @@ private:
     Object* resolveSlot(uint32_t index, uint32_t generation) const;
     void registerObject(Object& o);
     void releaseSlot(Object& o);
+    void indexTag(GameObject& g);
+    void unindexTag(GameObject& g);
+    GameObject& instantiateTree(const GameObject& original, GameObject* parent, const Vec3* position,
+                                const Quat* rotation);
     GameObject& newObject(std::string name, GameObject* parent);
     GameObject& cloneTree(const GameObject& src, GameObject* parent, std::map<RefKey, RefKey>& map);
     void attachComponent(GameObject& owner, std::unique_ptr<Component> c);
@@ -239,6 +247,12 @@ private:
     SlotTable<Handle<ObjectTag>, Object*> slots_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // index = slot index
     std::vector<GameObject*> roots_;
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Objects by tag (untagged ones are not listed), in no particular order.
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
     size_t objectCount_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t positionEpoch_ = 0;

@@ -50,7 +50,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
             sp.ApplyTeamMarker(u);
             u.setParent(root, true);
             Character& c = *Character::of(&u);
-            c.init(player ? "EnemyBase" : "PlayerBase");
+            c.init(attackedBaseTag(player ? Side::player : Side::enemy));
             c.lives = 1e9f;
         }
         sp.gameObject().setActive(false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WorldFixture.h"
 #include "platform/SingleInstance.h"
 
@@ -201,6 +203,54 @@ TEST(ObjectTest, FindByTagAndNameSeeOnlyActiveObjects) {
     EXPECT_EQ(w.findIncludingInactive("hidden"), &hidden);
     a.setActive(false);
     EXPECT_EQ(w.findWithTag("EnemyBase"), &b);
+}
+
+// The tag index answers as a walk of the tree in hierarchy order would, through retagging,
+// reparenting, cloning, deactivation and destruction.
+TEST(ObjectTest, TagLookupMatchesAWalkOfTheTree) {
+    World w;
+    auto walk = [&](std::string_view tag) {
+        std::vector<GameObject*> out;
+        std::function<void(const std::vector<GameObject*>&)> visit = [&](const std::vector<GameObject*>& level) {
+            for (GameObject* g : level) {
+                if (!g->activeInHierarchy()) continue;
+                if (g->compareTag(tag)) out.push_back(g);
+                visit(g->children());
+            }
+        };
+        visit(w.rootObjects());
+        return out;
+    };
+    auto check = [&](const char* when) {
+        for (const char* tag : {"T", "U"}) {
+            std::vector<GameObject*> want = walk(tag);
+            EXPECT_EQ(w.findAllWithTag(tag), want) << when << " " << tag;
+            EXPECT_EQ(w.findWithTag(tag), want.empty() ? nullptr : want.front()) << when << " " << tag;
+        }
+    };
+    GameObject& r1 = w.createObject("r1");
+    GameObject& r2 = w.createObject("r2");
+    GameObject& deep = w.createObject("deep", &w.createObject("mid", &r2));
+    GameObject& late = w.createObject("late", &r1);
+    deep.setTag("T");
+    late.setTag("T");
+    r2.setTag("U");
+    check("tagged");
+    EXPECT_EQ(w.findWithTag("T"), &late) << "r1's tree comes first";
+    deep.setParent(nullptr);
+    check("reparented to the top level");
+    r1.setTag("T");
+    late.setTag("U");
+    check("retagged");
+    GameObject& copy = w.instantiate(r2);
+    copy.setParent(&r1);
+    check("cloned");
+    r1.setActive(false);
+    check("deactivated");
+    r1.setActive(true);
+    w.destroyImmediate(late);
+    w.destroyImmediate(deep);
+    check("destroyed");
 }
 
 TEST(ObjectTest, CloneCopiesTreeAndRemapsInnerReferencesOnly) {

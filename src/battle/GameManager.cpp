@@ -275,6 +275,13 @@ void CameraScript::start() {
     engine::Screen& screen = engine::Screen::of(world());
     cam->orthographicSize =
         fitSize(xSize, ySize, static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+    // The battlefields lie where their zones need them: look at the middle between the two bases.
+    const GameObject* player = world().findWithTag("PlayerBase");
+    const GameObject* enemy = world().findWithTag("EnemyBase");
+    if (!player || !enemy) return;
+    const engine::Vec3 mid = (player->position() + enemy->position()) * 0.5f;
+    GameObject& eye = cam->gameObject();
+    eye.setPosition({mid.x, eye.position().y, mid.z});
 }
 
 void attackAnim::start() {

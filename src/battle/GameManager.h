@@ -78,7 +78,8 @@ private:
     void openPopup(const ObjectRef& popupTemplate);
 };
 
-/// Fits the main camera to the screen so the battlefield area stays visible.
+/// Fits the main camera to the screen so the battlefield area stays visible, and centres it
+/// between the two home bases.
 class CameraScript : public engine::ComponentImpl<CameraScript, engine::Behaviour> {
 public:
     float xSize = 13;

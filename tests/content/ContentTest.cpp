@@ -133,8 +133,7 @@ TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFields) {
         looks.insert(b.theme);
         EXPECT_GE(b.obstacles.size(), 2u) << b.name;
         EXPECT_LE(b.obstacles.size(), 4u) << b.name;
-        EXPECT_LT(b.playerBaseZ, -10.0f) << b.name;
-        EXPECT_GT(b.enemyBaseZ, 10.0f) << b.name;
+        EXPECT_GT(b.enemyBaseZ - b.playerBaseZ, 25.0f) << b.name;
     }
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(looks.size(), 8u);
@@ -298,12 +297,12 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          {"battlefields[2] (Desert Outpost)", "\"playerBase\"", "below 0"}},
         {"battlefields.json",
          [&](Json& d) {
-             fields(d)[0]["enemyBase"] = {0, 16.2};
+             fields(d)[1]["enemyBase"] = {0, 16.2};
          },
          {"\"enemyBase\"", "base point"}},
         {"battlefields.json",
          [&](Json& d) {
-             fields(d)[0]["playerBase"] = {-3, -4};
+             fields(d)[0]["playerBase"] = {-3, -12};
          },
          {"\"playerBase\"", "obstacles[0]"}},
         {"battlefields.json",

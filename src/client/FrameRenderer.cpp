@@ -4,6 +4,7 @@
 
 #include "battle/BattleView.h"
 #include "platform/Rendering.h"
+#include "platform/ui/UiService.h"
 #include "setup/UnitsData.h"
 
 namespace client {
@@ -57,12 +58,46 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
 
 FrameRenderer::~FrameRenderer() = default;
 
-void FrameRenderer::draw(engine::World& world, float realTime) {
+// The battlefield is fitted between the two rows of line widgets, so neither base is ever under
+// them, whatever the window's shape. Without widgets (no battle, or before the first frame lays
+// them out) the whole screen is the field's.
+ObliqueView FrameRenderer::fieldView(engine::World& world) {
     if (!camera_ || &camera_->world() != &world) camera_ = engine::Camera::main(world);
     const engine::Screen& screen = engine::Screen::of(world);
     const engine::Camera* cam = camera_.get();
-    ObliqueView view(screen.width(), screen.height(), cam ? cam->orthographicSize : 5.0f,
-                     cam ? cam->gameObject().position() : engine::Vec3{});
+    const engine::Vec3 at = cam ? cam->gameObject().position() : engine::Vec3{};
+    const float ortho = cam ? cam->orthographicSize : 5.0f;
+    const int w = screen.width(), h = screen.height();
+    game::BattleView& battle = game::BattleView::of(world);
+    if (!battle.present()) return ObliqueView(w, h, ortho, at);
+
+    engine::UiService& ui = world.service<engine::UiService>();
+    float top = 0, bottom = static_cast<float>(h);
+    bool any = false;
+    for (bool player : {true, false})
+        for (const game::LineView& l : battle.lines(player)) {
+            const auto* rt = l.widget ? l.widget->getComponent<engine::RectTransform>() : nullptr;
+            if (!rt || !l.widget->activeInHierarchy()) continue;
+            engine::Rect r = ui.screenRect(*rt);
+            if (player)
+                bottom = std::min(bottom, r.y);
+            else
+                top = std::max(top, r.yMax());
+            any = true;
+        }
+    if (any) band_ = {&world, w, h, top, bottom};
+    if (band_.world != &world || band_.width != w || band_.height != h) return ObliqueView(w, h, ortho, at);
+    // A small margin keeps the bases' rims off the widgets.
+    const float margin = static_cast<float>(h) * 0.01f;
+    const float t = band_.top + margin, b = band_.bottom - margin;
+    if (b - t < static_cast<float>(h) * 0.25f) return ObliqueView(w, h, ortho, at);
+    const float fit = battle.cameraFit(static_cast<float>(w), b - t).value_or(ortho);
+    return ObliqueView(w, h, t, b, fit, at);
+}
+
+void FrameRenderer::draw(engine::World& world, float realTime) {
+    view_ = fieldView(world);
+    const ObliqueView& view = view_;
     SDL_SetRenderDrawColor(renderer_, 20, 22, 26, 255);
     SDL_RenderClear(renderer_);
     battle_.draw(world, view, batch_, renderer_, &sprites_);

@@ -9,6 +9,7 @@
 #include "client/SpriteCache.h"
 #include "client/TextCache.h"
 #include "client/UiDrawer.h"
+#include "client/View.h"
 #include "platform/Ref.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -36,6 +37,8 @@ public:
     /// (seconds) animates the UI's highlight, which runs on while the battle is halted.
     void draw(engine::World& world, float realTime);
 
+    /// How the last frame saw the battlefield.
+    const ObliqueView& lastView() const { return view_; }
     /// What the last frame's battlefield contained.
     const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }
     /// The texts drawn so far, as textures.
@@ -51,6 +54,15 @@ private:
     BattleDrawer battle_;
     TriangleBatch batch_;
     engine::Ref<engine::Camera> camera_;
+    // The screen rows between the enemy's and the player's widget bands, kept from the last frame
+    // that had widgets (the bands go when the battle ends; the field must not jump then).
+    struct FieldBand {
+        const engine::World* world = nullptr;
+        int width = 0, height = 0;
+        float top = 0, bottom = 0;
+    } band_;
+    ObliqueView fieldView(engine::World& world);
+    ObliqueView view_{1, 1, 5.0f, {}};
 };
 
 }  // namespace client

@@ -111,7 +111,9 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
 
 void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, float dim) {
     if (t.text.empty() || t.color.a <= 0) return;
-    const int size = std::max(4, static_cast<int>(std::lround(t.fontSize * c.pixelsPerUnit)));
+    // Never below a readable size, however small the window: a label may then overflow its box a
+    // little, which reads better than a count nobody can make out.
+    const int size = std::max(kMinTextPixels, static_cast<int>(std::lround(t.fontSize * c.pixelsPerUnit)));
     const int col = static_cast<int>(t.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(t.alignment) / 3;  // 0 upper, 1 middle, 2 lower
     // Short labels (counts, buttons, titles) in bold; sentences in the regular face.
@@ -131,6 +133,7 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     SDL_SetTextureAlphaMod(label->texture, rgba.a);
     SDL_FRect dst{std::round(x), std::round(y), w, h};
     SDL_RenderCopyF(c.renderer, label->texture, nullptr, &dst);
+    smallest_ = texts_ == 0 ? size : std::min(smallest_, size);
     ++texts_;
 }
 

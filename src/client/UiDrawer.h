@@ -35,6 +35,9 @@ struct UiMarks {
 
 class UiDrawer {
 public:
+    /// The smallest text drawn, in pixels.
+    static constexpr int kMinTextPixels = 14;
+
     /// Draws texts through `text` (not owned; it must outlive this).
     explicit UiDrawer(TextCache& text) : text_(text) {}
 
@@ -47,6 +50,8 @@ public:
 
     /// Texts drawn by the last draw.
     int textsDrawn() const { return texts_; }
+    /// The smallest pixel size of the texts drawn by the last draw (0 when none was).
+    int smallestTextDrawn() const { return smallest_; }
 
 private:
     struct Context {
@@ -64,6 +69,7 @@ private:
 
     TextCache& text_;
     int texts_ = 0;
+    int smallest_ = 0;
 };
 
 }  // namespace client

@@ -14,6 +14,13 @@ ObliqueView::ObliqueView(int width, int height, float orthographicSize, const en
       camX_(cameraPosition.x),
       camZ_(cameraPosition.z) {}
 
+ObliqueView::ObliqueView(int width, int height, float top, float bottom, float orthographicSize,
+                         const engine::Vec3& cameraPosition)
+    : ObliqueView(width, height, orthographicSize, cameraPosition) {
+    scale_ = (bottom - top) * 0.5f / (orthographicSize > 0 ? orthographicSize : 1.0f);
+    cy_ = (top + bottom) * 0.5f;
+}
+
 ObliqueView ObliqueView::of(engine::World& world) {
     const engine::Screen& screen = engine::Screen::of(world);
     const engine::Camera* cam = engine::Camera::main(world);

@@ -24,6 +24,11 @@ public:
     /// A view of `width` x `height` pixels showing `orthographicSize` world units above and below
     /// its centre, centred on the ground under `cameraPosition` (x and z). A size of 0 or less counts as 1.
     ObliqueView(int width, int height, float orthographicSize, const engine::Vec3& cameraPosition);
+    /// The same view drawn into the band of the screen from pixel row `top` to `bottom` (the part
+    /// the UI leaves free): `orthographicSize` is the visible half-height of that band, and the
+    /// camera's ground point sits at the band's centre. The output stays `width` x `height`.
+    ObliqueView(int width, int height, float top, float bottom, float orthographicSize,
+                const engine::Vec3& cameraPosition);
     /// The view through `world`'s main camera on its screen (engine::Screen); a default camera
     /// (size 5 at the origin) when the scene has none.
     static ObliqueView of(engine::World& world);

@@ -1,0 +1,101 @@
+// The battle screen on every window shape: the field sits between the two rows of line widgets,
+// so no widget ever covers a base, and texts stay readable on small windows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/BattleView.h"
+#include "client/FrameRenderer.h"
+#include "client/Offscreen.h"
+#include "client/Session.h"
+#include "client/TextCache.h"
+#include "client/UiDrawer.h"
+#include "common/Clock.h"
+#include "content/GameContent.h"
+#include "platform/GameObject.h"
+#include "platform/ui/UiService.h"
+#include "setup/Launch.h"
+
+namespace {
+
+const game::GameContent& content() {
+    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// The screen rectangle a base is drawn in: its floor ring and its flag.
+engine::Rect baseRect(const client::ObliqueView& v, const engine::GameObject& base) {
+    const engine::Vec3 p = base.position();
+    const float px = v.pixelsPerUnit();
+    const engine::Vec2 floor = v.toScreen(p), flag = v.toScreen({p.x, 4.0f, p.z});
+    const float rx = px * 2.3f, ry = rx * client::ObliqueView::kDepthSquash;
+    return {floor.x - rx, flag.y, 2 * rx, floor.y + ry - flag.y};
+}
+
+TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}, Size{1100, 620}}) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        client::Session session(content(), 5, s.w, s.h);
+        game::LaunchOptions o;
+        o.mode = "studio";
+        o.player = "karate:3,heavy:2,spear:2,hunter:2,mage:2";
+        o.enemy = "skeleton:4,brute:2,spear:1,hunter:1,ak47:1";
+        o.location = 2;
+        session.startBattle(o);
+        testctx::runFor(session.world(), 1.0);
+        client::OffscreenTarget target(s.w, s.h);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(session.world(), 0.0f);
+
+        engine::World& w = session.world();
+        auto& ui = w.service<engine::UiService>();
+        const engine::GameObject* bases[] = {w.findWithTag("PlayerBase"), w.findWithTag("EnemyBase")};
+        int widgets = 0;
+        for (bool player : {true, false})
+            for (const game::LineView& l : game::BattleView::of(w).lines(player)) {
+                if (!l.widget || !l.widget->activeInHierarchy()) continue;
+                engine::Rect r = ui.screenRect(*l.widget->getComponent<engine::RectTransform>());
+                EXPECT_GE(r.x, -0.5f);
+                EXPECT_LE(r.xMax(), static_cast<float>(s.w) + 0.5f);
+                for (const engine::GameObject* b : bases) {
+                    ASSERT_NE(b, nullptr);
+                    EXPECT_FALSE(overlaps(r, baseRect(frame.lastView(), *b))) << l.widget->name() << " over " << b->tag();
+                }
+                ++widgets;
+            }
+        EXPECT_EQ(widgets, 10);
+        // Both bases are on screen.
+        for (const engine::GameObject* b : bases) {
+            engine::Rect r = baseRect(frame.lastView(), *b);
+            EXPECT_GE(r.y, 0.0f);
+            EXPECT_LE(r.yMax(), static_cast<float>(s.h));
+        }
+    }
+}
+
+TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
+    // A 320 px wide window would make the widgets' 36-unit counts 11 px high.
+    client::Session session(content(), 5, 320, 568);
+    game::LaunchOptions o;
+    o.mode = "random";
+    session.startBattle(o);
+    testctx::runFor(session.world(), 0.5);
+    client::OffscreenTarget target(320, 568);
+    client::TextCache text(target.renderer());
+    client::UiDrawer ui(text);
+    client::TriangleBatch batch;
+    ui.draw(session.world(), target.renderer(), batch, client::UiMarks{}, 0.0f);
+    ASSERT_GE(ui.textsDrawn(), 10);  // both rows of counts at least
+    EXPECT_EQ(ui.smallestTextDrawn(), client::UiDrawer::kMinTextPixels);
+}
+
+}  // namespace

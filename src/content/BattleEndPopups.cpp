@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/GameManager.h"
 #include "flow/Youtube_Solutions.h"
 #include "flow/battleEndControls.h"
 #include "platform/ui/LocalizedText.h"
@@ -109,6 +110,39 @@ GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& 
     home.button->bind(*home.transition, "perform");
     (void)popup;
     return p;
+}
+
+void buildPauseControl(engine::World& w, GameObject& canvas, GameManager& gm) {
+    GameObject& holder = w.createObject("PauseTemplate", &canvas);
+    holder.setActive(false);  // a template: cloned, never shown itself
+    GameObject& p = w.createObject("pausePopUp", &holder);
+    p.setTag("pausePopUp");
+    rect(p, {0.5f, 0.5f}, {760, 640});
+    p.addComponent<engine::Image>().color = kPaper;
+    auto& popup = p.addComponent<engine::Popup>();
+    text(w, p, "Title", "paused", 0.8f, 80);
+    Control resume = control(w, p, "Resume", "resume", 0.5f, kGo, nullptr);
+    resume.button->bind(popup, "close");
+    Control home = control(w, p, "Home", "home", 0.22f, kGrey, "LevelSelection");
+    home.button->bind(*home.transition, "perform");
+
+    GameObject& b = w.createObject("Pause", &canvas);
+    auto& rt = b.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
+    rt.sizeDelta = {130, 110};
+    rt.anchoredPosition = {-20, -210};
+    b.addComponent<engine::Image>().color = kGrey;
+    auto& opener = b.addComponent<engine::PopupOpener>();
+    opener.popupTemplate = &p;
+    auto& btn = b.addComponent<engine::Button>();
+    btn.bind(gm, "stopGame");
+    btn.bind(opener, "open");
+    GameObject& l = w.createObject("Label", &b);
+    l.addComponent<engine::RectTransform>().stretchToParent();
+    auto& t = l.addComponent<engine::Text>();
+    t.text = "II";
+    t.fontSize = 60;
+    t.raycastTarget = false;
 }
 
 }  // namespace game

@@ -12,4 +12,11 @@ namespace game {
 /// The win popup ("WinPopup") or the lose popup ("LosePopup").
 engine::GameObject& buildBattleEndPopup(engine::World& templates, bool win, const LinkSettings& links);
 
+class GameManager;
+
+/// The battle's pause control, top right of `canvas`: it halts the battle (`gm`'s stopGame) and
+/// opens the pause popup (tag "pausePopUp"; its template sits inactive under `canvas`), whose
+/// controls resume (closing a popup sets the time scale back to 1) or go home.
+void buildPauseControl(engine::World& w, engine::GameObject& canvas, GameManager& gm);
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "flow/SavedKeys.h"
+#include "flow/UiAudioManager.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
@@ -37,6 +38,7 @@ void tutorialUI::start() {
 }
 
 void tutorialUI::pushButton() {
+    UiAudioManager::cue(&UiAudioManager::playClickSound);
     if (static_cast<size_t>(index) + 1 >= pageCount()) {
         if (UnitsData* catalogue = UnitsData::Instance.get()) catalogue->prepareTutorial();
         if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();

@@ -1,0 +1,285 @@
+#include "content/MenuExtras.h"
+
+#include <memory>
+#include <string>
+
+#include "content/GameContent.h"
+#include "flow/MusicManager.h"
+#include "flow/iPadLayout.h"
+#include "flow/languageButton.h"
+#include "flow/modeSelector.h"
+#include "flow/privacy.h"
+#include "platform/Audio.h"
+#include "platform/Localization.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTransition.h"
+#include "platform/ui/UiElements.h"
+#include "selection/tutorialUI.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kTrackSeconds = 72;  // the clips' length without samples; the client's tracks bring their own
+constexpr int kTrackPairs = 2;
+constexpr int kPages = 3;
+constexpr int kFootprints = 10;
+constexpr Color kButton{0.25f, 0.45f, 0.9f, 1};
+constexpr Color kQuiet{0.3f, 0.33f, 0.42f, 1};
+constexpr Color kOn{0.2f, 0.7f, 0.3f, 1};
+constexpr Color kOff{0.75f, 0.25f, 0.22f, 1};
+constexpr Color kPaper{0.95f, 0.93f, 0.88f, 1};
+constexpr Color kInk{0.1f, 0.1f, 0.12f, 1};
+constexpr Color kFoot{0.45f, 0.3f, 0.18f, 1};
+
+std::shared_ptr<const engine::AudioClip> track(const std::string& name) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->name = name;
+    c->length = kTrackSeconds;
+    return c;
+}
+
+// An element anchored at the top centre of its parent, `top` reference units down, `x` across.
+GameObject& box(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x = 0) {
+    GameObject& g = w.createObject(name, &parent);
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.5f, 1};
+    rt.pivot = {0.5f, 1};
+    rt.sizeDelta = size;
+    rt.anchoredPosition = {x, -top};
+    return g;
+}
+
+void fill(GameObject& g) { g.addComponent<engine::RectTransform>().stretchToParent(); }
+
+engine::Text& text(GameObject& g, float size, Color color) {
+    auto& t = g.addComponent<engine::Text>();
+    t.fontSize = size;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+// A localized label filling `g`.
+void label(engine::World& w, GameObject& g, const char* key, float size, Color color = Color::white()) {
+    GameObject& l = w.createObject("Label", &g);
+    fill(l);
+    text(l, size, color);
+    l.addComponent<engine::LocalizedText>().key = key;
+}
+
+engine::Button& button(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x,
+                       Color color, const char* key, float fontSize = 48) {
+    GameObject& b = box(w, parent, name, size, top, x);
+    b.addComponent<engine::Image>().color = color;
+    auto& btn = b.addComponent<engine::Button>();
+    if (key) label(w, b, key, fontSize);
+    return btn;
+}
+
+GameObject& popupTemplate(engine::World& w, GameObject& templates, const std::string& name, Vec2 size) {
+    GameObject& p = w.createObject(name, &templates);
+    auto& rt = p.addComponent<engine::RectTransform>();
+    rt.sizeDelta = size;
+    p.addComponent<engine::Image>().color = kPaper;
+    p.addComponent<engine::Popup>();
+    return p;
+}
+
+void makeToggles(engine::World& w, GameObject& home) {
+    for (bool music : {true, false}) {
+        engine::Button& b = button(w, home, music ? "MusicToggle" : "SfxToggle", {300, 120}, 1580, music ? -330 : 0,
+                                   kQuiet, nullptr);
+        GameObject& g = b.gameObject();
+        auto& t = g.addComponent<muteSound>();
+        t.isMusic = music;
+        for (bool on : {true, false}) {
+            GameObject& icon = w.createObject(on ? "on" : "off", &g);
+            auto& rt = icon.addComponent<engine::RectTransform>();
+            rt.anchorMin = rt.anchorMax = {0, 0.5f};
+            rt.pivot = {0, 0.5f};
+            rt.sizeDelta = {70, 70};
+            rt.anchoredPosition = {16, 0};
+            auto& img = icon.addComponent<engine::Image>();
+            img.color = on ? kOn : kOff;
+            img.raycastTarget = false;
+            (on ? t.on : t.off) = &icon;
+        }
+        GameObject& l = w.createObject("Label", &g);
+        auto& rt = l.addComponent<engine::RectTransform>();
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {1, 1};
+        rt.sizeDelta = {-100, 0};
+        rt.anchoredPosition = {45, 0};
+        text(l, 44, Color::white());
+        l.addComponent<engine::LocalizedText>().key = music ? "music" : "effects";
+        b.bind(t, "pressed");
+    }
+}
+
+void makeLanguages(engine::World& w, GameObject& home) {
+    GameObject& row = box(w, home, "Languages", {1000, 110}, 1740);
+    const auto& languages = w.service<engine::LocalizationService>().localization().languages();
+    const float step = 250, first = -step * (static_cast<float>(languages.size()) - 1) / 2;
+    float x = first;
+    for (const engine::Language& lang : languages) {
+        engine::Button& b = button(w, row, "Language_" + lang.code, {230, 110}, 0, x, kQuiet, nullptr);
+        GameObject& g = b.gameObject();
+        GameObject& check = w.createObject("Check", &g);  // the first child: the check mark
+        auto& rt = check.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = {1, 1};
+        rt.pivot = {1, 1};
+        rt.sizeDelta = {40, 40};
+        rt.anchoredPosition = {-8, -8};
+        auto& img = check.addComponent<engine::Image>();
+        img.color = kOn;
+        img.raycastTarget = false;
+        check.setActive(false);
+        GameObject& l = w.createObject("Label", &g);
+        fill(l);
+        text(l, 40, Color::white()).text = lang.name;  // every language is named in its own words
+        auto& lb = g.addComponent<languageButton>();
+        lb.language = lang.name;
+        b.bind(lb, "setLanguage");
+        x += step;
+    }
+}
+
+void makeConsent(engine::World& w, const GameContent& content, GameObject& home, GameObject& templates) {
+    GameObject& p = popupTemplate(w, templates, "consent", {900, 900});
+    auto& popup = *p.getComponent<engine::Popup>();
+    GameObject& title = box(w, p, "Title", {840, 120}, 40);
+    text(title, 64, kInk);
+    title.addComponent<engine::LocalizedText>().key = "privacy_title";
+    GameObject& msg = box(w, p, "Message", {800, 240}, 180);
+    text(msg, 44, kInk);
+    msg.addComponent<engine::LocalizedText>().key = "privacy_message";
+    auto& pr = p.addComponent<privacy>();
+    pr.policyUrl = content.links().privacyPolicy;
+    engine::Button& accept = button(w, p, "Accept", {560, 120}, 460, 0, kOn, "accept");
+    accept.bind(pr, "accept");
+    accept.bind(popup, "close");
+    button(w, p, "PrivacyPolicy", {560, 110}, 610, 0, kButton, "privacy_policy").bind(pr, "openPP");
+    button(w, p, "Quit", {560, 110}, 750, 0, kQuiet, "quit_app").bind(pr, "quitApp");
+
+    GameObject& check = w.createObject("homePrivacyObj", &home);
+    check.addComponent<engine::PopupOpener>().popupTemplate = &p;
+    check.addComponent<homePrivacyObj>();
+
+    // Withdrawing lives on the home screen: it deletes the consent and quits.
+    engine::Button& withdraw = button(w, home, "WithdrawConsent", {300, 80}, 40, 360, kQuiet, "withdraw", 30);
+    auto& wp = withdraw.gameObject().addComponent<privacy>();
+    wp.policyUrl = content.links().privacyPolicy;
+    withdraw.bind(wp, "withdraw");
+}
+
+void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates) {
+    GameObject& p = popupTemplate(w, templates, "tutorialPages", {960, 1300});
+    auto& toBattle = p.addComponent<engine::SceneTransition>();
+    toBattle.targetScene = "Game";
+    toBattle.duration = 0.5f;
+    auto& ui = p.addComponent<tutorialUI>();
+    GameObject& pages = w.createObject("Pages", &p);
+    fill(pages);
+    for (int i = 0; i < kPages; ++i) {
+        GameObject& page = w.createObject("page" + std::to_string(i), &pages);
+        fill(page);
+        page.setActive(false);
+        GameObject& t = box(w, page, "Text", {860, 420}, 80);
+        text(t, 52, kInk);
+        t.addComponent<engine::LocalizedText>().key = "tutorial_page_" + std::to_string(i);
+        // Child 1: the continue control (on page 1 it appears once the trail has walked).
+        engine::Button& next = button(w, page, "Continue", {520, 130}, 1110, 0, i + 1 == kPages ? kOn : kButton,
+                                      i + 1 == kPages ? "lets_go" : "continue");
+        next.bind(ui, "pushButton");
+        ui.buttonTexts.emplace_back(next.gameObject().child(0));
+        if (i == 1) next.gameObject().setActive(false);
+    }
+    GameObject& feet = box(w, p, "Footprints", {800, 520}, 540);
+    for (int i = 0; i < kFootprints; ++i) {
+        // A trail across the page, left and right feet in turn.
+        GameObject& f = w.createObject("foot" + std::to_string(i), &feet);
+        auto& rt = f.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = {static_cast<float>(i) / (kFootprints - 1), 0.5f};
+        rt.sizeDelta = {44, 70};
+        rt.anchoredPosition = {0, i % 2 ? -45.0f : 45.0f};
+        f.addComponent<engine::Image>().color = kFoot;
+        f.setActive(false);
+    }
+    ui.textParent = &pages;
+    ui.feetParent = &feet;
+
+    engine::Button& open = button(w, home, "HowToPlay", {640, 140}, 1400, 0, kButton, "how_to_play", 56);
+    open.gameObject().addComponent<engine::PopupOpener>().popupTemplate = &p;
+    open.bind(open.gameObject().addComponent<howToPlay>(), "open");
+}
+
+// The local-network panel: a host and a join control, each showing its canvas, and the way back.
+void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
+    GameObject& selector = w.createObject("modeSelector", &canvas);
+    auto& m = selector.addComponent<modeSelector>();
+    GameObject& lan = w.createObject("LAN", &canvas);
+    fill(lan);
+    lan.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
+    lan.setActive(false);
+    GameObject& net = w.createObject("NetWorkManager", &canvas);
+    net.setActive(false);
+    GameObject& title = box(w, lan, "Title", {1000, 160}, 200);
+    text(title, 64, Color::white()).text = "LAN";
+    m.modes = &home;
+    m.LAN = &lan;
+    m.NetWorkManager = &net;
+    button(w, lan, "Host", {520, 140}, 600, 0, kButton, nullptr).bind(m, "StartServer");
+    button(w, lan, "Join", {520, 140}, 800, 0, kButton, nullptr).bind(m, "startClient");
+    for (GameObject* b : {lan.findChild("Host"), lan.findChild("Join")}) {
+        GameObject& l = w.createObject("Label", b);
+        fill(l);
+        text(l, 52, Color::white()).text = b->name();
+    }
+    for (bool server : {true, false}) {
+        GameObject& c = box(w, lan, server ? "serverCanvas" : "clientCanvas", {900, 120}, server ? 1000 : 1140);
+        text(c, 38, {0.8f, 0.8f, 0.85f, 1}).text = server ? "Hosting: no players nearby" : "Looking for a host";
+        c.setActive(false);
+        (server ? m.serverCanvas : m.clientCanvas) = &c;
+    }
+    button(w, lan, "Back", {400, 120}, 1500, 0, kQuiet, "back").bind(m, "goBackToModeSelection");
+    button(w, home, "Network", {300, 120}, 1580, 330, kQuiet, nullptr).bind(m, "selectLAN");
+    GameObject& l = w.createObject("Label", home.findChild("Network"));
+    fill(l);
+    text(l, 44, Color::white()).text = "LAN";
+}
+
+}  // namespace
+
+GameObject& buildMusicManager(engine::World& w) {
+    GameObject& g = w.createObject("MusicManager");
+    g.setActive(false);
+    auto& src = g.addComponent<engine::AudioSource>();
+    src.mixerGroup = "Music";
+    src.loop = true;
+    auto& m = g.addComponent<MusicManager>();
+    for (int i = 0; i < kTrackPairs; ++i) {
+        m.calm.push_back(track("calm" + std::to_string(i)));
+        m.attack.push_back(track("attack" + std::to_string(i)));
+    }
+    g.setActive(true);
+    return g;
+}
+
+void buildHomeExtras(engine::World& w, const GameContent& content, GameObject& canvas, GameObject& home,
+                     GameObject& templates) {
+    makeToggles(w, home);
+    makeLanguages(w, home);
+    makeConsent(w, content, home, templates);
+    makeTutorialPages(w, home, templates);
+    makeNetworkPanel(w, canvas, home);
+    home.addComponent<iPadLandingPage>();
+}
+
+}  // namespace game

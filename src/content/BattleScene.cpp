@@ -7,12 +7,14 @@
 #include "battle/Spawner.h"
 #include "content/BattlefieldNav.h"
 #include "content/GameContent.h"
+#include "content/UiBuild.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
+#include "selection/SelectionControls.h"
 #include "setup/selectedUnitsDetails.h"
 #include "units/GlobalAudioManager.h"
 #include "units/particleManager.h"
@@ -24,6 +26,11 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
+using ui::addImage;
+using ui::addText;
+using ui::place;
+using ui::stretch;
+
 namespace {
 
 constexpr int kLines = 5;   // army-line widgets per side
@@ -32,46 +39,6 @@ constexpr Color kPlayerBlue{0.15f, 0.4f, 1.0f, 1};
 constexpr Color kEnemyRed{1.0f, 0.2f, 0.15f, 1};
 constexpr Color kWhite = Color::white();
 constexpr Color kButtonBlue{0.25f, 0.45f, 0.9f, 1};
-
-engine::RectTransform& place(GameObject& g, Vec2 anchorMin, Vec2 anchorMax, Vec2 size, Vec2 pos = {},
-                             Vec2 pivot = {0.5f, 0.5f}) {
-    auto& rt = g.addComponent<engine::RectTransform>();
-    rt.anchorMin = anchorMin;
-    rt.anchorMax = anchorMax;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    rt.pivot = pivot;
-    return rt;
-}
-
-// Fills the parent, `inset` reference units in from each edge.
-void stretch(GameObject& g, float inset = 0) { place(g, {0, 0}, {1, 1}, {-2 * inset, -2 * inset}); }
-
-engine::Image& addImage(GameObject& g, Color color, engine::Sprite sprite = {}, bool catchesPointer = true) {
-    auto& img = g.addComponent<engine::Image>();
-    img.color = color;
-    img.sprite = std::move(sprite);
-    img.raycastTarget = catchesPointer;
-    return img;
-}
-
-engine::Text& addText(GameObject& g, std::string text, float size, Color color = kWhite) {
-    auto& t = g.addComponent<engine::Text>();
-    t.text = std::move(text);
-    t.fontSize = size;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
-}
-
-// The icon of a line of the setup record; none for a line that does not exist.
-engine::Sprite lineIcon(bool player, int line) {
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
-    if (!rec) return {};
-    const auto& troops = player ? rec->playerTroops : rec->enemyTroops;
-    auto i = static_cast<size_t>(line);
-    return i < troops.size() && troops[i] ? troops[i]->UnitIcon : engine::Sprite{};
-}
 
 float lineAnchorX(int line) { return (static_cast<float>(line) + 0.5f) / static_cast<float>(kLines); }
 
@@ -267,7 +234,10 @@ void BattleSceneBuilder::makePlayerWidget(GameObject& row, int line) {
 
     GameObject& button = child("Button", widget);
     stretch(button, 12);
-    addImage(button, kWhite, lineIcon(true, line));
+    addImage(button, kWhite);
+    auto& icon = button.addComponent<iconManager>();
+    icon.team = "player";
+    icon.index = line;
     auto& b = button.addComponent<engine::Button>();
     auto& select = button.addComponent<unitSelectionButton>();
     select.sp = spawner_;
@@ -302,7 +272,10 @@ void BattleSceneBuilder::makeEnemyLines(GameObject& canvas) {
     for (int i = 0; i < kLines; ++i) {
         GameObject& w = child("EnemyLine" + std::to_string(i), *enemyLines_);
         place(w, {lineAnchorX(i), 0.5f}, {lineAnchorX(i), 0.5f}, {150, 150});
-        addImage(w, kWhite, lineIcon(false, i), false);
+        addImage(w, kWhite, {}, false);
+        auto& icon = w.addComponent<iconManager>();
+        icon.team = "enemy";
+        icon.index = i;
         GameObject& count = child("Count", w);
         place(count, {1, 0}, {1, 0}, {80, 50}, {-6, 6}, {1, 0});
         gm_->enemyUnitsCountText.emplace_back(&addText(count, "0", 36));
@@ -350,16 +323,5 @@ void BattleSceneBuilder::wireManager() {
 }  // namespace
 
 void buildBattleScene(engine::World& w, const GameContent& content) { BattleSceneBuilder(w, content).build(); }
-
-void buildLevelSelectionScene(engine::World& w) {
-    GameObject& canvas = w.createObject("Canvas");
-    canvas.setActive(false);
-    canvas.addComponent<engine::Canvas>();
-    stretch(canvas);
-    GameObject& title = w.createObject("Title", &canvas);
-    place(title, {0.1f, 0.8f}, {0.9f, 0.95f}, {0, 0});
-    addText(title, "Choose a battlefield", 72, Color::black());
-    canvas.setActive(true);
-}
 
 }  // namespace game

@@ -14,7 +14,10 @@ class GameContent;
 /// manager (which picks the environment and reads the setup record), then the deployers.
 void buildBattleScene(engine::World& w, const GameContent& content);
 
-/// A placeholder menu: a canvas with a title.
-void buildLevelSelectionScene(engine::World& w);
+/// The menu ("LevelSelection"): the home screen with the three mode controls, the selection panel
+/// (browser, icon rows, costs, add and remove, studio side switch, battlefield choice, inventory
+/// cards, play), its popups, the menu sound player and the menu controller, which is activated
+/// last.
+void buildLevelSelectionScene(engine::World& w, const GameContent& content);
 
 }  // namespace game

@@ -87,7 +87,7 @@ void GameContent::installCatalogue(engine::World& w) const {
 
 void GameContent::registerScenes(engine::World& w) const {
     w.registerScene("Game", [this](engine::World& world) { buildBattleScene(world, *this); });
-    w.registerScene("LevelSelection", [](engine::World& world) { buildLevelSelectionScene(world); });
+    w.registerScene("LevelSelection", [this](engine::World& world) { buildLevelSelectionScene(world, *this); });
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/BattleCues.h"
+#include "content/MenuCues.h"
 #include "content/ContentError.h"
 #include "content/ContentSpecs.h"
 #include "content/LinksLoader.h"
@@ -46,6 +47,8 @@ public:
     const std::vector<BattlefieldSpec>& battlefields() const { return battlefields_; }
     /// The battle's sound clips.
     const BattleCues& cues() const { return cues_; }
+    /// The menu sound player's clips.
+    const MenuCues& menuCues() const { return menuCues_; }
 
     /// The web addresses the game opens (links.json).
     const LinkSettings& links() const { return links_; }
@@ -69,7 +72,7 @@ public:
     /// in file order) and the persistent battle setup record (selectedUnitsDetails). Both register
     /// as their class's Instance unless a live one exists, in which case they remove themselves.
     void installCatalogue(engine::World& w) const;
-    /// Registers the scenes "Game" (the battle) and "LevelSelection" (a placeholder menu) with `w`.
+    /// Registers the scenes "Game" (the battle) and "LevelSelection" (the menu) with `w`.
     void registerScenes(engine::World& w) const;
 
 private:
@@ -81,6 +84,7 @@ private:
     std::vector<BattlefieldSpec> battlefields_;
     BattleCues cues_;
     LinkSettings links_;
+    MenuCues menuCues_;
     std::unique_ptr<engine::World> templates_;
     std::array<engine::GameObject*, UnitsData::kKindCount> unitTemplates_{};  // by kind id
     std::array<engine::GameObject*, particleManager::kPoolCount> effects_{};

@@ -89,4 +89,44 @@ struct BenchOptions {
 /// Places perSide melee units per side at once and measures the frame cost.
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out);
 
+/// One step of a play script.
+struct PlayStep {
+    enum class Kind { press, hold, back, wait, focus, until, battle, snapshot };
+    Kind kind = Kind::snapshot;
+    std::string text;  ///< the step as written, for the output
+    std::string op, arg;
+    double seconds = 0;
+    bool hasSeconds = false;
+    bool on = true;    ///< focus
+    std::string cond;  ///< until: "scene", "state", "popup" or "game_over"
+    std::string value;
+    std::vector<std::pair<double, int>> presses;  ///< battle: seconds into the battle, player line
+};
+
+/// Parses one step; throws ArgumentError naming `where` ("--do 3", "script.txt:7").
+PlayStep parsePlayStep(std::string_view text, std::string_view where);
+/// The steps of a script file: one a line, `#` starts a comment, blank lines skipped. Throws
+/// ArgumentError for an unreadable file or a malformed step (naming file and line).
+std::vector<PlayStep> readPlayScript(const std::string& path);
+
+struct PlayOptions {
+    std::optional<std::string> prefsPath;                 ///< without: an empty store in memory
+    std::vector<std::pair<std::string, int32_t>> sets;    ///< keys written before the menu loads
+    uint64_t seed = 1;
+    double dt = 1.0 / 60.0;
+    std::optional<std::string> model;                     ///< the device model text
+    std::string contentDir;                               ///< where the texts are read from
+    std::vector<PlayStep> steps;
+};
+
+/// Play options from the command line's texts (throws ArgumentError): KEY=INT pairs, the steps
+/// of --do or of the script file (exactly one of the two must be given).
+PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets, double seed,
+                        const std::string& model, const std::vector<std::string>& steps, const std::string& script);
+
+/// Runs the game from the menu scene through the steps, one JSON line per step and per event.
+/// Returns 0 when every step ran, 3 when one failed (the run stops there). Throws ContentError
+/// (std::runtime_error) when the texts cannot be read.
+int runPlay(const GameContent& content, const PlayOptions& o, std::ostream& out);
+
 }  // namespace game::sim

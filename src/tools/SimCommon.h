@@ -2,11 +2,15 @@
 // Pieces shared by the battle-sim commands: a running world with the game's content, the
 // live catalogue and setup record, the menu controller a launch needs, and output helpers.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleEvents.h"
 #include "flow/UiState.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
@@ -37,6 +41,18 @@ struct SimWorld {
 
 selectedUnitsDetails& record();
 UnitsData& catalogue();
+/// Units are numbered in the order the battle first mentions them, so the output does not
+/// depend on anything outside the battle (object identities count across the process).
+struct UnitNumbers {
+    std::map<uint64_t, int> ids;
+    int operator()(uint64_t identity) {
+        auto [it, fresh] = ids.emplace(identity, static_cast<int>(ids.size()) + 1);
+        return it->second;
+    }
+};
+/// A battle event as one JSON object, units numbered by `number`.
+nlohmann::ordered_json eventJson(BattleEvent e, UnitNumbers& number);
+
 /// The menu controller in `world` (created when there is none), set to `state`.
 UiManager& menu(engine::World& world, UiState state);
 

@@ -6,6 +6,7 @@
 //   battle-sim run --mode tutorial [--tutorial 2]
 //   battle-sim army --battle 12 --json | --random --seed 5 --json
 //   battle-sim catalogue --json
+//   battle-sim play --set TutorialPlayed=1 --do "press goCampaign" --do snapshot | --script FILE
 //   battle-sim bench --per-side 500 [--seconds 20] [--seed 1]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 //   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
@@ -118,6 +119,20 @@ int main(int argc, char** argv) {
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
 
+    game::sim::PlayOptions play;
+    std::string playPrefs, playScript, playModel;
+    std::vector<std::string> playSets, playDo;
+    double playSeed = 1;
+    CLI::App* playCmd = app.add_subcommand("play", "drive the whole game from the menu scene, observed as JSON lines");
+    playCmd->add_option("--prefs", playPrefs, "preferences file (default: an empty store in memory)");
+    playCmd->add_option("--set", playSets, "store KEY=INT before the menu scene loads");
+    playCmd->add_option("--seed", playSeed, "seed of the global generator")->capture_default_str();
+    playCmd->add_option("--dt", play.dt, "frame delta in seconds")->capture_default_str();
+    playCmd->add_option("--model", playModel, "the device model text");
+    auto* doOpt = playCmd->add_option("--do", playDo, "one step (repeatable): press OP [ARG], hold OP SEC, back, wait SEC, "
+                                                      "focus on|off, until COND [SEC], battle [T:LINE]..., snapshot");
+    playCmd->add_option("--script", playScript, "a file of steps, one a line (# starts a comment)")->excludes(doOpt);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -146,6 +161,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (*playCmd) {
+        try {
+            play = game::sim::playOptions(playPrefs, playSets, playSeed, playModel, playDo, playScript);
+            if (!(play.dt > 0 && play.dt <= 0.25)) throw game::sim::ArgumentError{"--dt: must be above 0 and at most 0.25 seconds"};
+            play.seed = seedOf(playSeed, "--seed");
+        } catch (const game::sim::ArgumentError& e) {
+            std::cerr << "battle-sim: " << e.message << '\n';
+            return 2;
+        }
+        play.contentDir = contentDir;
+    }
+
     std::unique_ptr<game::GameContent> content;
     try {
         content = game::GameContent::load(contentDir);
@@ -162,6 +189,8 @@ int main(int argc, char** argv) {
             game::sim::printCatalogue(*content, std::cout);
         } else if (*benchCmd) {
             game::sim::runBench(*content, bench, std::cout);
+        } else if (*playCmd) {
+            return game::sim::runPlay(*content, play, std::cout);
         } else if (*oddsCmd) {
             game::sim::runOdds(*content, odds, std::cout, &std::cerr);
         } else if (*balanceCmd) {

@@ -1,0 +1,518 @@
+// The menu scene "LevelSelection".
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/BattleScene.h"
+#include "content/GameContent.h"
+#include "content/UiBuild.h"
+#include "flow/Campaign.h"
+#include "flow/LocationChoice.h"
+#include "flow/UiAudioManager.h"
+#include "flow/UiManager.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Localization.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/SceneTransition.h"
+#include "selection/SelectionControls.h"
+#include "selection/characterSelectionManager.h"
+#include "setup/contextManager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using ui::addImage;
+using ui::addText;
+using ui::place;
+using ui::stretch;
+
+namespace {
+
+constexpr int kVoices = 4;             // voices of the menu sound player
+constexpr int kSelectableAtStart = 10;  // the cheapest kinds; the others start as inventory cards
+constexpr int kSlots = 5;
+constexpr Color kPanel{0.13f, 0.15f, 0.22f, 1};
+constexpr Color kCard{0.2f, 0.23f, 0.32f, 1};
+constexpr Color kButton{0.25f, 0.45f, 0.9f, 1};
+constexpr Color kPlay{0.2f, 0.7f, 0.3f, 1};
+constexpr Color kRefuse{0.85f, 0.3f, 0.25f, 1};
+constexpr Color kMarker{1, 1, 1, 0.12f};
+constexpr Color kPopup{0.95f, 0.93f, 0.88f, 1};
+constexpr Color kDark{0.1f, 0.1f, 0.12f, 1};
+constexpr Color kWhite = Color::white();
+
+// A child anchored at the top centre of its parent, `top` reference units down to its top edge.
+GameObject& topBox(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x = 0) {
+    GameObject& g = w.createObject(name, &parent);
+    place(g, {0.5f, 1}, {0.5f, 1}, size, {x, -top}, {0.5f, 1});
+    return g;
+}
+
+std::string formatNumber(float v) {
+    float r = std::round(v * 10) / 10;
+    std::string s = std::to_string(r);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+class MenuSceneBuilder {
+public:
+    MenuSceneBuilder(engine::World& w, const GameContent& c)
+        : w_(w), content_(c), text_(w.service<engine::LocalizationService>().localization()) {}
+    void build();
+
+private:
+    const std::string& t(std::string_view key) const { return text_.get(key); }
+    GameObject& child(const std::string& name, GameObject& parent) { return w_.createObject(name, &parent); }
+    GameObject& button(GameObject& parent, const std::string& name, Vec2 size, float top, float x, Color color,
+                       const std::string& label, float fontSize = 48);
+    void makeAudio();
+    void makeHome(GameObject& canvas);
+    void makePanel(GameObject& canvas);
+    void makeHeader(GameObject& screen);
+    void makeRow(GameObject& screen, bool player, float top);
+    void makeBrowser(GameObject& screen);
+    void makeInventory(GameObject& screen);
+    void makeStudioSwitch(GameObject& screen);
+    GameObject& popupTemplate(const std::string& name, Vec2 size, const std::string& title);
+    GameObject& closeButton(GameObject& popup, float bottom);
+    void makeErrorPopups();
+    void makeInfoPopups();
+    void makeLocationPopups(GameObject& opener);
+
+    engine::World& w_;
+    const GameContent& content_;
+    const engine::Localization& text_;
+    std::vector<unitIdentification> byPrice_;
+    GameObject *audio_ = nullptr, *context_ = nullptr, *canvas_ = nullptr, *menuObj_ = nullptr, *templates_ = nullptr;
+    GameObject *home_ = nullptr, *panel_ = nullptr;
+    UiManager* menu_ = nullptr;
+    characterSelectionManager* screen_ = nullptr;
+};
+
+GameObject& MenuSceneBuilder::button(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
+                                     Color color, const std::string& label, float fontSize) {
+    GameObject& b = topBox(w_, parent, name, size, top, x);
+    addImage(b, color);
+    b.addComponent<engine::Button>();
+    if (!label.empty()) {
+        GameObject& l = child("Label", b);
+        stretch(l);
+        addText(l, label, fontSize);
+    }
+    return b;
+}
+
+void MenuSceneBuilder::build() {
+    byPrice_.clear();
+    for (int i = 0; i < UnitsData::kKindCount; ++i) byPrice_.push_back(static_cast<unitIdentification>(i));
+    std::stable_sort(byPrice_.begin(), byPrice_.end(), [](unitIdentification a, unitIdentification b) {
+        return Campaign::getUnitPrice(a) < Campaign::getUnitPrice(b);
+    });
+
+    makeAudio();
+    context_ = &w_.createObject("contextManager");
+    context_->setActive(false);
+    context_->addComponent<contextManager>();
+
+    menuObj_ = &w_.createObject("UiManager");
+    menuObj_->setActive(false);
+    auto& toBattle = menuObj_->addComponent<engine::SceneTransition>();
+    toBattle.targetScene = "Game";
+    toBattle.duration = 0.5f;
+    menu_ = &menuObj_->addComponent<UiManager>();
+
+    templates_ = &w_.createObject("PopupTemplates");
+    templates_->setActive(false);  // templates are cloned, never shown themselves
+
+    canvas_ = &w_.createObject("Canvas");
+    canvas_->setActive(false);
+    canvas_->addComponent<engine::Canvas>();
+    stretch(*canvas_);
+    makeHome(*canvas_);
+    makePanel(*canvas_);
+    menu_->HomePageBtnParent = home_;
+    menu_->SelectionPanel = panel_;
+
+    // The sound player first (every screen plays its cues), the controller last: its start-up
+    // may open the campaign panel, whose generator must see the state it sets.
+    for (GameObject* g : {audio_, context_, canvas_, menuObj_}) g->setActive(true);
+}
+
+void MenuSceneBuilder::makeAudio() {
+    audio_ = &w_.createObject("UiAudioManager");
+    audio_->setActive(false);
+    content_.menuCues().assignTo(audio_->addComponent<UiAudioManager>());
+    for (int i = 0; i < kVoices; ++i)
+        child("Voice" + std::to_string(i), *audio_).addComponent<engine::AudioSource>().mixerGroup = "SFX";
+}
+
+void MenuSceneBuilder::makeHome(GameObject& canvas) {
+    home_ = &child("HomePageBtnParent", canvas);
+    stretch(*home_);
+    addImage(*home_, kPanel, {}, false);
+    GameObject& title = topBox(w_, *home_, "Title", {1000, 220}, 260);
+    addText(title, "Skirmish Lines", 110);
+    const std::pair<const char*, const char*> modes[] = {
+        {"campaign", "goCampaign"}, {"random", "goRandom"}, {"studio", "goStudio"}};
+    float top = 720;
+    for (const auto& [key, op] : modes) {
+        GameObject& b = button(*home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, t(key), 64);
+        b.getComponent<engine::Button>()->bind(*menu_, op);
+        top += 230;
+    }
+}
+
+void MenuSceneBuilder::makePanel(GameObject& canvas) {
+    panel_ = &child("SelectionPanel", canvas);
+    panel_->setActive(false);
+    stretch(*panel_);
+    // The generator sits on the panel: it becomes active when the panel opens, after the menu
+    // state is set, and before the screen below it sets itself up.
+    panel_->addComponent<Campaign>();
+
+    GameObject& screen = child("characterSelection", *panel_);
+    stretch(screen);
+    addImage(screen, kPanel, {}, false);
+    screen_ = &screen.addComponent<characterSelectionManager>();
+    screen.addComponent<engine::PopupOpener>();
+    auto& toBattle = screen.addComponent<engine::SceneTransition>();
+    toBattle.targetScene = "Game";
+    toBattle.duration = 0.5f;
+
+    makeHeader(screen);
+    makeRow(screen, false, 150);
+    makeBrowser(screen);
+    makeRow(screen, true, 1110);
+    // A refused add shakes the shown price and the player's cost.
+    screen_->shakewhenNotAllowed = {screen_->currentUnitTmpInventoryCount->gameObject().ref(),
+                                    screen_->playerTroopsCostText->gameObject().ref()};
+    makeStudioSwitch(screen);
+    makeInventory(screen);
+
+    GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, t("play"), 64);
+    play.getComponent<engine::Button>()->bind(*screen_, "PlayGame");
+
+    makeErrorPopups();
+    makeInfoPopups();
+}
+
+void MenuSceneBuilder::makeHeader(GameObject& screen) {
+    GameObject& back = button(screen, "Back", {200, 100}, 20, -420, kButton, t("back"), 40);
+    back.getComponent<engine::Button>()->bind(*menu_, "goHome");
+
+    GameObject& titles = topBox(w_, screen, "Titles", {560, 110}, 15);
+    screen_->TitleTextsParent = &titles;
+    GameObject& campaignTitle = child("CampaignTitle", titles);
+    stretch(campaignTitle);
+    screen_->battleNumberText = &addText(campaignTitle, t("campaign_title"), 64);
+    campaignTitle.addComponent<uiStateIdentity>().id = UiState::campaign;
+    GameObject& studioTitle = child("StudioTitle", titles);
+    stretch(studioTitle);
+    addText(studioTitle, t("studio_title"), 64);
+    studioTitle.addComponent<uiStateIdentity>().id = UiState::studio;
+
+    GameObject& location = button(screen, "Location", {220, 100}, 20, 410, kButton, t("battlefield"), 32);
+    auto& opener = location.addComponent<engine::PopupOpener>();
+    location.getComponent<engine::Button>()->bind(opener, "open");
+    screen_->locationButton = &location;
+    makeLocationPopups(location);
+}
+
+// Player slot: count, icon, empty marker. Enemy slot: icon, count, empty marker.
+void MenuSceneBuilder::makeRow(GameObject& screen, bool player, float top) {
+    const std::string side = player ? "Player" : "Enemy";
+    GameObject& label = topBox(w_, screen, side + "Label", {700, 60}, top);
+    addText(label, t(player ? "your_army" : "enemy_army"), 40);
+    GameObject& cost = topBox(w_, screen, side + "Cost", {300, 60}, top, 370);
+    engine::Text& costText = addText(cost, "0000", 44);
+    (player ? screen_->playerTroopsCostText : screen_->enemyTroopsCost) = &costText;
+
+    GameObject& row = topBox(w_, screen, side + "SelectedUnitsIcons", {1000, 180}, top + 65);
+    (player ? screen_->playerSelectedUnitsIconsParent : screen_->enemySelectedUnitsIconsParent) = &row;
+    for (int i = 0; i < kSlots; ++i) {
+        float x = -400.0f + 200.0f * static_cast<float>(i);
+        GameObject& slot = child(side + "Slot" + std::to_string(i), row);
+        place(slot, {0.5f, 0.5f}, {0.5f, 0.5f}, {180, 180}, {x, 0});
+        addImage(slot, kCard);
+        auto& id = slot.addComponent<unitIdentity>();
+        auto& b = slot.addComponent<engine::Button>();
+        b.bind(id, "openPopup");
+        b.interactable = false;
+        auto makeCount = [&] {
+            GameObject& c = child("Count", slot);
+            place(c, {1, 0}, {1, 0}, {90, 56}, {-6, 4}, {1, 0});
+            addText(c, "1", 40);
+            c.setActive(false);
+        };
+        auto makeIcon = [&] {
+            GameObject& ic = child("Icon", slot);
+            stretch(ic, 14);
+            addImage(ic, kWhite, {}, false);
+            ic.setActive(false);
+        };
+        if (player) {
+            makeCount();
+            makeIcon();
+        } else {
+            makeIcon();
+            makeCount();
+        }
+        GameObject& marker = child("Empty", slot);
+        stretch(marker, 30);
+        addImage(marker, kMarker, {}, false);
+    }
+}
+
+void MenuSceneBuilder::makeBrowser(GameObject& screen) {
+    GameObject& stage = topBox(w_, screen, "Stage", {560, 560}, 440);
+    addImage(stage, kCard, {}, false);
+    GameObject& models = child("activeUnits", stage);
+    stretch(models, 40);
+    GameObject& inventory = child("inActiveUnits", stage);
+    stretch(inventory, 40);
+    inventory.setActive(false);
+    screen_->activeUnits = &models;
+    screen_->inActiveUnits = &inventory;
+    for (size_t rank = 0; rank < byPrice_.size(); ++rank) {
+        unitIdentification id = byPrice_[rank];
+        const UnitSpec& spec = content_.unit(id);
+        GameObject& m = child(spec.kind, rank < kSelectableAtStart ? models : inventory);
+        stretch(m);
+        m.setActive(false);
+        addImage(m, kWhite, engine::Sprite{spec.kind}, false);
+        auto& u = m.addComponent<unitIdentity>();
+        u.id = id;
+        u.order = static_cast<int32_t>(rank);
+        auto& anim = m.addComponent<engine::Animator>();
+        anim.clips = {{spec.kind + "_Idle", 1.0f, true}, {spec.kind + "_Attack", 1.0f, false}};
+        anim.states = {{"Idle", spec.kind + "_Idle"}, {"Attacking", spec.kind + "_Attack"}};
+    }
+
+    GameObject& prev = button(screen, "PreviousUnit", {130, 200}, 620, -430, kButton, "<", 80);
+    prev.getComponent<engine::Button>()->bind(*screen_, "previousUnit");
+    GameObject& next = button(screen, "NextUnit", {130, 200}, 620, 430, kButton, ">", 80);
+    next.getComponent<engine::Button>()->bind(*screen_, "nextUnit");
+    screen_->previousUnitButton = &prev;
+    screen_->nextUnitButton = &next;
+
+    GameObject& price = topBox(w_, screen, "UnitPrice", {260, 70}, 1005, -120);
+    screen_->currentUnitTmpInventoryCount = &addText(price, "0", 48);
+    GameObject& info = button(screen, "UnitInfo", {160, 80}, 1000, 120, kButton, t("info"), 36);
+    info.getComponent<engine::Button>()->bind(*screen_, "openUnitInfoPopup");
+
+    for (bool add : {false, true}) {
+        GameObject& b = topBox(w_, screen, add ? "AddUnit" : "RemoveUnit", {200, 120}, 990, add ? 390 : -390);
+        addImage(b, add ? kPlay : kRefuse);
+        b.addComponent<addRemoveUnitButton>().isAdd = add;
+        GameObject& l = child("Label", b);
+        stretch(l);
+        addText(l, t(add ? "add" : "remove"), 38);
+    }
+}
+
+void MenuSceneBuilder::makeStudioSwitch(GameObject& screen) {
+    GameObject& sw = topBox(w_, screen, "StudioSide", {760, 90}, 1370);
+    screen_->studioSelectionBtn = &sw;
+    screen_->studiobtnon = engine::Sprite{"switch_on"};
+    screen_->studiobtnoff = engine::Sprite{"switch_off"};
+    const std::pair<const char*, const char*> halves[] = {{"enemy_side", "selectEnemyInStudio"},
+                                                          {"player_side", "selectPlayerInStudio"}};
+    float x = -190;
+    for (const auto& [key, op] : halves) {
+        GameObject& half = child(key, sw);
+        place(half, {0.5f, 0.5f}, {0.5f, 0.5f}, {370, 90}, {x, 0});
+        // Child 1 (the player's side) starts selected.
+        addImage(half, kButton, engine::Sprite{x > 0 ? "switch_on" : "switch_off"});
+        half.addComponent<engine::Button>().bind(*screen_, op);
+        GameObject& l = child("Label", half);
+        stretch(l);
+        addText(l, t(key), 36);
+        x += 380;
+    }
+}
+
+// Inventory card: child 0 the kind's picture (its info control), child 1 holding the use control.
+void MenuSceneBuilder::makeInventory(GameObject& screen) {
+    GameObject& strip = topBox(w_, screen, "Inventory", {1060, 300}, 1465);
+    size_t n = byPrice_.size() - kSelectableAtStart;
+    for (size_t k = 0; k < n; ++k) {
+        unitIdentification id = byPrice_[kSelectableAtStart + k];
+        const UnitSpec& spec = content_.unit(id);
+        float x = -440.0f + 176.0f * static_cast<float>(k % 6);
+        float y = k < 6 ? 75.0f : -75.0f;
+        GameObject& card = child("Card_" + spec.kind, strip);
+        place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {166, 140}, {x, y});
+        addImage(card, kCard, {}, false);
+        auto& inv = card.addComponent<inventoryUnitManager>();
+        inv.id = id;
+        GameObject& pic = child("Picture", card);
+        place(pic, {0, 0.35f}, {1, 1}, {-10, -6});
+        addImage(pic, kWhite, engine::Sprite{spec.kind});
+        pic.addComponent<engine::Button>().bind(inv, "openPopupInfo");
+        GameObject& use = child("Use", card);
+        place(use, {0, 0}, {1, 0.35f}, {-10, -6});
+        GameObject& useButton = child("UseButton", use);
+        stretch(useButton);
+        addImage(useButton, kButton);
+        useButton.addComponent<engine::Button>().bind(inv, "useWarrior");
+        GameObject& l = child("Label", useButton);
+        stretch(l);
+        addText(l, t("recruit") + " " + std::to_string(Campaign::getUnitPrice(id)), 24);
+    }
+}
+
+GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, const std::string& title) {
+    GameObject& p = child(name, *templates_);
+    place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+    addImage(p, kPopup);
+    p.addComponent<engine::Popup>();
+    GameObject& tt = child("Title", p);
+    place(tt, {0, 1}, {1, 1}, {-40, 120}, {0, -20}, {0.5f, 1});
+    addText(tt, title, 60, kDark);
+    return p;
+}
+
+GameObject& MenuSceneBuilder::closeButton(GameObject& popup, float bottom) {
+    GameObject& c = child("Close", popup);
+    place(c, {0.5f, 0}, {0.5f, 0}, {340, 120}, {0, bottom}, {0.5f, 0});
+    addImage(c, kButton);
+    c.addComponent<engine::Button>().bind(*popup.getComponent<engine::Popup>(), "close");
+    GameObject& l = child("Label", c);
+    stretch(l);
+    addText(l, t("close"), 44);
+    return c;
+}
+
+void MenuSceneBuilder::makeErrorPopups() {
+    auto error = [&](const char* name, std::string message, bool marked) -> GameObject& {
+        GameObject& p = popupTemplate(name, {880, 640}, t("refused"));
+        if (marked) p.addComponent<unbalancedSelectionPopUp>();
+        GameObject& m = child("Message", p);
+        place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
+        addText(m, std::move(message), 46, kDark);
+        closeButton(p, 40);
+        return p;
+    };
+    screen_->sameSelectionErrorPrefab = &error("sameSelectionErrorPrefab", t("same_selection"), false);
+    screen_->incompleteSelectionErrorPrefab =
+        &error("incompleteSelectionErrorPrefab",
+               text_.format("incomplete_selection", {std::to_string(characterSelectionManager::kLinesToLaunch)}), false);
+    screen_->unbalancedSelectionErrorPrefab =
+        &error("unbalancedSelectionErrorPrefab",
+               text_.format("line_cost_limit", {std::to_string(characterSelectionManager::kMaxLineCost)}), true);
+    screen_->errorLimitReached =
+        &error("errorLimitReached", text_.format("units_limit", {std::to_string(characterSelectionManager::kMaxUnits)}),
+               true);
+    GameObject& rec = popupTemplate("campaignRecPopUp", {880, 640}, t("campaign"));
+    GameObject& m = child("Message", rec);
+    place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
+    addText(m, t("campaign_rec"), 46, kDark);
+    closeButton(rec, 40);
+    screen_->campaignRecPopUp = &rec;
+}
+
+// Two pages 2000 units apart: the kind's figures and a short description.
+void MenuSceneBuilder::makeInfoPopups() {
+    for (unitIdentification id : byPrice_) {
+        const UnitSpec& spec = content_.unit(id);
+        GameObject& p = popupTemplate("info:" + spec.kind, {900, 1100}, t("kind_" + spec.kind));
+        auto& slider = p.addComponent<unitsPopupInfoSlider>();
+        GameObject& window = child("Pages", p);
+        place(window, {0, 0}, {1, 1}, {-60, -360}, {0, 30});
+        GameObject& pages = child("PageParent", window);
+        place(pages, {0, 0}, {1, 1}, {0, 0});
+        slider.pageParent = &pages;
+
+        GameObject& figures = child("Figures", pages);
+        place(figures, {0, 0}, {1, 1}, {0, 0});
+        GameObject& pic = child("Picture", figures);
+        place(pic, {0.5f, 1}, {0.5f, 1}, {260, 260}, {0, 0}, {0.5f, 1});
+        addImage(pic, kWhite, engine::Sprite{spec.kind}, false);
+        const std::pair<std::string, std::string> rows[] = {
+            {t("price"), std::to_string(Campaign::getUnitPrice(id))},
+            {t("lives"), formatNumber(spec.lives)},
+            {t("damage"), formatNumber(spec.damage)},
+            {t("speed"), formatNumber(spec.speed)},
+            {t("reach"), formatNumber(spec.minAttackDistance)},
+        };
+        float top = 290;
+        for (const auto& [label, value] : rows) {
+            GameObject& r = child("Row", figures);
+            place(r, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
+            addText(r, label + ": " + value, 44, kDark);
+            top += 70;
+        }
+        GameObject& deploy = child("Row", figures);
+        place(deploy, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
+        addText(deploy, text_.format("deploy_time", {formatNumber(spec.spwanTime)}), 40, kDark);
+
+        GameObject& about = child("About", pages);
+        place(about, {0, 0}, {1, 1}, {0, 0}, {slider.kPageWidth, 0});
+        addText(about, t("desc_" + spec.kind), 48, kDark);
+
+        GameObject& left = child("Left", p);
+        place(left, {0, 0}, {0, 0}, {120, 120}, {40, 40}, {0, 0});
+        addImage(left, kButton);
+        left.addComponent<engine::Button>().bind(slider, "leftSwipe");
+        addText(child("Label", left), "<", 60);
+        GameObject& right = child("Right", p);
+        place(right, {1, 0}, {1, 0}, {120, 120}, {-40, 40}, {1, 0});
+        addImage(right, kButton);
+        right.addComponent<engine::Button>().bind(slider, "rightSwipe");
+        addText(child("Label", right), ">", 60);
+        for (GameObject* g : {left.child(0), right.child(0)}) stretch(*g);
+        closeButton(p, 40);
+        screen_->popupData.push_back({id, p.ref()});
+    }
+}
+
+void MenuSceneBuilder::makeLocationPopups(GameObject& opener) {
+    auto& chooserOpener = opener.addComponent<locationPopUpOpener>();
+    GameObject& chooser = popupTemplate("chooseLocation", {940, 1500}, t("choose_battlefield"));
+    GameObject& list = child("Locations", chooser);
+    place(list, {0, 0}, {1, 1}, {-60, -330}, {0, 40});
+    list.addComponent<setLocationIndex>();
+    const auto& fields = content_.battlefields();
+    for (size_t i = 0; i < fields.size() && i < 8; ++i) {
+        GameObject& entry = child("Location" + std::to_string(i + 1), list);
+        float y = -10.0f - 128.0f * static_cast<float>(i);
+        place(entry, {0.5f, 1}, {0.5f, 1}, {820, 116}, {0, y}, {0.5f, 1});
+        addImage(entry, kCard);
+        auto& e = entry.addComponent<locationEntry>();
+        e.index = static_cast<int32_t>(i + 1);
+        entry.addComponent<engine::Button>().bind(e, "setLocationIndexForStudioMode");
+        GameObject& label = child("Label", entry);
+        stretch(label);
+        addText(label, std::to_string(i + 1) + ". " + fields[i].name, 44);
+        GameObject& highlight = child("Highlight", entry);
+        stretch(highlight);
+        addImage(highlight, {1, 0.85f, 0.2f, 0.35f}, {}, false);
+        highlight.setActive(false);
+    }
+    closeButton(chooser, 30);
+
+    GameObject& preview = popupTemplate("LocationInfo", {900, 900}, t("next_battlefield"));
+    GameObject& picture = child("Picture", preview);
+    place(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 460}, {0, 20});
+    addImage(picture, kWhite, {}, false);
+    auto& see = picture.addComponent<seeLocation>();
+    for (const BattlefieldSpec& b : fields) see.images.push_back(engine::Sprite{"battlefield_" + b.theme});
+    closeButton(preview, 30);
+
+    chooserOpener.chooseLocation = &chooser;
+    chooserOpener.LocationInfo = &preview;
+}
+
+}  // namespace
+
+void buildLevelSelectionScene(engine::World& w, const GameContent& content) { MenuSceneBuilder(w, content).build(); }
+
+}  // namespace game

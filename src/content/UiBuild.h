@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers the scene builders share to lay out UI elements.
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
+
+namespace game::ui {
+
+inline engine::RectTransform& place(engine::GameObject& g, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                                    engine::Vec2 size, engine::Vec2 pos = {}, engine::Vec2 pivot = {0.5f, 0.5f}) {
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = anchorMin;
+    rt.anchorMax = anchorMax;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    rt.pivot = pivot;
+    return rt;
+}
+
+/// Fills the parent, `inset` reference units in from each edge.
+inline void stretch(engine::GameObject& g, float inset = 0) { place(g, {0, 0}, {1, 1}, {-2 * inset, -2 * inset}); }
+
+inline engine::Image& addImage(engine::GameObject& g, engine::Color color, engine::Sprite sprite = {},
+                               bool catchesPointer = true) {
+    auto& img = g.addComponent<engine::Image>();
+    img.color = color;
+    img.sprite = std::move(sprite);
+    img.raycastTarget = catchesPointer;
+    return img;
+}
+
+inline engine::Text& addText(engine::GameObject& g, std::string text, float size,
+                             engine::Color color = engine::Color::white()) {
+    auto& t = g.addComponent<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = size;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+}  // namespace game::ui

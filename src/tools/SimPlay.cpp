@@ -1,0 +1,651 @@
+// battle-sim play: the whole game driven headless through the same pointer events as the window.
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleEvents.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "content/GameContent.h"
+#include "flow/Campaign.h"
+#include "flow/LocationChoice.h"
+#include "flow/MenuEvents.h"
+#include "flow/UiManager.h"
+#include "platform/Device.h"
+#include "platform/Localization.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/UiService.h"
+#include "selection/SelectionControls.h"
+#include "selection/characterSelectionManager.h"
+#include "tools/SimCommon.h"
+
+namespace game::sim {
+
+using json = nlohmann::ordered_json;
+using engine::GameObject;
+
+namespace {
+
+constexpr double kUntilLimit = 30;
+constexpr double kBattleLimit = 900;
+
+bool parseNumber(std::string_view s, double& out) {
+    if (s.empty() || s.size() > 32) return false;
+    std::string str(s);
+    size_t used = 0;
+    try {
+        out = std::stod(str, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == str.size() && std::isfinite(out);
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+const char* stateName(UiState s) {
+    switch (s) {
+        case UiState::home: return "home";
+        case UiState::campaign: return "campaign";
+        case UiState::random: return "random";
+        case UiState::studio: return "studio";
+        default: return "tutorial";
+    }
+}
+
+std::string colorName(const engine::Color& c) {
+    if (c == engine::Color{1, 0, 0, 1}) return "red";
+    if (c == engine::Color::white()) return "white";
+    if (c == engine::Color::black()) return "black";
+    std::ostringstream s;
+    s << "rgba(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+    return s.str();
+}
+
+// The popup's name in the output: its template's name (the battle's end popups by their fields).
+std::string popupName(const engine::Popup& p) {
+    const std::string& n = p.gameObject().name();
+    if (n == "WinPopup") return "winPrefab";
+    if (n == "LosePopup") return "losePrefab";
+    return n;
+}
+
+void allObjects(GameObject& g, std::vector<GameObject*>& out) {
+    out.push_back(&g);
+    for (GameObject* c : g.children()) allObjects(*c, out);
+}
+
+class Player {
+public:
+    Player(const GameContent& content, const PlayOptions& o, std::ostream& out);
+    int run();
+
+private:
+    // Running frames and watching what they change.
+    void frame();
+    void watch();
+    void emit(json e);
+    void flush();
+    double elapsedOf() const;
+    // Steps.
+    std::optional<std::string> press(const PlayStep& s);
+    std::optional<std::string> hold(const PlayStep& s);
+    std::optional<std::string> wait(double seconds);
+    std::optional<std::string> until(const PlayStep& s);
+    std::optional<std::string> battle(const PlayStep& s, json& extra);
+    json snapshot();
+    // Controls.
+    struct Found {
+        GameObject* object = nullptr;
+        std::string why;  // empty: usable
+    };
+    std::optional<Found> findControl(const std::string& op, const std::string& arg, std::string& failure);
+    bool matches(GameObject& g, const std::string& op, const std::string& arg) const;
+    std::string whyNotUsable(GameObject& g) const;
+    engine::Vec2 centre(GameObject& g) const;
+    bool holds(const PlayStep& s) const;
+
+    const GameContent& content_;
+    const PlayOptions& o_;
+    std::ostream& out_;
+    SimWorld s_;
+    std::vector<json> pending_;
+    // What the previous frame showed.
+    std::string scene_;
+    std::vector<engine::Ref<engine::Popup>> popups_;
+    std::map<std::string, int32_t> prefs_;
+    size_t urls_ = 0;
+    bool quit_ = false;
+    UnitNumbers numbers_;
+    double battleStart_ = 0;
+};
+
+Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
+    : content_(content), o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
+    engine::World& w = s_.world;
+    w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, {}));
+    if (o.model) w.service<engine::Device>().setModel(*o.model);
+    for (const auto& [k, v] : o.sets) s_.prefs().setInt(k, v);
+    for (auto& [k, v] : s_.prefs().entries()) prefs_[k] = v;
+    w.service<MenuEvents>().setSink([this](const MenuEvent& e) {
+        json j;
+        j["t"] = tidy(e.time);
+        if (e.kind == MenuEvent::Kind::cue) {
+            j["event"] = "cue";
+            j["cue"] = e.name;
+            if (e.dropped) j["dropped"] = true;
+        } else {
+            j["event"] = "shake";
+            j["object"] = e.name;
+            j["duration"] = e.duration;
+        }
+        emit(std::move(j));
+    });
+    w.service<BattleEvents>().setSink([this](const BattleEvent& e) { emit(eventJson(e, numbers_)); });
+}
+
+void Player::emit(json e) { pending_.push_back(std::move(e)); }
+
+void Player::flush() {
+    for (const json& e : pending_) out_ << e.dump() << '\n';
+    pending_.clear();
+}
+
+void Player::frame() {
+    s_.world.step(static_cast<float>(o_.dt));
+    watch();
+}
+
+void Player::watch() {
+    engine::World& w = s_.world;
+    const double t = tidy(w.time().time);
+    if (w.activeSceneName() != scene_) {
+        scene_ = w.activeSceneName();
+        if (scene_ == "Game") {
+            numbers_ = {};
+            battleStart_ = w.time().time;
+        }
+        emit({{"t", t}, {"event", "scene"}, {"scene", scene_}});
+    }
+    std::vector<engine::Popup*> open;
+    if (auto* ps = w.findService<engine::PopupService>()) open = ps->openPopups();
+    for (const auto& r : popups_) {
+        engine::Popup* p = r.get();
+        if (!p || std::find(open.begin(), open.end(), p) == open.end())
+            emit({{"t", t}, {"event", "popup_close"}, {"popup", p ? popupName(*p) : std::string("gone")}});
+    }
+    for (engine::Popup* p : open)
+        if (std::none_of(popups_.begin(), popups_.end(), [p](const auto& r) { return r.get() == p; }))
+            emit({{"t", t}, {"event", "popup_open"}, {"popup", popupName(*p)}});
+    popups_.assign(open.begin(), open.end());
+    std::map<std::string, int32_t> now;
+    for (auto& [k, v] : s_.prefs().entries()) now[k] = v;
+    for (auto& [k, v] : now)
+        if (auto it = prefs_.find(k); it == prefs_.end() || it->second != v)
+            emit({{"t", t}, {"event", "prefs"}, {"key", k}, {"value", v}});
+    for (auto& [k, v] : prefs_)
+        if (!now.count(k)) emit({{"t", t}, {"event", "prefs"}, {"key", k}, {"deleted", true}});
+    prefs_ = std::move(now);
+    engine::Device& d = w.service<engine::Device>();
+    if (auto* opener = dynamic_cast<engine::HeadlessUrlOpener*>(&d.urlOpener())) {
+        for (; urls_ < opener->requests().size(); ++urls_)
+            emit({{"t", t}, {"event", "url"}, {"url", opener->requests()[urls_]}});
+    }
+    if (d.quitRequested() && !quit_) {
+        quit_ = true;
+        emit({{"t", t}, {"event", "quit"}});
+    }
+}
+
+// Game time a frame counts for waits; a halted game counts real time so no wait runs for ever.
+double Player::elapsedOf() const {
+    const engine::Time& t = s_.world.time();
+    return t.timeScale > 0 ? t.deltaTime : t.unscaledDeltaTime;
+}
+
+// --- controls -------------------------------------------------------------------------------------
+
+bool Player::matches(GameObject& g, const std::string& op, const std::string& arg) const {
+    if (op == "add" || op == "remove") {
+        auto* b = g.getComponent<addRemoveUnitButton>();
+        return b && b->isAdd == (op == "add");
+    }
+    if (op == "location") return g.getComponent<locationPopUpOpener>() != nullptr;
+    auto* button = g.getComponent<engine::Button>();
+    if (!button) return false;
+    for (const engine::ButtonBinding& bind : button->onClick) {
+        if (bind.op != op) continue;
+        engine::Behaviour* target = bind.target.get();
+        if (arg.empty()) return true;
+        if (auto* u = dynamic_cast<unitIdentity*>(target)) {
+            bool enemyArg = arg.rfind("enemy:", 0) == 0;
+            unitIdentification kind{};
+            if (!UnitsData::kindFromName(enemyArg ? arg.substr(6) : arg, kind) || u->id != kind) return false;
+            const characterSelectionManager* sc = characterSelectionManager::Instance.get();
+            bool inEnemyRow = sc && g.parent() && g.parent() == sc->enemySelectedUnitsIconsParent.get();
+            return enemyArg == inEnemyRow;
+        }
+        if (auto* inv = dynamic_cast<inventoryUnitManager*>(target)) {
+            unitIdentification kind{};
+            return UnitsData::kindFromName(arg, kind) && inv->id == kind;
+        }
+        if (auto* entry = dynamic_cast<locationEntry*>(target)) return std::to_string(entry->index) == arg;
+        return false;
+    }
+    return false;
+}
+
+engine::Vec2 Player::centre(GameObject& g) const {
+    auto* rt = g.getComponent<engine::RectTransform>();
+    if (!rt) return {-1, -1};
+    engine::Rect r = s_.world.findService<engine::UiService>()
+                         ? s_.world.findService<engine::UiService>()->screenRect(*rt)
+                         : engine::Rect{};
+    return r.center();
+}
+
+std::string Player::whyNotUsable(GameObject& g) const {
+    if (!g.activeInHierarchy()) return "hidden";
+    if (auto* b = g.getComponent<engine::Button>(); b && !b->interactable) return "not interactable";
+    auto& ui = const_cast<engine::World&>(s_.world).service<engine::UiService>();
+    engine::Vec2 c = centre(g);
+    GameObject* hit = ui.hitTest(c.x, c.y);
+    // The pointer goes to the nearest handler from the element it hits upwards.
+    GameObject* handler = hit;
+    while (handler && !handler->getComponent<engine::Button>() && !handler->getComponent<engine::PointerReceiver>())
+        handler = handler->parent();
+    if (!hit || handler != &g) return "covered";
+    return {};
+}
+
+std::optional<Player::Found> Player::findControl(const std::string& op, const std::string& arg, std::string& failure) {
+    std::vector<GameObject*> all;
+    for (GameObject* r : s_.world.rootObjects()) allObjects(*r, all);
+    std::optional<Found> best;
+    auto rank = [](const std::string& why) { return why == "hidden" ? 0 : why == "not interactable" ? 1 : 2; };
+    for (GameObject* g : all) {
+        if (g->pendingDestroy() || !matches(*g, op, arg)) continue;
+        std::string why = whyNotUsable(*g);
+        if (why.empty()) return Found{g, {}};
+        if (!best || rank(why) > rank(best->why)) best = Found{g, why};
+    }
+    if (!best) failure = "no control for " + op + (arg.empty() ? "" : " " + arg);
+    return best;
+}
+
+std::optional<std::string> Player::press(const PlayStep& s) {
+    std::string failure;
+    auto found = findControl(s.op, s.arg, failure);
+    if (!found) throw failure;
+    if (!found->why.empty()) return found->why;
+    auto& ui = s_.world.service<engine::UiService>();
+    engine::Vec2 c = centre(*found->object);
+    if (s.op == "add" || s.op == "remove") {
+        ui.pointerDown(c.x, c.y);
+        frame();
+        ui.pointerUp(c.x, c.y);
+        frame();
+    } else {
+        ui.click(c.x, c.y);
+        frame();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Player::hold(const PlayStep& s) {
+    std::string failure;
+    auto found = findControl(s.op, s.arg, failure);
+    if (!found) throw failure;
+    if (!found->why.empty()) return found->why;
+    auto& ui = s_.world.service<engine::UiService>();
+    engine::Vec2 c = centre(*found->object);
+    ui.pointerDown(c.x, c.y);
+    for (double held = 0; held < s.seconds - 1e-9;) {
+        frame();
+        held += elapsedOf();
+    }
+    ui.pointerUp(c.x, c.y);
+    frame();
+    return std::nullopt;
+}
+
+std::optional<std::string> Player::wait(double seconds) {
+    for (double waited = 0; waited < seconds - 1e-9;) {
+        frame();
+        waited += elapsedOf();
+    }
+    return std::nullopt;
+}
+
+bool Player::holds(const PlayStep& s) const {
+    engine::World& w = const_cast<engine::World&>(s_.world);
+    if (s.cond == "scene") return w.activeSceneName() == s.value;
+    if (s.cond == "state") return stateName(UiManager::currentState()) == s.value;
+    if (s.cond == "game_over") {
+        const GameManager* gm = GameManager::Instance.get();
+        return gm && &gm->world() == &w && gm->gameOverAlreadyCalled;
+    }
+    std::vector<engine::Popup*> open;
+    if (auto* ps = w.findService<engine::PopupService>()) open = ps->openPopups();
+    if (s.value == "none") return open.empty();
+    return std::any_of(open.begin(), open.end(), [&](engine::Popup* p) { return popupName(*p) == s.value; });
+}
+
+std::optional<std::string> Player::until(const PlayStep& s) {
+    const double limit = s.hasSeconds ? s.seconds : kUntilLimit;
+    for (double waited = 0; !holds(s);) {
+        if (waited >= limit - 1e-9) throw std::string("did not happen within ") + json(limit).dump() + " s";
+        frame();
+        waited += elapsedOf();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
+    engine::World& w = s_.world;
+    if (w.activeSceneName() != "Game") throw std::string("not in the battle scene");
+    auto presses = s.presses;
+    std::stable_sort(presses.begin(), presses.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    size_t next = 0;
+    auto& ui = w.service<engine::UiService>();
+    auto endPopup = [&] {
+        auto* ps = w.findService<engine::PopupService>();
+        if (!ps) return std::string();
+        for (engine::Popup* p : ps->openPopups())
+            if (std::string n = popupName(*p); n == "winPrefab" || n == "losePrefab") return n;
+        return std::string();
+    };
+    double ran = 0;
+    std::string popup;
+    while ((popup = endPopup()).empty() && ran < kBattleLimit) {
+        GameManager* gm = GameManager::Instance.get();
+        while (next < presses.size() && presses[next].first <= w.time().time - battleStart_) {
+            int line = presses[next++].second;
+            if (gm && static_cast<size_t>(line) < gm->unitSelectionButtons.size())
+                if (unitSelectionButton* sel = gm->unitSelectionButtons[static_cast<size_t>(line)].get()) {
+                    engine::Vec2 c = centre(sel->gameObject());
+                    ui.click(c.x, c.y);
+                }
+        }
+        // A tutorial overlay halts the battle until its start control is pressed.
+        if (w.time().timeScale == 0 && gm) {
+            std::string failure;
+            if (auto start = findControl("startTutorial1", "", failure); start && start->why.empty()) {
+                engine::Vec2 c = centre(*start->object);
+                ui.click(c.x, c.y);
+            }
+        }
+        frame();
+        ran += elapsedOf();
+        if (w.activeSceneName() != "Game") throw std::string("left the battle scene");
+    }
+    extra["popup"] = popup.empty() ? json(nullptr) : json(popup);
+    return std::nullopt;
+}
+
+json Player::snapshot() {
+    engine::World& w = s_.world;
+    json j;
+    j["snapshot"] = true;
+    j["t"] = tidy(w.time().time);
+    j["scene"] = w.activeSceneName();
+    j["state"] = stateName(UiManager::currentState());
+    const UiManager* m = UiManager::Instance.get();
+    j["tutorialRunning"] = m ? m->tutorialRunning : false;
+    json popups = json::array();
+    if (auto* ps = w.findService<engine::PopupService>())
+        for (engine::Popup* p : ps->openPopups()) popups.push_back(popupName(*p));
+    j["popups"] = popups;
+    const selectedUnitsDetails& rec = record();
+    j["locationIndex"] = rec.locationIndex;
+    j["gameMode"] = stateName(rec.gameMode);
+    j["timeScale"] = w.time().timeScale;
+    json prefs = json::object();
+    for (auto& [k, v] : s_.prefs().entries()) prefs[k] = v;
+    j["prefs"] = prefs;
+
+    characterSelectionManager* sc = characterSelectionManager::Instance.get();
+    if (!sc || &sc->world() != &w || !sc->gameObject().activeInHierarchy()) {
+        j["selection"] = nullptr;
+        return j;
+    }
+    auto lines = [](const std::vector<unitSave>& l) {
+        json a = json::array();
+        for (const unitSave& u : l) a.push_back({{"kind", UnitsData::kindName(u.id)}, {"count", u.count}});
+        return a;
+    };
+    json sel;
+    sel["shown"] = UnitsData::kindName(sc->shownKind());
+    sel["index"] = sc->characterSelectionIndex;
+    json selectable = json::array();
+    if (GameObject* list = sc->activeUnits.get())
+        for (GameObject* c : list->children())
+            if (auto* u = c->getComponent<unitIdentity>()) selectable.push_back(UnitsData::kindName(u->id));
+    sel["selectable"] = selectable;
+    sel["player"] = lines(sc->selectedUnits);
+    if (UiManager::currentState() == UiState::studio) {
+        sel["enemy"] = lines(sc->studioEnemySelectedUnits);
+    } else {
+        const Campaign* gen = Campaign::Instance.get();
+        sel["enemy"] = lines(gen ? gen->enemyUnitsForCurrentBattle : std::vector<unitSave>{});
+    }
+    sel["playerTroopsCost"] = sc->playerTroopsCost;
+    sel["studioEnemyTroopsCost"] = sc->studioEnemyTroopsCost;
+    sel["playerTroopsCount"] = sc->playerTroopsCount;
+    sel["selectingForPlayer"] = sc->selectingForPlayer;
+    json texts = json::object();
+    const std::pair<const char*, engine::Text*> named[] = {
+        {"playerTroopsCostText", sc->playerTroopsCostText.get()},
+        {"currentUnitTmpInventoryCount", sc->currentUnitTmpInventoryCount.get()},
+        {"enemyTroopsCost", sc->enemyTroopsCost.get()},
+        {"battleNumberText", sc->battleNumberText.get()}};
+    for (const auto& [name, text] : named)
+        texts[name] = text ? json{{"text", text->text}, {"color", colorName(text->color)}} : json(nullptr);
+    sel["texts"] = texts;
+    auto slots = [](GameObject* row, bool player) {
+        json a = json::array();
+        if (!row) return a;
+        for (GameObject* slot : row->children()) {
+            auto* u = slot->getComponent<unitIdentity>();
+            auto* b = slot->getComponent<engine::Button>();
+            GameObject* count = slot->child(player ? 0 : 1);
+            GameObject* marker = slot->child(2);
+            auto* countText = count ? count->getComponent<engine::Text>() : nullptr;
+            a.push_back({{"kind", u ? UnitsData::kindName(u->id) : "none"},
+                         {"filled", marker ? !marker->activeSelf() : false},
+                         {"count", countText && count->activeSelf() ? countText->text : std::string()},
+                         {"interactable", b ? b->interactable : false},
+                         {"active", slot->activeSelf()}});
+        }
+        return a;
+    };
+    sel["playerSlots"] = slots(sc->playerSelectedUnitsIconsParent.get(), true);
+    sel["enemySlots"] = slots(sc->enemySelectedUnitsIconsParent.get(), false);
+    bool playInteractable = false;
+    std::vector<GameObject*> all;
+    allObjects(sc->gameObject(), all);
+    for (GameObject* g : all)
+        if (auto* b = g->getComponent<engine::Button>())
+            for (const auto& bind : b->onClick)
+                if (bind.op == "PlayGame") playInteractable = b->interactable;
+    sel["playInteractable"] = playInteractable;
+    j["selection"] = sel;
+    return j;
+}
+
+int Player::run() {
+    s_.world.loadSceneNow("LevelSelection");
+    watch();
+    frame();
+    flush();
+    int n = 0;
+    for (const PlayStep& step : o_.steps) {
+        ++n;
+        if (quit_) break;  // the app has ended
+        json line;
+        line["step"] = n;
+        line["do"] = step.text;
+        json extra = json::object();
+        std::optional<std::string> refused;
+        std::optional<std::string> failed;
+        std::optional<json> snap;
+        try {
+            switch (step.kind) {
+                case PlayStep::Kind::press: refused = press(step); break;
+                case PlayStep::Kind::hold: refused = hold(step); break;
+                case PlayStep::Kind::back:
+                    s_.world.input().backKeyDown = true;
+                    frame();
+                    break;
+                case PlayStep::Kind::wait: refused = wait(step.seconds); break;
+                case PlayStep::Kind::focus:
+                    s_.world.service<engine::Device>().setFocus(step.on);
+                    frame();
+                    break;
+                case PlayStep::Kind::until: refused = until(step); break;
+                case PlayStep::Kind::battle: refused = battle(step, extra); break;
+                case PlayStep::Kind::snapshot: snap = snapshot(); break;
+            }
+        } catch (const std::string& why) {
+            failed = why;
+        }
+        line["ok"] = !refused && !failed;
+        line["t"] = tidy(s_.world.time().time);
+        if (refused) line["why"] = *refused;
+        if (failed) line["why"] = *failed;
+        for (auto& [k, v] : extra.items()) line[k] = v;
+        out_ << line.dump() << '\n';
+        if (snap) out_ << snap->dump() << '\n';
+        flush();
+        if (failed) {
+            if (s_.file) s_.file->save();
+            return 3;
+        }
+    }
+    if (s_.file) s_.file->save();
+    return 0;
+}
+
+}  // namespace
+
+PlayStep parsePlayStep(std::string_view text, std::string_view where) {
+    std::vector<std::string> w = words(text);
+    auto bad = [&](const std::string& why) -> ArgumentError {
+        return ArgumentError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
+    };
+    if (w.empty()) throw bad("empty step");
+    PlayStep s;
+    for (size_t i = 0; i < w.size(); ++i) s.text += (i ? " " : "") + w[i];
+    auto seconds = [&](const std::string& v) {
+        double d = 0;
+        if (!parseNumber(v, d) || d < 0 || d > 100000) throw bad("expected seconds from 0, got \"" + v + "\"");
+        return d;
+    };
+    const std::string& verb = w[0];
+    if (verb == "press") {
+        if (w.size() < 2 || w.size() > 3) throw bad("expected press OP [ARG]");
+        s.kind = PlayStep::Kind::press;
+        s.op = w[1];
+        if (w.size() == 3) s.arg = w[2];
+    } else if (verb == "hold") {
+        if (w.size() != 3) throw bad("expected hold OP SEC");
+        s.kind = PlayStep::Kind::hold;
+        s.op = w[1];
+        s.seconds = seconds(w[2]);
+    } else if (verb == "back" || verb == "snapshot") {
+        if (w.size() != 1) throw bad("expected no arguments");
+        s.kind = verb == "back" ? PlayStep::Kind::back : PlayStep::Kind::snapshot;
+    } else if (verb == "wait") {
+        if (w.size() != 2) throw bad("expected wait SEC");
+        s.kind = PlayStep::Kind::wait;
+        s.seconds = seconds(w[1]);
+    } else if (verb == "focus") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw bad("expected focus on or focus off");
+        s.kind = PlayStep::Kind::focus;
+        s.on = w[1] == "on";
+    } else if (verb == "until") {
+        if (w.size() < 2 || w.size() > 3) throw bad("expected until COND [SEC]");
+        s.kind = PlayStep::Kind::until;
+        const std::string& c = w[1];
+        size_t eq = c.find('=');
+        if (c == "game_over") {
+            s.cond = c;
+        } else if (eq != std::string::npos && eq + 1 < c.size()) {
+            s.cond = c.substr(0, eq);
+            s.value = c.substr(eq + 1);
+            static const std::set<std::string> conds = {"scene", "state", "popup"};
+            if (!conds.count(s.cond)) throw bad("unknown condition \"" + s.cond + "\" (scene, state, popup, game_over)");
+        } else {
+            throw bad("expected scene=NAME, state=NAME, popup=NAME, popup=none or game_over");
+        }
+        if (w.size() == 3) {
+            s.seconds = seconds(w[2]);
+            s.hasSeconds = true;
+        }
+    } else if (verb == "battle") {
+        s.kind = PlayStep::Kind::battle;
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t colon = w[i].find(':');
+            double t = 0, line = 0;
+            if (colon == std::string::npos || !parseNumber(w[i].substr(0, colon), t) ||
+                !parseNumber(w[i].substr(colon + 1), line) || t < 0 || line < 0 || line > 4 || line != std::floor(line))
+                throw bad("expected T:LINE with T >= 0 and LINE 0 to 4, got \"" + w[i] + "\"");
+            s.presses.emplace_back(t, static_cast<int>(line));
+        }
+    } else {
+        throw bad("unknown step \"" + verb + "\" (press, hold, back, wait, focus, until, battle, snapshot)");
+    }
+    return s;
+}
+
+std::vector<PlayStep> readPlayScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw ArgumentError{"--script: cannot read " + path};
+    std::vector<PlayStep> steps;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (words(line).empty()) continue;
+        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n)));
+    }
+    return steps;
+}
+
+PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets, double seed,
+                        const std::string& model, const std::vector<std::string>& steps, const std::string& script) {
+    PlayOptions o;
+    if (!prefs.empty()) o.prefsPath = prefs;
+    for (const std::string& kv : sets) {
+        size_t eq = kv.find('=');
+        double v = 0;
+        if (eq == std::string::npos || eq == 0 || !parseNumber(kv.substr(eq + 1), v) || v != std::floor(v) ||
+            v < -2147483648.0 || v > 2147483647.0)
+            throw ArgumentError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
+        o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
+    }
+    (void)seed;
+    if (!model.empty()) o.model = model;
+    if (steps.empty() && script.empty()) throw ArgumentError{"play: give the steps with --do or --script"};
+    for (size_t i = 0; i < steps.size(); ++i) o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1)));
+    if (!script.empty()) o.steps = readPlayScript(script);
+    return o;
+}
+
+int runPlay(const GameContent& content, const PlayOptions& o, std::ostream& out) {
+    Player p(content, o, out);
+    return p.run();
+}
+
+}  // namespace game::sim

@@ -16,6 +16,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "selection/SelectionControls.h"
+#include "selection/SelectionTutorial.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game {
@@ -85,7 +86,10 @@ void characterSelectionManager::describe(engine::ClassInfo::Builder<characterSel
         .op("turnTextWhite", &characterSelectionManager::turnTextWhite)
         .op("updateCampaignTitle", &characterSelectionManager::updateCampaignTitle)
         .op("AttackingDemo", &characterSelectionManager::AttackingDemo)
-        .op("PlayGame", &characterSelectionManager::PlayGame);
+        .op("PlayGame", &characterSelectionManager::PlayGame)
+        .op("uiTutorial2", &characterSelectionManager::uiTutorial2)
+        .op("uiTutorial3", &characterSelectionManager::uiTutorial3)
+        .routine("selectionTutorial", &characterSelectionManager::selectionTutorial);
 }
 
 void characterSelectionManager::awake() {
@@ -111,8 +115,7 @@ void characterSelectionManager::onEnable() {
     if (!prefs.hasKey(SavedKeys::UI_TUTO_DONE)) {
         if (GameObject* t = uiTutorial.get()) t->setActive(true);
         prefs.setInt(SavedKeys::UI_TUTO_DONE, 1);
-        // The demonstration is a routine of this screen when the build has one.
-        if (classInfo().findRoutine("selectionTutorial")) startRoutine("selectionTutorial");
+        startRoutine("selectionTutorial");
     }
     UiManager* menu = UiManager::Instance.get();
     if (menu && menu->LanguagedChanged) {
@@ -182,7 +185,14 @@ void characterSelectionManager::onEnable() {
         for (GameObject* slot : row->children()) emptySlot(*slot, true);
 }
 
-void characterSelectionManager::onDisable() { cancelInvoke("AttackingDemo"); }
+void characterSelectionManager::onDisable() {
+    cancelInvoke("AttackingDemo");
+    selectionTutorialInterrupted(*this);
+}
+
+engine::Routine characterSelectionManager::selectionTutorial() { co_await selectionTutorialSteps(*this); }
+void characterSelectionManager::uiTutorial2() { selectionTutorialPage2(*this); }
+void characterSelectionManager::uiTutorial3() { selectionTutorialPage3(*this); }
 
 // --- browsing ------------------------------------------------------------------------------
 

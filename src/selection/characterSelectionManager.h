@@ -134,6 +134,10 @@ public:
     void updateEnemyUnitSelectionNumberText(int32_t count);
     void turnTextRed();
     void turnTextWhite();
+    // The first-run demonstration and its overlay controls.
+    engine::Routine selectionTutorial();
+    void uiTutorial2();
+    void uiTutorial3();
     // Launch.
     void PlayGame();
     bool checkSelection();

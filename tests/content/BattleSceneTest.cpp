@@ -77,6 +77,9 @@ TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWi
     GameObject* playerLines = found(f, "PlayerLines");
     ASSERT_EQ(enemyLines->childCount(), 2u);
     ASSERT_EQ(playerLines->childCount(), 2u);
+    // The line icons come from the setup record half a second into the battle.
+    EXPECT_TRUE(iconOf(playerLines->child(0)).empty());
+    f.run(0.5);
     EXPECT_EQ(iconOf(playerLines->child(0)).name, "spear");
     EXPECT_EQ(iconOf(playerLines->child(1)).name, "hammer");
     EXPECT_EQ(iconOf(enemyLines->child(0)).name, "heavy");

@@ -121,7 +121,7 @@ struct PlayOptions {
 
 /// Play options from the command line's texts (throws ArgumentError): KEY=INT pairs, the steps
 /// of --do or of the script file (exactly one of the two must be given).
-PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets, double seed,
+PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
                         const std::string& model, const std::vector<std::string>& steps, const std::string& script);
 
 /// Runs the game from the menu scene through the steps, one JSON line per step and per event.

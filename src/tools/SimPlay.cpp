@@ -623,7 +623,7 @@ std::vector<PlayStep> readPlayScript(const std::string& path) {
     return steps;
 }
 
-PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets, double seed,
+PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
                         const std::string& model, const std::vector<std::string>& steps, const std::string& script) {
     PlayOptions o;
     if (!prefs.empty()) o.prefsPath = prefs;
@@ -635,7 +635,6 @@ PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>
             throw ArgumentError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
         o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
     }
-    (void)seed;
     if (!model.empty()) o.model = model;
     if (steps.empty() && script.empty()) throw ArgumentError{"play: give the steps with --do or --script"};
     for (size_t i = 0; i < steps.size(); ++i) o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1)));

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     game::sim::PlayOptions play;
     std::string playPrefs, playScript, playModel;
     std::vector<std::string> playSets, playDo;
-    double playSeed = 1;
+    std::string playSeed = "1";
     CLI::App* playCmd = app.add_subcommand("play", "drive the whole game from the menu scene, observed as JSON lines");
     playCmd->add_option("--prefs", playPrefs, "preferences file (default: an empty store in memory)");
     playCmd->add_option("--set", playSets, "store KEY=INT before the menu scene loads");
@@ -155,23 +155,19 @@ int main(int argc, char** argv) {
             bench.seed = game::parseSeed(benchSeed, "--seed");
         } else if (*oddsCmd) {
             odds.seed = game::parseSeed(oddsSeed, "--seed");
+        } else if (*playCmd) {
+            double dt = play.dt;
+            play = game::sim::playOptions(playPrefs.empty() ? playPrefs : game::checkedPrefsPath(playPrefs), playSets,
+                                          playModel, playDo, playScript);
+            play.dt = game::checkedRange(dt, "--dt", game::kMinDt, game::kMaxDt);
+            play.seed = game::parseSeed(playSeed, "--seed");
+            play.contentDir = contentDir;
         }
     } catch (const game::sim::ArgumentError& e) {
         std::cerr << "battle-sim: " << e.message << '\n';
         return 2;
     }
 
-    if (*playCmd) {
-        try {
-            play = game::sim::playOptions(playPrefs, playSets, playSeed, playModel, playDo, playScript);
-            if (!(play.dt > 0 && play.dt <= 0.25)) throw game::sim::ArgumentError{"--dt: must be above 0 and at most 0.25 seconds"};
-            play.seed = seedOf(playSeed, "--seed");
-        } catch (const game::sim::ArgumentError& e) {
-            std::cerr << "battle-sim: " << e.message << '\n';
-            return 2;
-        }
-        play.contentDir = contentDir;
-    }
 
     std::unique_ptr<game::GameContent> content;
     try {

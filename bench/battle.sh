@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The battle's speed figures: frame cost with N units per side placed at once, and whole battles.
+# The battle's speed figures: frame cost with N units per side (on the roomiest battlefield once
+# the second one cannot hold them, and on the second one as a crush), and whole battles.
 # Usage: bench/battle.sh [build-folder]   (compare ratios within one run: the machine is shared)
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 sim="$build/battle-sim"
-for n in 250 500 1000 2000; do "$sim" bench --per-side "$n" --seconds 10 --seed 1; done
+for n in 500 2000 4000 8000; do "$sim" bench --per-side "$n" --seconds 10 --seed 1; done
+"$sim" bench --per-side 2000 --seconds 10 --seed 1 --field "Old Bridge"
 for seed in 1 2 3 4 5; do
   start=$(date +%s.%N)
   "$sim" run --mode random --seed "$seed" >/tmp/battle-bench.json

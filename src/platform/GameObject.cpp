@@ -124,15 +124,12 @@ void GameObject::setRotation(const Quat& q) {
 
 void GameObject::faceGroundDirection(float dx, float dz) {
     // The turn about +y that takes +z to the direction: half-way between the two, normalised.
+    // Facing backwards len + dz cancels out; (len + dz)(len - dz) = dx^2 gives it exactly.
     const float len = std::sqrt(dx * dx + dz * dz);
     if (!(len > 0)) return;
-    const float w = len + dz;
-    Quat q{0, 1, 0, 0};  // facing straight back: half a turn
-    if (w > 1e-6f * len) {
-        const float n = std::sqrt(dx * dx + w * w);
-        q = {0, dx / n, 0, w / n};
-    }
-    setRotation(q);
+    const float w = dz >= 0 ? len + dz : dx * dx / (len - dz);
+    const float n = std::sqrt(dx * dx + w * w);
+    setRotation(n > 0 ? Quat{0, dx / n, 0, w / n} : Quat{0, 1, 0, 0});  // straight back: half a turn
 }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {

@@ -85,8 +85,15 @@ struct BenchOptions {
     int perSide = 500;
     double seconds = 20;
     uint64_t seed = 1;
+    /// Battlefield by name; empty: the second battlefield while it holds perSide units a side,
+    /// else the roomiest one.
+    std::string field;
+    /// Game seconds over which the units are placed, a share every frame, as deployers place
+    /// theirs one at a time; 0 places every unit on the first frame.
+    double spread = 0.5;
 };
-/// Places perSide melee units per side at once and measures the frame cost.
+/// Places perSide melee units per side (over `spread`) and measures the frame cost once all are
+/// placed.
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out);
 
 /// One step of a play script.

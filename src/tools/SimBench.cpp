@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,9 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "content/GameContent.h"
+#include "platform/NavAgent.h"
 #include "setup/LaunchArguments.h"
+#include "setup/selectedUnitsDetails.h"
 #include "tools/SimCommon.h"
 
 namespace game::sim {
@@ -17,45 +20,119 @@ namespace game::sim {
 using json = nlohmann::ordered_json;
 using engine::GameObject;
 
+namespace {
+
+// Bodies of radius r packed as tightly as discs go cover 0.9069 of the ground.
+constexpr double kDiscPacking = 0.9069;
+// The field the bench has always measured (studio location 2), and its old layout.
+constexpr size_t kClassicField = 1;
+// Elsewhere each side stands in a block this far apart, unit from unit, facing the other side
+// across a gap at the middle of the field.
+constexpr float kBlockSpacing = 0.9f;
+constexpr float kMiddleGap = 3.0f;
+constexpr float kEdgeMargin = 1.0f;
+
+double walkableArea(const BattlefieldSpec& b) {
+    double area = static_cast<double>(b.maxX - b.minX) * static_cast<double>(b.maxZ - b.minZ);
+    for (const ObstacleSpec& o : b.obstacles) area -= static_cast<double>(o.size.x) * static_cast<double>(o.size.z);
+    return std::max(area, 0.0);
+}
+
+// How many bodies of radius r one side can field when both sides fill the ground as tightly as
+// bodies fit.
+int holdsPerSide(const BattlefieldSpec& b, float radius) {
+    const double body = std::numbers::pi * static_cast<double>(radius) * static_cast<double>(radius);
+    return static_cast<int>(walkableArea(b) * kDiscPacking / body / 2);
+}
+
+size_t chooseField(const GameContent& content, const BenchOptions& o, float radius) {
+    const auto& fields = content.battlefields();
+    if (!o.field.empty()) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == o.field) return i;
+        std::string names;
+        for (const BattlefieldSpec& b : fields) names += (names.empty() ? "" : ", ") + b.name;
+        throw ArgumentError{"--field: no battlefield is named \"" + o.field + "\" (there are: " + names + ")"};
+    }
+    if (fields.size() > kClassicField && o.perSide <= holdsPerSide(fields[kClassicField], radius)) return kClassicField;
+    size_t best = 0;
+    for (size_t i = 1; i < fields.size(); ++i)
+        if (walkableArea(fields[i]) > walkableArea(fields[best])) best = i;
+    return best;
+}
+
+// Where unit i of a side stands at the start.
+engine::Vec3 placeOf(const BattlefieldSpec& b, size_t field, bool player, int i) {
+    if (field == kClassicField) {
+        const int columns = 24;
+        float x = -6.0f + 12.0f * static_cast<float>(i % columns) / static_cast<float>(columns - 1);
+        float row = static_cast<float>(i / columns);
+        float z = player ? -16.0f + std::fmod(row * 0.45f, 13.0f) : 16.0f - std::fmod(row * 0.45f, 13.0f);
+        return {x, 0, z};
+    }
+    const float width = b.maxX - b.minX - 2 * kEdgeMargin;
+    const int columns = std::max(1, static_cast<int>(width / kBlockSpacing) + 1);
+    const float midZ = (b.minZ + b.maxZ) * 0.5f;
+    const float depth = std::max(kBlockSpacing, (b.maxZ - b.minZ) * 0.5f - kMiddleGap - kEdgeMargin);
+    const float x = b.minX + kEdgeMargin + kBlockSpacing * static_cast<float>(i % columns);
+    const float back = kMiddleGap + std::fmod(kBlockSpacing * static_cast<float>(i / columns), depth);
+    return {x, 0, player ? midZ - back : midZ + back};
+}
+
+}  // namespace
+
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out) {
     checkedRange(o.perSide, "--per-side", 1, kMaxPerSide);
     checkedRange(o.seconds, "--seconds", kMinBenchSeconds, kMaxBenchSeconds);
+    checkedRange(o.spread, "--spread", 0.0, 60.0);
     SimWorld s(content, std::nullopt, o.seed);
     RunOptions studio;
     studio.player = "karate:1";
     studio.enemy = "karate:1";
     studio.location = 2;
     prepareLaunch(s.world, studio);
+    const GameObject* tmpl = catalogue()._unitsData[0]->UnitPrefab.get();
+    const engine::NavAgent* tmplAgent = tmpl ? tmpl->getComponent<engine::NavAgent>() : nullptr;
+    if (!tmpl || !tmplAgent) throw ArgumentError{"bench: the first unit kind has no template with an agent"};
+    const size_t fieldIndex = chooseField(content, o, tmplAgent->radius);
+    const BattlefieldSpec& field = content.battlefields()[fieldIndex];
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get())
+        rec->locationIndex = static_cast<int32_t>(fieldIndex) + 1;  // the studio's battlefields count from 1
     s.world.loadSceneNow("Game");
     s.world.step(1.0f / 60.0f);
 
-    // The deployers stay out of it: every unit is placed at once.
+    // The deployers stay out of it: the bench places the units itself.
     Spawner* playerSpawner = nullptr;
     Spawner* enemySpawner = nullptr;
     for (Spawner* sp : s.world.findAllOfType<Spawner>()) (sp->isPlayerSide() ? playerSpawner : enemySpawner) = sp;
     GameManager* gm = GameManager::Instance.get();
-    const GameObject* tmpl = catalogue()._unitsData[0]->UnitPrefab.get();
-    if (!gm || !tmpl || !playerSpawner || !enemySpawner) throw ArgumentError{"bench: the battle scene is incomplete"};
-    for (int side = 0; side < 2; ++side) {
-        bool player = side == 0;
-        Spawner& sp = player ? *playerSpawner : *enemySpawner;
-        GameObject* root = player ? gm->playerParent.get() : gm->enemiesParent.get();
-        int columns = 24;
-        for (int i = 0; i < o.perSide; ++i) {
-            float x = -6.0f + 12.0f * static_cast<float>(i % columns) / static_cast<float>(columns - 1);
-            float row = static_cast<float>(i / columns);
-            float z = player ? -16.0f + std::fmod(row * 0.45f, 13.0f) : 16.0f - std::fmod(row * 0.45f, 13.0f);
-            engine::Quat rot = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
-            GameObject& u = s.world.instantiate(*tmpl, {x, 0, z}, rot);
-            sp.ApplyTeamMarker(u);
-            u.setParent(root, true);
-            Character& c = *Character::of(&u);
-            c.init(attackedBaseTag(player ? Side::player : Side::enemy));
-            c.lives = 1e9f;
-        }
-        sp.gameObject().setActive(false);
-    }
+    if (!gm || !playerSpawner || !enemySpawner) throw ArgumentError{"bench: the battle scene is incomplete"};
+    playerSpawner->gameObject().setActive(false);
+    enemySpawner->gameObject().setActive(false);
+
     const auto dt = 1.0f / 60.0f;
+    // Unit i of each side is placed on frame i mod placingFrames: every frame gets an even share
+    // from all over the block, and the units' decisions (every agentFreq after their start-up)
+    // fall evenly on the frames of each decision period, as with units deployed one at a time.
+    const int placingFrames = std::max(1, static_cast<int>(std::lround(o.spread / dt)));
+    for (int f = 0; f < placingFrames; ++f) {
+        for (int side = 0; side < 2; ++side) {
+            const bool player = side == 0;
+            Spawner& sp = player ? *playerSpawner : *enemySpawner;
+            GameObject* root = player ? gm->playerParent.get() : gm->enemiesParent.get();
+            for (int i = f; i < o.perSide; i += placingFrames) {
+                engine::Quat rot = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
+                GameObject& u = s.world.instantiate(*tmpl, placeOf(field, fieldIndex, player, i), rot);
+                sp.ApplyTeamMarker(u);
+                u.setParent(root, true);
+                Character& c = *Character::of(&u);
+                c.init(attackedBaseTag(player ? Side::player : Side::enemy));
+                c.lives = 1e9f;
+            }
+        }
+        if (f + 1 < placingFrames) s.world.step(dt);
+    }
+
     const auto frames = static_cast<int>(std::lround(o.seconds / dt));
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
@@ -69,14 +146,24 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))]; };
+    const double walkable = walkableArea(field);
+    const int holds = holdsPerSide(field, tmplAgent->radius);
     json j;
     j["per_side"] = o.perSide;
+    j["field"] = field.name;
+    j["walkable_m2"] = tidy(walkable);
+    j["holds_per_side"] = holds;
+    j["fill"] = tidy(static_cast<double>(o.perSide) / std::max(holds, 1));  // share of the ground the bodies cover when packed
+    j["units_per_m2"] = tidy(2.0 * o.perSide / std::max(walkable, 1e-9));
+    j["spread_seconds"] = tidy(placingFrames * static_cast<double>(dt));
     j["frames"] = frames;
     j["game_seconds"] = tidy(s.world.time().time);
     j["wall_seconds"] = tidy(wall);
     j["rtf"] = tidy(o.seconds / wall);
+    j["ns_per_unit_frame"] = tidy(wall * 1e9 / frames / (2.0 * o.perSide));
     j["frame_ms_p50"] = tidy(pct(0.5));
     j["frame_ms_p99"] = tidy(pct(0.99));
+    j["frame_ms_max"] = tidy(sorted.back());
     j["alive"] = gm->playerParent->childCount() + gm->enemiesParent->childCount();
     out << j.dump() << '\n';
 }

@@ -52,7 +52,7 @@ TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWi
 
     GameObject* envs = found(f, "envParents");
     ASSERT_NE(envs, nullptr);
-    ASSERT_EQ(envs->childCount(), 8u);
+    ASSERT_EQ(envs->childCount(), f.content.battlefields().size());
     std::vector<size_t> active;
     for (size_t i = 0; i < envs->childCount(); ++i)
         if (envs->child(i)->activeSelf()) active.push_back(i);

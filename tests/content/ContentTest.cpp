@@ -124,11 +124,12 @@ TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
     EXPECT_FLOAT_EQ(dearestSpawn, 5.0f);
 }
 
-TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFields) {
+TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFieldsAndOneForHugeBattles) {
     const auto& fields = shippedContent().battlefields();
-    ASSERT_EQ(fields.size(), 8u);
+    ASSERT_EQ(fields.size(), 9u);
     std::set<std::string> names, looks;
-    for (const auto& b : fields) {
+    for (size_t i = 0; i < 8; ++i) {
+        const auto& b = fields[i];
         names.insert(b.name);
         looks.insert(b.theme);
         EXPECT_GE(b.obstacles.size(), 2u) << b.name;
@@ -137,6 +138,12 @@ TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFields) {
     }
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(looks.size(), 8u);
+    // The studio's ninth field holds 8000 units a side with room to move: packed as tightly as
+    // bodies fit they would cover at most 40 % of its ground.
+    const auto& huge = fields[8];
+    EXPECT_FALSE(names.count(huge.name));
+    const double area = (huge.maxX - huge.minX) * (huge.maxZ - huge.minZ);
+    EXPECT_GT(area * 0.9069 / (3.14159 * 0.35 * 0.35), 2.5 * 16000.0) << huge.name;
 }
 
 TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
@@ -286,7 +293,7 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          [&](Json& d) { d["effects"][0]["playTime"] = -1; },
          {"effects[0] (gasCloud)", "\"playTime\""}},
         {"projectiles.json", [&](Json& d) { d.erase("effects"); }, {"top level", "\"effects\"", "missing"}},
-        {"battlefields.json", [&](Json& d) { fields(d).erase(7); }, {"\"battlefields\"", "at least 8"}},
+        {"battlefields.json", [&](Json& d) { fields(d).erase(8); fields(d).erase(7); }, {"\"battlefields\"", "at least 8"}},
         {"battlefields.json",
          [&](Json& d) { fields(d)[3]["name"] = fields(d)[0]["name"]; },
          {"battlefields[3]", "duplicate name"}},

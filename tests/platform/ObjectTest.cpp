@@ -152,6 +152,38 @@ TEST(ObjectTest, RotatedParentTransformsChildrenAndLookAtTurnsAboutY) {
     EXPECT_TRUE(near(c.inverseTransformPoint(c.position()), {0, 0, 0}));
 }
 
+TEST(ObjectTest, GroundFacingMatchesLookAtAndStampsSeeAncestorMoves) {
+    World w;
+    GameObject& root = w.createObject("root");
+    GameObject& u = w.createObject("u", &root);
+    const Vec3 dirs[] = {{0, 0, 1}, {0, 0, -1}, {3, 0, 0}, {-1, 0, 2}, {1e-4f, 0, -1}, {-2, 0, -2e-7f}};
+    for (const Vec3& d : dirs) {
+        GameObject& ref = w.createObject("ref");
+        ref.lookAt(d);
+        u.faceGroundDirection(d.x, d.z);
+        EXPECT_TRUE(near(u.forward(), ref.forward())) << d.x << ", " << d.z;
+        EXPECT_NEAR(u.rotation().x, 0, 1e-7f);  // a turn about +y only
+        EXPECT_NEAR(u.rotation().z, 0, 1e-7f);
+    }
+    // Under a moved, turned parent the child's world values still come out right.
+    root.setPosition({1, 0, 2});
+    root.setEulerAngles({0, 90, 0});
+    u.setPosition({4, 0, 4});
+    u.faceGroundDirection(0, 1);
+    EXPECT_TRUE(near(u.position(), {4, 0, 4}));
+    EXPECT_TRUE(near(u.forward(), {0, 0, 1}));
+
+    const uint64_t before = u.transformStamp();
+    u.position();
+    EXPECT_EQ(u.transformStamp(), before) << "reading changes nothing";
+    root.setLocalScale({1, 1, 1});
+    EXPECT_GT(u.transformStamp(), before) << "an ancestor's change shows in the child's stamp";
+    const uint64_t afterRoot = u.transformStamp();
+    GameObject& other = w.createObject("other");
+    u.setParent(&other);
+    EXPECT_GT(u.transformStamp(), afterRoot) << "so does a new parent";
+}
+
 TEST(ObjectTest, ActivationCallInsInheritanceAndStartBeforeFirstUpdate) {
     WorldFixture f;
     Log log;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "content/GameContent.h"
+#include "setup/Launch.h"
 #include "tools/Sim.h"
 
 using namespace game;
@@ -219,4 +220,38 @@ TEST(SimBattleTest, SummaryNamesTheRuleThatEndedTheBattle) {
     EXPECT_EQ(atBase["end"], "base");
     EXPECT_EQ(atBase["winner"], "player");
     EXPECT_LT(atBase["enemy"]["deployed"].get<int>(), 20);
+}
+
+TEST(SimBenchTest, PicksTheFieldThatHoldsTheUnitsAndNamesABadOne) {
+    struct Case {
+        int perSide;
+        std::string field;
+        std::string expect;
+    } cases[] = {{40, "", "Old Bridge"}, {600, "", "Grand Plain"}, {40, "Harbour", "Harbour"}};
+    for (const Case& c : cases) {
+        sim::BenchOptions o;
+        o.perSide = c.perSide;
+        o.field = c.field;
+        o.seconds = 0.1;
+        std::ostringstream out;
+        sim::runBench(content(), o, out);
+        json j = json::parse(out.str());
+        EXPECT_EQ(j["field"], c.expect) << c.perSide;
+        EXPECT_EQ(j["alive"], 2 * c.perSide) << "every unit placed over the spread, none lost";
+        EXPECT_EQ(j["frames"], 6);
+        EXPECT_LE(j["fill"].get<double>(), c.perSide > 500 ? 0.1 : 1.0);
+    }
+    sim::BenchOptions bad;
+    bad.field = "Atlantis";
+    std::ostringstream out;
+    try {
+        sim::runBench(content(), bad, out);
+        ADD_FAILURE() << "an unknown field was accepted";
+    } catch (const sim::ArgumentError& e) {
+        EXPECT_NE(e.message.find("--field"), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find("Grand Plain"), std::string::npos) << "the message lists the fields: " << e.message;
+    }
+    bad.field.clear();
+    bad.spread = -1;
+    EXPECT_THROW(sim::runBench(content(), bad, out), LaunchError);
 }

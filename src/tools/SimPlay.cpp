@@ -337,9 +337,10 @@ bool Player::holds(const PlayStep& s) const {
         const GameManager* gm = GameManager::Instance.get();
         return gm && &gm->world() == &w && gm->gameOverAlreadyCalled;
     }
+    // None: no popup on the screen, a closing one included (it still covers the screen).
+    if (s.value == "none") return w.findAllOfType<engine::Popup>().empty();
     std::vector<engine::Popup*> open;
     if (auto* ps = w.findService<engine::PopupService>()) open = ps->openPopups();
-    if (s.value == "none") return open.empty();
     return std::any_of(open.begin(), open.end(), [&](engine::Popup* p) { return popupName(*p) == s.value; });
 }
 

@@ -81,7 +81,7 @@ private:
     void makeBrowser(GameObject& screen);
     void makeInventory(GameObject& screen);
     void makeStudioSwitch(GameObject& screen);
-    GameObject& popupTemplate(const std::string& name, Vec2 size, const std::string& title);
+    GameObject& popupTemplate(const std::string& name, Vec2 size, const std::string& title, bool marked = false);
     GameObject& closeButton(GameObject& popup, float bottom);
     void makeErrorPopups();
     void makeInfoPopups();
@@ -369,10 +369,12 @@ void MenuSceneBuilder::makeInventory(GameObject& screen) {
     }
 }
 
-GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, const std::string& title) {
+GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, const std::string& title, bool marked) {
     GameObject& p = child(name, *templates_);
     place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
     addImage(p, kPopup);
+    // The marker goes before the popup, so that a duplicate still finds its background as it goes.
+    if (marked) p.addComponent<unbalancedSelectionPopUp>();
     p.addComponent<engine::Popup>();
     GameObject& tt = child("Title", p);
     place(tt, {0, 1}, {1, 1}, {-40, 120}, {0, -20}, {0.5f, 1});
@@ -393,8 +395,7 @@ GameObject& MenuSceneBuilder::closeButton(GameObject& popup, float bottom) {
 
 void MenuSceneBuilder::makeErrorPopups() {
     auto error = [&](const char* name, std::string message, bool marked) -> GameObject& {
-        GameObject& p = popupTemplate(name, {880, 640}, t("refused"));
-        if (marked) p.addComponent<unbalancedSelectionPopUp>();
+        GameObject& p = popupTemplate(name, {880, 640}, t("refused"), marked);
         GameObject& m = child("Message", p);
         place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
         addText(m, std::move(message), 46, kDark);

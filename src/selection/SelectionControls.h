@@ -109,7 +109,9 @@ public:
     engine::Routine check();
 };
 
-/// Marks the limit and unbalanced error popups: at most one of them lives at a time.
+/// Marks the limit and unbalanced error popups: at most one of them lives at a time. A duplicate
+/// removes its object and the darkened background it was opened on; it must come before the
+/// Popup on its object (the popup goes first otherwise, and its background with it unseen).
 class unbalancedSelectionPopUp : public engine::ComponentImpl<unbalancedSelectionPopUp, engine::Behaviour> {
 public:
     static inline engine::SingleInstance<unbalancedSelectionPopUp> instance;

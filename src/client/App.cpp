@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "battle/FieldFill.h"
 #include "client/DrawBench.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
@@ -148,6 +149,10 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
         s.startBattle(o.battle);
         FrameRenderer frame(target.renderer());
         const float dt = 1.0f / 60.0f;
+        if (o.crowd > 0) {
+            s.world().step(dt);
+            game::fillField(s.world(), o.crowd, false);
+        }
         const auto cap = static_cast<long>(std::clamp(o.at, 0.0, 1e6) / dt) * 2 + 600;  // no overflow for any --at
         long frames = 0;
         while (s.world().time().time + 1e-9 < o.at && frames < cap) {

@@ -23,6 +23,7 @@ struct AppOptions {
     int width = 540, height = 960;       ///< window or frame size in pixels, portrait like a phone
     std::optional<std::string> screenshot;  ///< write the frame at game time `at` to this PNG and exit
     double at = 5;                        ///< game seconds for the screenshot
+    int crowd = 0;                        ///< screenshot: this many units of every kind put on the field at once
     double quitAfter = 0;                 ///< close the window after this many real seconds (0: never)
     std::optional<std::string> prefsFile;  ///< the window's durable preferences (screenshots keep theirs in memory)
 };

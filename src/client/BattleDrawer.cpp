@@ -100,6 +100,11 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     view_ = &view;
     battle_ = &game::BattleView::of(world);
     units_.clear();
+    bars_.clear();
+    strikes_.clear();
+    lastHit_.clear();
+    for (const game::BattleMark& m : battle_->stats().marks())
+        if (m.kind == game::BattleMark::Kind::hit) lastHit_[m.unit] = m.time;
     renderer_ = renderer;
     sprites_ = renderer ? sprites : nullptr;
     time_ = static_cast<float>(world.time().time);
@@ -129,6 +134,7 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     for (const Item& it : items_) drawItem(it, batch);
+    drawOverlay(batch);
     std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
 }
 
@@ -285,7 +291,8 @@ SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st,
     k.a = static_cast<uint32_t>(kind) | static_cast<uint32_t>(pose.action) << 5 |
           static_cast<uint32_t>(frameIndex(pose)) << 8 | (right ? 1u : 0u) << 14 | (st.frozen ? 1u : 0u) << 15 |
           (dead ? 1u : 0u) << 16 | static_cast<uint32_t>(st.markerCount) << 17 |
-          static_cast<uint32_t>(std::clamp(heightPx, 0, 2047)) << 19;
+          static_cast<uint32_t>(std::clamp(heightPx, 0, 2047)) << 19 |
+          static_cast<uint32_t>(std::lround(std::clamp(st.flash, 0.0f, 1.0f) * 3.0f)) << 30;
     k.b = packed(st.markers[0]);
     k.c = packed(st.markers[1]) ^ (packed(st.markers[2]) >> 3 | packed(st.markers[2]) << 29);
     k.d = packed(st.body);
@@ -304,11 +311,18 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
     int kind = r ? kindOfMesh(r->mesh) : -1;
     if (kind < 0) kind = static_cast<int>(u.kind);
     FigureStyle st;
-    st.body = r ? toRgba(r->material.color) : Rgba{180, 180, 180, 255};
+    st.body = kindColor(kind);
     for (const GameObject* ch : g.children())
         if (ch->activeInHierarchy() && isMarker(*ch) && st.markerCount < 3)
             if (const engine::Renderer* mr = rendererOf(*ch)) st.markers[st.markerCount++] = toRgba(mr->material.color);
     st.frozen = u.frozen;
+    const Rgba team = teamColor(g, u.player ? Rgba{40, 110, 235, 255} : Rgba{220, 40, 40, 255});
+    if (!u.dead) st.outline = team;
+    // A hit washes the figure white for a moment (in four steps, so sprites can be kept).
+    if (auto hit = lastHit_.find(g.instanceId()); hit != lastHit_.end() && !u.dead) {
+        float since = time_ - static_cast<float>(hit->second);
+        if (since >= 0 && since < 0.2f) st.flash = std::ceil((1.0f - since / 0.2f) * 3.0f) / 3.0f * 0.75f;
+    }
 
     Vec3 p = g.position();
     float h = u.height;
@@ -318,6 +332,12 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
         p.y = 0;
     }
     if (px < 1) return;
+    if (!u.dead && u.lives < u.maxLives && p.y >= 0) {
+        Vec2 head = v.toScreen({p.x, p.y + h * kFigureScale * (u.kind == game::unitIdentification::spider ? 0.65f : 1.0f), p.z});
+        bars_.push_back({{head.x, head.y - 6}, std::max(18.0f, v.pixelsPerUnit() * 0.9f),
+                         std::clamp(u.lives / u.maxLives, 0.0f, 1.0f), u.player});
+    }
+    if (u.signalling) strikes_.push_back({p, u.strikeAt, u.player});
     Vec3 fwd = g.forward();
     bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : u.player;
     Pose pose = poseFor(u.pose, u.poseTime, u.clipLength);
@@ -330,7 +350,6 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
     pose = quantized(pose);
     const int heightPx = static_cast<int>(std::lround(px));
     const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
-    const Rgba team = teamColor(g, st.body);
     const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * u.radius * 4));
     batch.flush(renderer_);
     sprites_->draw(unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team), ground,
@@ -369,6 +388,181 @@ void BattleDrawer::drawHazardItem(const Item& it, TriangleBatch& batch, bool gro
     }
     Rgba team = teamColor(g, {200, 200, 200, 255});
     drawHazard(batch, *view_, kind, p, volumeRadius(g), ageOf(g), team, seedOf(g));
+}
+
+namespace {
+
+// Digits (and + -) as strokes, a dark edge under each: numbers that need no font and batch with
+// everything else.
+void strokeGlyph(TriangleBatch& b, char ch, Vec2 o, float w, float h, float t, Rgba col) {
+    // Segments of a seven-segment digit: a top, b upper right, c lower right, d bottom, e lower
+    // left, f upper left, g middle.
+    static constexpr uint8_t kDigit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const Vec2 tl{o.x, o.y}, tr{o.x + w, o.y}, ml{o.x, o.y + h / 2}, mr{o.x + w, o.y + h / 2}, bl{o.x, o.y + h},
+        br{o.x + w, o.y + h};
+    auto seg = [&](Vec2 a, Vec2 z) { b.segment(a, z, t, col); };
+    if (ch == '+') {
+        seg({o.x, o.y + h / 2}, {o.x + w, o.y + h / 2});
+        seg({o.x + w / 2, o.y + h * 0.2f}, {o.x + w / 2, o.y + h * 0.8f});
+        return;
+    }
+    if (ch == '-') {
+        seg({o.x, o.y + h / 2}, {o.x + w, o.y + h / 2});
+        return;
+    }
+    if (ch < '0' || ch > '9') return;
+    const uint8_t m = kDigit[ch - '0'];
+    if (m & 0x01) seg(tl, tr);
+    if (m & 0x02) seg(tr, mr);
+    if (m & 0x04) seg(mr, br);
+    if (m & 0x08) seg(bl, br);
+    if (m & 0x10) seg(ml, bl);
+    if (m & 0x20) seg(tl, ml);
+    if (m & 0x40) seg(ml, mr);
+}
+
+void strokeText(TriangleBatch& b, const std::string& text, Vec2 centre, float h, Rgba col) {
+    const float w = h * 0.5f, gap = h * 0.22f, t = std::max(1.5f, h * 0.16f);
+    const float total = static_cast<float>(text.size()) * (w + gap) - gap;
+    for (int pass = 0; pass < 2; ++pass) {
+        Vec2 o{centre.x - total / 2, centre.y - h / 2};
+        for (char ch : text) {
+            if (pass == 0)
+                strokeGlyph(b, ch, o, w, h, t + 2.5f, {15, 15, 18, static_cast<uint8_t>(col.a * 0.8f)});
+            else
+                strokeGlyph(b, ch, o, w, h, t, col);
+            o.x += w + gap;
+        }
+    }
+}
+
+std::string amountText(float v) {
+    long n = std::lround(v);
+    return std::to_string(std::max(n, 1L));
+}
+
+}  // namespace
+
+void BattleDrawer::drawOverlay(TriangleBatch& batch) {
+    const ObliqueView& v = *view_;
+    const float px = v.pixelsPerUnit();
+    const game::BattleStats& stats = battle_->stats();
+    // Medic pulses: a green ring grows from the medic; conversions: a beam from the caster in its
+    // side's colour, then a ring in that colour round the converted unit.
+    for (const game::BattleMark& m : stats.marks()) {
+        const float age = time_ - static_cast<float>(m.time);
+        if (age < 0 || age > 1.2f) continue;
+        const Rgba side = m.player ? Rgba{70, 140, 255, 255} : Rgba{235, 60, 50, 255};
+        if (m.kind == game::BattleMark::Kind::pulse && age < 0.9f) {
+            float k = age / 0.9f;
+            Vec2 c = v.toScreen({m.at.x, 0.05f, m.at.z});
+            float r = px * (0.6f + 3.4f * k);
+            batch.ring(c, r - std::max(2.0f, px * 0.18f), r, ObliqueView::kDepthSquash,
+                       fade({90, 240, 120, 255}, 0.85f * (1 - k)), 28);
+            batch.ellipse(v.toScreen({m.at.x, 2.3f, m.at.z}), px * 0.28f, px * 0.28f, fade({90, 240, 120, 255}, 1 - k), 10);
+            strokeText(batch, "+", v.toScreen({m.at.x, 2.3f, m.at.z}), px * 0.4f, fade({255, 255, 255, 255}, 1 - k));
+        } else if (m.kind == game::BattleMark::Kind::convert && age < 1.2f) {
+            Vec2 from = v.toScreen({m.from.x, 1.2f, m.from.z}), to = v.toScreen({m.at.x, 1.0f, m.at.z});
+            if (age < 0.5f) {
+                float a = 1 - age / 0.5f;
+                batch.segment(from, to, std::max(3.0f, px * 0.22f), fade({200, 120, 255, 255}, 0.6f * a));
+                batch.segment(from, to, std::max(1.5f, px * 0.08f), fade({255, 240, 255, 255}, a));
+            }
+            float k = std::clamp((age - 0.2f) / 1.0f, 0.0f, 1.0f);
+            Vec2 c = v.toScreen({m.at.x, 0.05f, m.at.z});
+            float r = px * (0.5f + 1.3f * k);
+            batch.ring(c, r - std::max(2.5f, px * 0.2f), r, ObliqueView::kDepthSquash, fade(side, 1 - k), 24);
+        } else if (m.kind == game::BattleMark::Kind::freeze && age < 0.6f) {
+            float k = age / 0.6f;
+            Vec2 c = v.toScreen({m.at.x, 1.0f, m.at.z});
+            for (int i = 0; i < 6; ++i) {
+                float ang = static_cast<float>(i) * 1.0472f;
+                Vec2 d{std::cos(ang), std::sin(ang)};
+                float r0 = px * 0.3f, r1 = px * (0.6f + 0.8f * k);
+                batch.segment({c.x + d.x * r0, c.y + d.y * r0}, {c.x + d.x * r1, c.y + d.y * r1}, std::max(2.0f, px * 0.1f),
+                              fade({210, 245, 255, 255}, 1 - k));
+            }
+        }
+    }
+    // An air-strike caller's signal: radio waves over it, and the target marked where the first
+    // bomb will fall.
+    for (const Strike& s : strikes_) {
+        const Rgba side = s.player ? Rgba{90, 160, 255, 255} : Rgba{255, 80, 60, 255};
+        Vec2 top = v.toScreen({s.caller.x, s.caller.y + 2.4f, s.caller.z});
+        float phase = time_ * 2.0f - std::floor(time_ * 2.0f);
+        for (int i = 0; i < 3; ++i) {
+            float k = std::fmod(phase + static_cast<float>(i) / 3.0f, 1.0f);
+            float r = px * (0.3f + 1.1f * k);
+            batch.ring(top, r - std::max(1.5f, px * 0.1f), r, 1.0f, fade({255, 230, 90, 255}, 1 - k), 18);
+        }
+        Vec2 c = v.toScreen({s.target.x, 0.05f, s.target.z});
+        float pulse = 0.85f + 0.15f * std::sin(time_ * 12.0f);
+        float r = px * 2.4f * pulse;
+        batch.ring(c, r - std::max(3.0f, px * 0.2f), r, ObliqueView::kDepthSquash, fade(side, 0.9f), 32);
+        batch.ring(c, r * 0.45f - std::max(2.0f, px * 0.12f), r * 0.45f, ObliqueView::kDepthSquash, fade(side, 0.9f), 20);
+        float t = std::max(2.0f, px * 0.12f);
+        batch.segment({c.x - r * 1.15f, c.y}, {c.x + r * 1.15f, c.y}, t, fade(side, 0.9f));
+        batch.segment({c.x, c.y - r * 1.15f * ObliqueView::kDepthSquash}, {c.x, c.y + r * 1.15f * ObliqueView::kDepthSquash}, t,
+                      fade(side, 0.9f));
+    }
+    // Health bars over damaged units, hidden at full health.
+    for (const Bar& b : bars_) {
+        const float h = std::max(3.0f, b.width * 0.14f);
+        const Rgba fill = b.fill > 0.5f ? Rgba{80, 220, 80, 255} : b.fill > 0.25f ? Rgba{240, 200, 40, 255} : Rgba{240, 60, 40, 255};
+        batch.rect(b.at.x - b.width / 2 - 1, b.at.y - h / 2 - 1, b.width + 2, h + 2, {10, 10, 12, 200});
+        batch.rect(b.at.x - b.width / 2, b.at.y - h / 2, b.width * b.fill, h, fill);
+        batch.rect(b.at.x - b.width / 2, b.at.y - h / 2 - 2, b.width, 1.5f,
+                   b.player ? Rgba{90, 160, 255, 255} : Rgba{255, 80, 60, 255});
+    }
+    drawNumbers(batch);
+}
+
+void BattleDrawer::drawNumbers(TriangleBatch& batch) {
+    const ObliqueView& v = *view_;
+    const float px = v.pixelsPerUnit();
+    constexpr float kLife = 0.9f;
+    // Damage and heals of the last moment, merged by screen cell so that a crowd shows a few
+    // sums rather than a cloud of digits; when there are still too many, the largest stay.
+    struct Num {
+        Vec2 at;
+        float amount;
+        float age;
+        bool heal;
+    };
+    std::vector<Num> nums;
+    const float cell = std::max(28.0f, px * 1.6f);
+    std::unordered_map<uint64_t, size_t> byCell;
+    for (const game::BattleMark& m : battle_->stats().marks()) {
+        const bool heal = m.kind == game::BattleMark::Kind::heal;
+        if (!heal && m.kind != game::BattleMark::Kind::hit) continue;
+        const float age = time_ - static_cast<float>(m.time);
+        if (age < 0 || age > kLife || m.amount < 0.5f) continue;
+        Vec2 at = v.toScreen({m.at.x, m.at.y + 2.0f, m.at.z});
+        auto key = (static_cast<uint64_t>(static_cast<uint32_t>(std::floor(at.x / cell))) << 33) ^
+                   (static_cast<uint64_t>(static_cast<uint32_t>(std::floor(at.y / cell))) << 1) ^ (heal ? 1u : 0u);
+        if (auto it = byCell.find(key); it != byCell.end()) {
+            Num& n = nums[it->second];
+            n.amount += m.amount;
+            n.age = std::min(n.age, age);
+            continue;
+        }
+        byCell.emplace(key, nums.size());
+        nums.push_back({at, m.amount, age, heal});
+    }
+    constexpr size_t kMostNumbers = 36;
+    if (nums.size() > kMostNumbers) {
+        std::nth_element(nums.begin(), nums.begin() + kMostNumbers, nums.end(),
+                         [](const Num& a, const Num& b) { return a.amount > b.amount; });
+        nums.resize(kMostNumbers);
+    }
+    const float h = std::max(9.0f, px * 0.42f);
+    for (const Num& n : nums) {
+        const float k = n.age / kLife;
+        Vec2 at{n.at.x, n.at.y - k * px * 1.1f};
+        const float a = k < 0.7f ? 1.0f : 1.0f - (k - 0.7f) / 0.3f;
+        const Rgba col = n.heal ? Rgba{110, 255, 130, 255} : Rgba{255, 236, 120, 255};
+        strokeText(batch, (n.heal ? "+" : "") + amountText(n.amount), at, h, fade(col, a));
+    }
 }
 
 }  // namespace client

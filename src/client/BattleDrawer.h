@@ -25,7 +25,7 @@ namespace client {
 class BattleDrawer {
 public:
     /// A figure's standing height on screen relative to its collider's height seen across.
-    static constexpr float kFigureScale = 0.9f;
+    static constexpr float kFigureScale = 1.25f;
 
     /// What the last draw contained.
     struct Counts {
@@ -66,10 +66,27 @@ private:
     void drawEffectItem(const engine::GameObject& g, TriangleBatch& batch);
     void drawHazardItem(const Item& it, TriangleBatch& batch, bool groundPass);
     float ageOf(const engine::GameObject& g);
+    /// Over everything: health bars, floating numbers, heal pulses, conversion beams, air-strike
+    /// signals and target marks.
+    void drawOverlay(TriangleBatch& batch);
+    void drawNumbers(TriangleBatch& batch);
 
     const ObliqueView* view_ = nullptr;
     game::BattleView* battle_ = nullptr;
     std::vector<game::UnitView> units_;  // the units of this draw; items point into it by index
+    struct Bar {
+        Vec2 at;       // over the head
+        float width;   // pixels
+        float fill;    // lives left, 0 to 1
+        bool player;
+    };
+    std::vector<Bar> bars_;
+    struct Strike {
+        engine::Vec3 caller, target;
+        bool player;
+    };
+    std::vector<Strike> strikes_;
+    std::unordered_map<uint64_t, double> lastHit_;  // unit -> game time of its latest hit
     SDL_Renderer* renderer_ = nullptr;
     SpriteCache* sprites_ = nullptr;
     float time_ = 0;

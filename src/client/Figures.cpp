@@ -74,6 +74,32 @@ constexpr KindSpec kSpecs[kKindCount] = {
 };
 constexpr int kSpider = 18;
 
+// Clothing colours, one hue or lightness per kind, so that two kinds never share one.
+constexpr Rgba kKindColors[kKindCount] = {
+    {244, 146, 44, 255},   // karate: orange gi
+    {112, 78, 48, 255},    // heavy: dark leather armour
+    {222, 196, 100, 255},  // spear: sand tunic
+    {168, 62, 36, 255},    // hammer: rust
+    {184, 28, 56, 255},    // twoHanded: crimson
+    {160, 176, 200, 255},  // knight: steel
+    {74, 112, 46, 255},    // brute: moss
+    {46, 128, 62, 255},    // hunter: forest green
+    {62, 62, 70, 255},     // ak47: charcoal
+    {150, 146, 70, 255},   // grenade: khaki
+    {238, 218, 30, 255},   // gas: hazmat yellow
+    {110, 214, 246, 255},  // freezer: ice cyan
+    {42, 70, 196, 255},    // thunder: royal blue
+    {130, 50, 176, 255},   // mage: purple
+    {234, 96, 176, 255},   // disruption: pink
+    {26, 36, 58, 255},     // vortex: midnight
+    {224, 56, 20, 255},    // kamikazi: flame red
+    {118, 108, 150, 255},  // landmine: slate violet
+    {40, 28, 30, 255},     // spider: black
+    {232, 226, 206, 255},  // skeleton: bone
+    {252, 252, 252, 255},  // medik: white
+    {30, 138, 140, 255},   // airstrike: teal flight suit
+};
+
 // --- geometry in figure units -------------------------------------------------------------------
 
 struct P {
@@ -97,12 +123,17 @@ struct Pen {
     float px(float units) const { return units * s; }
 };
 
-// Colour treatment shared by every part: frost on a frozen unit, a tint on icons.
+// Colour treatment shared by every part: frost on a frozen unit, a tint on icons, a hit's flash,
+// or one solid colour (the outline pass).
 struct Paint {
     bool frozen = false;
     Rgba tint{255, 255, 255, 255};
+    float flash = 0;
+    Rgba solid{0, 0, 0, 0};
     Rgba operator()(Rgba c) const {
+        if (solid.a) return {solid.r, solid.g, solid.b, static_cast<uint8_t>(solid.a * c.a / 255)};
         if (frozen) c = mix(c, kIce, 0.55f);
+        if (flash > 0) c = mix(c, {255, 255, 255, c.a}, flash);
         return {static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
                 static_cast<uint8_t>(c.b * tint.b / 255), static_cast<uint8_t>(c.a * tint.a / 255)};
     }
@@ -761,21 +792,32 @@ Pose poseOf(const engine::Animator* animator) {
     return poseFor(animator->currentStateName(), animator->stateTime(), clip ? clip->length : 1.0f);
 }
 
+Rgba kindColor(int kind) { return kind >= 0 && kind < kKindCount ? kKindColors[kind] : Rgba{190, 190, 190, 255}; }
+
 void drawFigure(TriangleBatch& batch, int kind, Vec2 feet, float height, bool facingRight, const Pose& pose,
                 const FigureStyle& style) {
     if (kind < 0 || kind >= kKindCount || height <= 0) return;
     const KindSpec& k = kSpecs[kind];
     Rig r = rigFor(pose, k.style);
-    Pen pen{feet, height, facingRight ? 1.0f : -1.0f, std::cos(r.fall), std::sin(r.fall)};
-    Paint paint{style.frozen, {255, 255, 255, 255}};
     const FigureStyle& st = style;
-    Draw d{batch, pen, paint};
     // Animations run on game time, so a frozen battle holds every pose; the cycle is the clock.
     const float time = pose.cycle;
-    if (kind == kSpider)
-        drawSpider(d, pose, st, k.accent);
-    else
-        drawHumanoid(d, k, r, st, time);
+    auto figure = [&](Vec2 at, const Paint& paint) {
+        Pen pen{at, height, facingRight ? 1.0f : -1.0f, std::cos(r.fall), std::sin(r.fall)};
+        Draw d{batch, pen, paint};
+        if (kind == kSpider)
+            drawSpider(d, pose, st, k.accent);
+        else
+            drawHumanoid(d, k, r, st, time);
+    };
+    if (st.outline.a) {  // the side's colour all round: the figure in one colour, a little wider
+        const float o = std::max(1.5f, height * 0.03f);
+        Paint solid;
+        solid.solid = st.outline;
+        for (Vec2 off : {Vec2{-o, 0}, Vec2{o, 0}, Vec2{0, -o}, Vec2{0, o}}) figure({feet.x + off.x, feet.y + off.y}, solid);
+    }
+    Paint paint{style.frozen, {255, 255, 255, 255}, style.flash};
+    figure(feet, paint);
 }
 
 void drawFrozenShell(TriangleBatch& batch, int kind, Vec2 feet, float height, bool facingRight) {

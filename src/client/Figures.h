@@ -46,7 +46,12 @@ struct FigureStyle {
     Rgba markers[3] = {};           ///< colours of its team markers, first one over the head
     int markerCount = 0;            ///< 0 to 3
     bool frozen = false;            ///< tinted icy blue, wrapped in ice
+    Rgba outline{0, 0, 0, 0};       ///< drawn around the whole figure when opaque (the side's colour)
+    float flash = 0;                ///< 0 to 1: washed towards white (just hit)
 };
+
+/// The clothing colour of a kind, one no other kind shares (0 to 21; grey for others).
+Rgba kindColor(int kind);
 
 /// Draws a figure of `kind` (0 to 21; others draw nothing) with its feet at `feet` (pixels),
 /// `height` pixels tall standing, facing right when `facingRight`. A frozen style tints the

@@ -5,54 +5,36 @@
 #include "battle/BattleView.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
-#include "setup/UnitsData.h"
 
 namespace client {
 
 namespace {
 
-template <class T>
-bool inWorld(const T* c, const engine::World& world) {
-    return c && &c->world() == &world;
-}
-
-void kindColors(UiMarks& marks, engine::World& world) {
-    for (Rgba& c : marks.kindColors) c = {190, 190, 190, 255};
-    const game::UnitsData* cat = game::UnitsData::Instance.get();
-    if (!inWorld(cat, world)) return;
-    for (const auto& d : cat->_unitsData) {
-        auto kind = static_cast<size_t>(d->id);
-        const engine::GameObject* t = d->UnitPrefab.get();
-        const auto* r = t ? t->getComponent<engine::Renderer>() : nullptr;
-        if (r && kind < marks.kindColors.size()) marks.kindColors[kind] = toRgba(r->material.color);
-    }
+void kindColors(UiMarks& marks) {
+    for (size_t k = 0; k < marks.kindColors.size(); ++k) marks.kindColors[k] = kindColor(static_cast<int>(k));
 }
 
 }  // namespace
 
 UiMarks battleMarks(engine::World& world) {
     UiMarks marks;
-    kindColors(marks, world);
+    kindColors(marks);
     game::BattleView& battle = game::BattleView::of(world);
     if (!battle.present()) return marks;
     for (bool player : {true, false})
         for (const game::LineView& l : battle.lines(player)) {
-            // Only the active line's selection mark shows.
-            if (l.selectionMark && !l.active) marks.hidden.push_back(l.selectionMark);
-            if (player && l.active) marks.highlighted = l.widget;
-            // A retired line's widget stays on screen, inert, dimmed whole. Its timer fill is no
-            // longer driven by the deployer (which dropped it with the line) and shows a stale
-            // value: it is left out.
-            if (l.retired) {
-                marks.dimmed.push_back(l.widget);
-                if (l.timerFill) marks.hidden.push_back(l.timerFill);
-            }
+            // The battle's HUD frames the active line steadily and draws each timer round its
+            // icon: the widgets' own pulsing mark and fill (which washes the icon out) are left out.
+            if (l.selectionMark) marks.hidden.push_back(l.selectionMark);
+            if (l.timerFill) marks.hidden.push_back(l.timerFill);
+            // A retired line's widget stays on screen, inert, dimmed whole.
+            if (l.retired) marks.dimmed.push_back(l.widget);
         }
     return marks;
 }
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), text_(renderer), ui_(text_), sprites_(renderer) {
+    : renderer_(renderer), text_(renderer), ui_(text_), hud_(text_), sprites_(renderer) {
     batch_.setSoftDiscs(&sprites_);
 }
 
@@ -105,6 +87,8 @@ void FrameRenderer::draw(engine::World& world, float realTime) {
     sprites_.endFrame();
     UiMarks marks = battleMarks(world);
     ui_.draw(world, renderer_, batch_, marks, realTime, &battle_.canvases());
+    hud_.draw(world, renderer_, batch_);
+    batch_.flush(renderer_);
     text_.endFrame();
 }
 

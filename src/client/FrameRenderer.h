@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "client/BattleDrawer.h"
+#include "client/BattleHud.h"
 #include "client/Geometry.h"
 #include "client/SpriteCache.h"
 #include "client/TextCache.h"
@@ -20,9 +21,9 @@ class Camera;
 
 namespace client {
 
-/// The battle's marks on its widgets: the player's active line widget framed, the selection
-/// marks of the other lines hidden, the retired lines dimmed, and each kind's icon colour taken
-/// from its template's renderer. Without a battle in `world`, only the icon colours.
+/// The battle's marks on its widgets: their own selection marks and timer fills hidden (the
+/// battle's HUD draws steady ones), the retired lines dimmed, and each kind's icon in its
+/// figure's colour. Without a battle in `world`, only the icon colours.
 UiMarks battleMarks(engine::World& world);
 
 class FrameRenderer {
@@ -39,6 +40,8 @@ public:
 
     /// How the last frame saw the battlefield.
     const ObliqueView& lastView() const { return view_; }
+    /// The battle's HUD of the last frame.
+    const BattleHud& hud() const { return hud_; }
     /// What the last frame's battlefield contained.
     const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }
     /// The texts drawn so far, as textures.
@@ -50,6 +53,7 @@ private:
     SDL_Renderer* renderer_;
     TextCache text_;
     UiDrawer ui_;
+    BattleHud hud_;
     SpriteCache sprites_;
     BattleDrawer battle_;
     TriangleBatch batch_;

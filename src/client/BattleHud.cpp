@@ -1,0 +1,202 @@
+#include "client/BattleHud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "battle/BattleView.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/UiService.h"
+
+namespace client {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr Rgba kGold{255, 206, 60, 255};
+constexpr Rgba kPlayerBlue{70, 140, 255, 255};
+constexpr Rgba kEnemyRed{235, 60, 50, 255};
+
+// An arc of a ring from twelve o'clock clockwise through `fraction` of the turn.
+void arc(TriangleBatch& b, Vec2 c, float radius, float width, float fraction, Rgba col) {
+    const int steps = std::max(2, static_cast<int>(48 * fraction));
+    Vec2 prev{c.x, c.y - radius};
+    for (int i = 1; i <= steps; ++i) {
+        float a = -kPi / 2 + 2 * kPi * fraction * static_cast<float>(i) / static_cast<float>(steps);
+        Vec2 p{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
+        b.segment(prev, p, width, col);
+        prev = p;
+    }
+}
+
+void frame(TriangleBatch& b, const engine::Rect& r, float t, Rgba col) {
+    b.rect(r.x - t, r.y - t, r.width + 2 * t, t, col);
+    b.rect(r.x - t, r.yMax(), r.width + 2 * t, t, col);
+    b.rect(r.x - t, r.y, t, r.height, col);
+    b.rect(r.xMax(), r.y, t, r.height, col);
+}
+
+std::string seconds(float s) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, s < 10 ? "%.1f" : "%.0f", static_cast<double>(s));
+    return buf;
+}
+
+std::string clock(double s) {
+    const long t = std::max(0L, std::lround(s));
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", t / 60, t % 60);
+    return buf;
+}
+
+const engine::Rect* rectOf(engine::UiService& ui, const engine::GameObject* g, engine::Rect& out) {
+    const auto* rt = g ? g->getComponent<engine::RectTransform>() : nullptr;
+    if (!rt) return nullptr;
+    out = ui.screenRect(*rt);
+    return &out;
+}
+
+}  // namespace
+
+void BattleHud::label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col,
+                      bool bold) {
+    const TextCache::Label* l = text_.get(s, size, bold);
+    if (!l) return;
+    b.flush(r);
+    SDL_SetTextureColorMod(l->texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(l->texture, col.a);
+    const float w = static_cast<float>(l->width), h = static_cast<float>(l->height);
+    SDL_FRect dst{std::round(centre.x - w / 2), std::round(centre.y - h / 2), w, h};
+    SDL_RenderCopyF(r, l->texture, nullptr, &dst);
+}
+
+void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch) {
+    game::BattleView& view = game::BattleView::of(world);
+    if (!view.present()) return;
+    auto& ui = world.service<engine::UiService>();
+    const float W = static_cast<float>(ui.screenWidth()), H = static_cast<float>(ui.screenHeight());
+    const float unit = std::min(W / 540.0f, H / 960.0f);  // 1 on the phone-shaped window
+    const int small = std::max(9, static_cast<int>(15 * unit));
+    const bool over = view.over();
+
+    // --- the lines ---------------------------------------------------------------------------
+    float enemyBottom = 0, playerTop = H;
+    for (bool player : {true, false}) {
+        for (const game::LineView& l : view.lines(player)) {
+            engine::Rect r;
+            if (!rectOf(ui, l.widget, r)) continue;
+            if (player) playerTop = std::min(playerTop, r.y);
+            else enemyBottom = std::max(enemyBottom, r.yMax());
+            if (l.retired || over) continue;
+            const Vec2 c = r.center();
+            const float radius = std::min(r.width, r.height) * 0.47f, width = std::max(3.0f, radius * 0.1f);
+            const Rgba side = player ? kGold : kEnemyRed;
+            // The timer: a dark track and the part run so far, round the icon, not over it.
+            batch.ring(c, radius - width / 2, radius + width / 2, 1.0f, {0, 0, 0, 150}, 40);
+            if (l.fill > 0) arc(batch, c, radius, width, l.fill, l.active ? side : fade(side, 0.45f));
+            if (l.active) {
+                frame(batch, r, std::max(3.0f, 4 * unit), side);
+                if (!player) {  // the enemy's active line: a marker under its widget
+                    const float s = 9 * unit;
+                    batch.triangle({c.x - s, r.yMax() + 6 * unit}, {c.x + s, r.yMax() + 6 * unit},
+                                   {c.x, r.yMax() + 6 * unit + s * 1.3f}, side);
+                }
+            }
+            // Seconds to the next unit in a pill at the top left (the line's own timer holds
+            // while another line is active).
+            const std::string secs = seconds(l.active ? l.secondsLeft : l.cycle * (1 - l.fill));
+            const Vec2 pill{r.x + 26 * unit, r.y + 14 * unit};
+            batch.rect(pill.x - 22 * unit, pill.y - 10 * unit, 44 * unit, 20 * unit, {0, 0, 0, static_cast<uint8_t>(l.active ? 190 : 120)});
+            label(renderer, batch, secs + "s", pill, small, l.active ? Rgba{255, 255, 255, 255} : Rgba{200, 200, 200, 220});
+        }
+    }
+
+    // --- who is winning ------------------------------------------------------------------------
+    const int mine = view.alive(true) + view.toDeploy(true), theirs = view.alive(false) + view.toDeploy(false);
+    if (mine + theirs > 0) {
+        const float bw = W * 0.56f, bh = std::max(8.0f, 11 * unit), bx = (W - bw) / 2,
+                    by = enemyBottom + (enemyBottom > 0 ? 22 * unit : 8 * unit);
+        const float split = bw * static_cast<float>(mine) / static_cast<float>(mine + theirs);
+        batch.rect(bx - 2, by - 2, bw + 4, bh + 4, {0, 0, 0, 170});
+        batch.rect(bx, by, split, bh, kPlayerBlue);
+        batch.rect(bx + split, by, bw - split, bh, kEnemyRed);
+        batch.rect(bx + split - 1, by - 3, 2, bh + 6, {255, 255, 255, 230});
+        label(renderer, batch, std::to_string(mine), {bx - 18 * unit, by + bh / 2}, small, {200, 220, 255, 255});
+        label(renderer, batch, std::to_string(theirs), {bx + bw + 18 * unit, by + bh / 2}, small, {255, 200, 190, 255});
+    }
+
+    // --- banners ------------------------------------------------------------------------------
+    const game::BattleStats& stats = view.stats();
+    const double now = world.time().time;
+    const double sinceStart = now - stats.startedAt();
+    if (!over && sinceStart < 2.6) {
+        const float a = sinceStart < 2.0 ? 1.0f : static_cast<float>(1.0 - (sinceStart - 2.0) / 0.6);
+        const float y = H * 0.42f;
+        batch.rect(0, y - 60 * unit, W, 120 * unit, {0, 0, 0, static_cast<uint8_t>(130 * a)});
+        label(renderer, batch, "Fight!", {W / 2, y - 12 * unit}, static_cast<int>(64 * unit), fade(kGold, a));
+        label(renderer, batch, view.battlefield(), {W / 2, y + 36 * unit}, static_cast<int>(22 * unit),
+              fade({240, 240, 240, 255}, a));
+    }
+    if (over) {
+        const bool won = view.playerWon();
+        const float y = H * 0.17f;
+        batch.rect(0, y - 48 * unit, W, 96 * unit, {0, 0, 0, 170});
+        batch.rect(0, y - 48 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
+        batch.rect(0, y + 45 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
+        label(renderer, batch, won ? "Victory" : "Defeat", {W / 2, y}, static_cast<int>(60 * unit),
+              won ? kGold : Rgba{255, 110, 96, 255});
+    }
+
+    // --- the summary card on the end popup -------------------------------------------------------
+    engine::Popup* popup = over ? engine::Popup::current(world) : nullptr;
+    engine::Rect pr;
+    if (!popup || !rectOf(ui, &popup->gameObject(), pr)) return;
+    const game::KindTally you = stats.total(true), them = stats.total(false);
+    auto topKind = [&](bool player) {
+        std::string name = "-";
+        double best = 0;
+        for (const auto& [kind, k] : stats.side(player))
+            if (k.damage_dealt > best) {
+                best = k.damage_dealt;
+                name = std::string(game::UnitsData::kindName(kind)) + " " + std::to_string(std::lround(best));
+            }
+        return name;
+    };
+    const double length = (stats.overAt() ? *stats.overAt() : now) - stats.startedAt();
+    summary_ = {"Battle time " + clock(length),
+                "Deployed " + std::to_string(you.deployed) + " / " + std::to_string(them.deployed),
+                "Lost " + std::to_string(you.lost) + " / " + std::to_string(them.lost),
+                "Killed " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
+                "Most damage " + topKind(true) + " / " + topKind(false)};
+    // The card fills the popup's middle, between its title and its button.
+    const engine::Rect card{pr.x + pr.width * 0.06f, pr.y + pr.height * 0.27f, pr.width * 0.88f, pr.height * 0.45f};
+    batch.rect(card.x, card.y, card.width, card.height, {28, 32, 40, 245});
+    frame(batch, card, 2, view.playerWon() ? kGold : kEnemyRed);
+    const float row = card.height / 7.0f;
+    const int txt = std::max(9, static_cast<int>(std::min(row * 0.55f, 20 * unit)));
+    const float colName = card.x + card.width * 0.30f, colYou = card.x + card.width * 0.62f,
+                colThem = card.x + card.width * 0.84f;
+    label(renderer, batch, summary_[0], {card.x + card.width / 2, card.y + row * 0.75f}, txt, {240, 240, 240, 255});
+    label(renderer, batch, "You", {colYou, card.y + row * 1.75f}, txt, kPlayerBlue);
+    label(renderer, batch, "Enemy", {colThem, card.y + row * 1.75f}, txt, kEnemyRed);
+    struct Row {
+        const char* name;
+        std::string you, them;
+    };
+    const Row rows[] = {{"Deployed", std::to_string(you.deployed), std::to_string(them.deployed)},
+                        {"Lost", std::to_string(you.lost), std::to_string(them.lost)},
+                        {"Killed", std::to_string(you.kills), std::to_string(them.kills)}};
+    float y = card.y + row * 2.75f;
+    for (const Row& r : rows) {
+        label(renderer, batch, r.name, {colName, y}, txt, {200, 200, 200, 255}, false);
+        label(renderer, batch, r.you, {colYou, y}, txt, {255, 255, 255, 255});
+        label(renderer, batch, r.them, {colThem, y}, txt, {255, 255, 255, 255});
+        y += row;
+    }
+    label(renderer, batch, "Most damage: " + topKind(true), {card.x + card.width / 2, y + row * 0.1f}, txt,
+          {170, 200, 255, 255}, false);
+    label(renderer, batch, "Enemy's: " + topKind(false), {card.x + card.width / 2, y + row * 0.95f}, txt,
+          {255, 190, 180, 255}, false);
+}
+
+}  // namespace client

@@ -1,0 +1,37 @@
+#pragma once
+// What the battle shows over its widgets: each line's deploy timer as a ring round its icon with
+// the seconds left, a steady frame on the active line of each side (gold for the player, red for
+// the enemy, with a marker), a strength bar, the "Fight!" banner with the battlefield's name at
+// the start, the Victory or Defeat banner the moment the battle ends, and the summary card from
+// the battle's statistics on the end popup. Everything reads the battle view.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "client/Geometry.h"
+#include "client/TextCache.h"
+#include "platform/World.h"
+#include "platform/ui/RectTransform.h"
+
+namespace client {
+
+class BattleHud {
+public:
+    /// Draws texts through `text` (not owned; it must outlive this).
+    explicit BattleHud(TextCache& text) : text_(text) {}
+
+    /// Draws over whatever `renderer` holds; shapes go through `batch`, flushed before each text.
+    void draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch);
+
+    /// The summary card's lines of the last draw that showed one (empty before).
+    const std::vector<std::string>& summaryLines() const { return summary_; }
+
+private:
+    void label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col, bool bold = true);
+
+    TextCache& text_;
+    std::vector<std::string> summary_;
+};
+
+}  // namespace client

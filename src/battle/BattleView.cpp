@@ -85,6 +85,7 @@ std::optional<FieldView> BattleView::field(const GameObject& g) const {
             f.look = l->fieldLook();
             f.sided = l->sided();
             f.player = l->forPlayer();
+            if (double born = l->bornAt(); born >= 0) f.age = static_cast<float>(world_.time().time - born);
             return f;
         }
     }

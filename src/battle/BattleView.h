@@ -42,6 +42,7 @@ struct FieldView {
     FieldLook look = FieldLook::none;
     bool sided = false;   ///< put there by a unit whose side is known
     bool player = false;  ///< that unit fought for the player
+    float age = -1;       ///< seconds on the field (below 0 when unknown)
 };
 
 /// Implemented by what units put on the field.
@@ -52,6 +53,8 @@ public:
     /// Whether the side it works for is known, and whether that is the player's.
     virtual bool sided() const { return false; }
     virtual bool forPlayer() const { return false; }
+    /// Game time it came onto the field; below 0 when unknown.
+    virtual double bornAt() const { return -1; }
 };
 
 /// Implemented by the battle's cue players: the slots of every clip they play.

@@ -158,6 +158,9 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
         while (s.world().time().time + 1e-9 < o.at && frames < cap) {
             s.world().step(dt);
             ++frames;
+            // The last seconds are drawn too, as a window would, so effects the drawing times
+            // itself (clouds, swirls) show their age.
+            if (o.at - s.world().time().time < 3.0) frame.draw(s.world(), static_cast<float>(frames) * dt);
         }
         frame.draw(s.world(), static_cast<float>(frames) * dt);
         target.savePng(*o.screenshot);

@@ -138,8 +138,8 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
 }
 
-void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra) {
-    items_.push_back({g.position().z, static_cast<uint32_t>(items_.size()), t, &g, part, extra});
+void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra, float age) {
+    items_.push_back({g.position().z, static_cast<uint32_t>(items_.size()), t, &g, part, extra, age});
 }
 
 void BattleDrawer::collect(const GameObject& g) {
@@ -185,7 +185,7 @@ void BattleDrawer::collectUnit(const GameObject& g, const game::UnitView& u) {
 void BattleDrawer::collectHazard(const GameObject& g, const game::FieldView& f) {
     int kind = hazardKindOf(f.look);
     if (kind < 0) return;
-    add(Type::Hazard, g, nullptr, kind);
+    add(Type::Hazard, g, nullptr, kind, f.age);
     if (isGroundHazard(static_cast<HazardKind>(kind))) groundHazards_.push_back(items_.size() - 1);
     ++counts_.hazards;
 }
@@ -387,7 +387,8 @@ void BattleDrawer::drawHazardItem(const Item& it, TriangleBatch& batch, bool gro
         return;
     }
     Rgba team = teamColor(g, {200, 200, 200, 255});
-    drawHazard(batch, *view_, kind, p, volumeRadius(g), ageOf(g), team, seedOf(g));
+    const float age = it.age >= 0 ? it.age : ageOf(g);
+    drawHazard(batch, *view_, kind, p, volumeRadius(g), age, team, seedOf(g));
 }
 
 namespace {

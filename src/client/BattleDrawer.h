@@ -53,13 +53,14 @@ private:
         const engine::GameObject* obj;
         const void* part;  // the component the item comes from
         int extra;         // hazard or effect kind
+        float age = -1;    // seconds on the field, when the battle tells it
     };
 
     void collect(const engine::GameObject& g);
     void collectUnit(const engine::GameObject& g, const game::UnitView& u);
     void collectHazard(const engine::GameObject& g, const game::FieldView& f);
     void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
-    void add(Type t, const engine::GameObject& g, const void* part, int extra = 0);
+    void add(Type t, const engine::GameObject& g, const void* part, int extra = 0, float age = -1);
     void drawItem(const Item& it, TriangleBatch& batch);
     void drawUnit(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch);
     void drawUnitDisc(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at);

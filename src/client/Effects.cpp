@@ -181,6 +181,15 @@ void shell(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float age) {
 // A falling bomb, nose down; its shadow grows as it comes down.
 void bomb(TriangleBatch& b, const ObliqueView& v, const Vec3& at) {
     const float px = v.pixelsPerUnit();
+    // Where it lands: a red target on the ground, closing in as the bomb falls.
+    const float close = std::clamp(at.y / 20.0f, 0.0f, 1.0f);
+    const Vec2 g = v.toScreen(ground(at));
+    const float tr = px * (1.6f + 1.6f * close), tw = std::max(2.5f, px * 0.16f);
+    b.ring(g, tr - tw, tr, ObliqueView::kDepthSquash, {255, 50, 40, 230}, 28);
+    b.ring(g, tr * 0.45f - tw, tr * 0.45f, ObliqueView::kDepthSquash, {255, 50, 40, 230}, 18);
+    b.segment({g.x - tr * 1.2f, g.y}, {g.x + tr * 1.2f, g.y}, tw * 0.8f, {255, 50, 40, 230});
+    b.segment({g.x, g.y - tr * 1.2f * ObliqueView::kDepthSquash}, {g.x, g.y + tr * 1.2f * ObliqueView::kDepthSquash},
+              tw * 0.8f, {255, 50, 40, 230});
     shadowUnder(b, v, at, 0.3f + 0.02f * std::max(0.0f, 20.0f - at.y));
     Vec2 c = v.toScreen(at);
     b.ellipse(c, px * 0.25f, px * 0.5f, {52, 54, 58, 255}, 12);
@@ -200,13 +209,22 @@ void gasBall(TriangleBatch& b, const ObliqueView& v, const Vec3& at) {
 // Slowly turning puffs filling the cloud's volume, swelling in over half a second.
 void gasCloud(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age, uint32_t seed) {
     const float px = v.pixelsPerUnit(), in = std::min(1.0f, age / 0.5f);
+    groundDisc(b, v, at, radius * 1.05f * in, {90, 120, 20, 90}, 20);
+    for (int i = 0; i < 9; ++i) {
+        auto k = static_cast<uint32_t>(i);
+        float a = 2 * kPi * rnd(seed, k) + age * 0.3f;
+        float d = radius * 0.75f * std::sqrt(rnd(seed, k + 3));
+        Vec3 p = at + Vec3{std::cos(a) * d, 0.3f + 0.9f * rnd(seed, k + 7), std::sin(a) * d};
+        float r = px * radius * (0.4f + 0.2f * rnd(seed, k + 5));
+        b.ellipse(v.toScreen(p), r * in, r * 0.8f * in, {70, 100, 10, 110}, 12);  // a darker rim under each puff
+    }
     for (int i = 0; i < 9; ++i) {
         auto k = static_cast<uint32_t>(i);
         float a = 2 * kPi * rnd(seed, k) + age * 0.3f;
         float d = radius * 0.75f * std::sqrt(rnd(seed, k + 3));
         Vec3 p = at + Vec3{std::cos(a) * d, 0.3f + 0.9f * rnd(seed, k + 7), std::sin(a) * d};
         float r = px * radius * (0.35f + 0.2f * rnd(seed, k + 5)) * (0.8f + 0.2f * std::sin(age * 2 + static_cast<float>(i)));
-        b.ellipse(v.toScreen(p), r * in, r * 0.8f * in, {150, 200, 70, 90}, 12);
+        b.ellipse(v.toScreen(p), r * in, r * 0.8f * in, {196, 236, 40, 120}, 12);
     }
 }
 
@@ -243,14 +261,16 @@ void freezeField(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float r
 
 // A dark hole with three arms turning into it.
 void vortex(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius, float age) {
-    const float px = v.pixelsPerUnit(), r = radius * std::min(1.0f, age / 0.25f);
-    groundDisc(b, v, at, r * 1.1f, {120, 70, 200, 110}, 20);
-    groundDisc(b, v, at, r * 0.8f, {40, 16, 70, 230}, 20);
-    for (int arm = 0; arm < 3; ++arm) {
+    // Drawn well beyond a unit's footprint so the victim standing on it does not hide it.
+    const float px = v.pixelsPerUnit(), r = std::max(radius, 0.8f) * 1.9f * std::min(1.0f, age / 0.25f);
+    groundDisc(b, v, at, r * 1.2f, {150, 90, 255, 90}, 24);
+    b.ring(v.toScreen(ground(at)), px * r * 1.05f, px * r * 1.2f, ObliqueView::kDepthSquash, {210, 170, 255, 220}, 28);
+    groundDisc(b, v, at, r * 0.8f, {30, 8, 56, 240}, 20);
+    for (int arm = 0; arm < 5; ++arm) {
         Vec2 prev = v.toScreen(ground(at));
         for (int s = 1; s <= 8; ++s) {
             float f = static_cast<float>(s) / 8.0f;
-            float a = age * 6.0f + 2 * kPi * static_cast<float>(arm) / 3.0f + f * 2.6f;
+            float a = age * 6.0f + 2 * kPi * static_cast<float>(arm) / 5.0f + f * 2.6f;
             Vec2 p = v.toScreen({at.x + std::cos(a) * r * f, 0, at.z + std::sin(a) * r * f});
             b.segment(prev, p, px * 0.12f * (1.2f - f), {190, 150, 255, 255});
             prev = p;
@@ -260,12 +280,20 @@ void vortex(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float radius
 
 // A mine in its side's colour with a blinking light.
 void mine(TriangleBatch& b, const ObliqueView& v, const Vec3& at, float age, Rgba team) {
+    // A squat metal dome with four prongs and a band in the layer's colour, a light blinking on top.
     const float px = v.pixelsPerUnit();
-    groundDisc(b, v, at, 0.32f, {50, 52, 48, 255}, 12);
-    groundDisc(b, v, at, 0.22f, team, 10);
+    groundDisc(b, v, at, 0.42f, {0, 0, 0, 80}, 12);
+    groundDisc(b, v, at, 0.36f, team, 14);
+    const Vec2 c = v.toScreen(ground(at));
+    for (int i = 0; i < 4; ++i) {
+        float a = kPi / 4 + kPi / 2 * static_cast<float>(i);
+        Vec2 tip = v.toScreen({at.x + std::cos(a) * 0.34f, 0.16f, at.z + std::sin(a) * 0.34f});
+        b.segment({c.x, c.y - px * 0.08f}, tip, std::max(1.5f, px * 0.06f), {90, 92, 96, 255});
+    }
+    b.ellipse({c.x, c.y - px * 0.06f}, px * 0.26f, px * 0.16f, {64, 66, 70, 255}, 12);
+    b.ellipse({c.x - px * 0.07f, c.y - px * 0.1f}, px * 0.08f, px * 0.05f, {130, 134, 140, 255}, 8);
     bool blink = std::fmod(age, 1.0f) < 0.5f;
-    b.ellipse(v.toScreen(at + Vec3{0, 0.08f, 0}), px * 0.07f, px * 0.07f,
-              blink ? Rgba{255, 60, 40, 255} : Rgba{120, 30, 20, 255}, 6);
+    b.ellipse({c.x, c.y - px * 0.2f}, px * 0.06f, px * 0.06f, blink ? Rgba{255, 60, 40, 255} : Rgba{120, 30, 20, 255}, 6);
 }
 
 }  // namespace

@@ -77,15 +77,15 @@ constexpr int kSpider = 18;
 // Clothing colours, one hue or lightness per kind, so that two kinds never share one.
 constexpr Rgba kKindColors[kKindCount] = {
     {244, 146, 44, 255},   // karate: orange gi
-    {112, 78, 48, 255},    // heavy: dark leather armour
+    {170, 70, 110, 255},   // heavy: plum armour
     {222, 196, 100, 255},  // spear: sand tunic
-    {168, 62, 36, 255},    // hammer: rust
+    {74, 84, 108, 255},    // hammer: smith's slate blue
     {184, 28, 56, 255},    // twoHanded: crimson
     {160, 176, 200, 255},  // knight: steel
-    {74, 112, 46, 255},    // brute: moss
-    {46, 128, 62, 255},    // hunter: forest green
-    {62, 62, 70, 255},     // ak47: charcoal
-    {150, 146, 70, 255},   // grenade: khaki
+    {150, 172, 58, 255},   // brute: lime hide
+    {58, 160, 62, 255},    // hunter: forest green
+    {46, 46, 52, 255},     // ak47: charcoal
+    {96, 104, 40, 255},    // grenade: olive drab
     {238, 218, 30, 255},   // gas: hazmat yellow
     {110, 214, 246, 255},  // freezer: ice cyan
     {42, 70, 196, 255},    // thunder: royal blue

@@ -15,6 +15,7 @@ Character* Hazard::enemyUnit(engine::Collider& other) const {
 
 void Hazard::reportCreated(std::string_view className) {
     engine::Vec3 p = gameObject().position();
+    bornAt_ = world().time().time;
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::hazard, .kindName = std::string(className), .x = p.x, .z = p.z});
 }
 

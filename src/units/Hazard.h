@@ -27,6 +27,7 @@ public:
 
     bool sided() const override { return enemyParent.get() != nullptr; }
     bool forPlayer() const override;
+    double bornAt() const override { return bornAt_; }
 
 protected:
     /// Announces the object to whoever watches the battle.
@@ -37,6 +38,9 @@ protected:
     bool volumeOn() const;
     /// Makes every child inactive (the flying look goes away when it goes off).
     void hideChildren();
+
+private:
+    double bornAt_ = -1;
 };
 
 }  // namespace game

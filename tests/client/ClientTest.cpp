@@ -117,7 +117,7 @@ TEST_F(BattleFrame, TheFrameShowsTheBattlefieldAndTheFivePlayerWidgetsWhereTheUi
         if (r->mesh == "ground") ground = &r->gameObject();
     ASSERT_NE(ground, nullptr);
     const Rgba groundColour = client::toRgba(ground->getComponent<engine::Renderer>()->material.color);
-    client::ObliqueView view = client::ObliqueView::of(world());
+    client::ObliqueView view = frame.lastView();  // the view the frame drew with
     int onGround = 0, samples = 0;
     for (float x : {-5.0f, -2.5f, 2.5f, 5.0f})
         for (float z : {-10.0f, -7.0f, 8.0f, 11.0f}) {

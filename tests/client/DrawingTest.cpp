@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -104,6 +106,49 @@ TEST(FigureTest, EveryKindHasASilhouetteOfItsOwn) {
     for (size_t a = 0; a < masks.size(); ++a)
         for (size_t b = a + 1; b < masks.size(); ++b)
             EXPECT_GT(masks[a].differences(masks[b]), 60) << "kinds " << a << " and " << b << " look alike";
+}
+
+// The kinds side by side as the battle shows them at the default zoom (a figure about 46 px
+// tall in the 540 x 960 window), each in its own colours, no side outline: every pair must
+// differ in shape or colour over a good part of the pixels either covers.
+TEST(FigureTest, NoTwoKindsCanBeConfusedAtTheDefaultZoom) {
+    constexpr int kSize = 72;
+    constexpr Rgba kGround{96, 120, 84, 255};
+    client::OffscreenTarget target(kSize, kSize);
+    client::TriangleBatch batch;
+    std::vector<std::vector<uint8_t>> shots;
+    for (int kind = 0; kind < client::kKindCount; ++kind) {
+        SDL_SetRenderDrawColor(target.renderer(), kGround.r, kGround.g, kGround.b, 255);
+        SDL_RenderClear(target.renderer());
+        client::FigureStyle st;
+        st.body = client::kindColor(kind);
+        client::drawFigure(batch, kind, {kSize / 2.0f, kSize - 10.0f}, 46, true, {}, st);
+        batch.flush(target.renderer());
+        shots.push_back(target.pixels());
+    }
+    auto differs = [](const uint8_t* a, const uint8_t* b, int by) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > by;
+    };
+    const uint8_t ground[4] = {kGround.r, kGround.g, kGround.b, 255};
+    double closest = 1;
+    std::pair<int, int> closestPair;
+    for (int a = 0; a < client::kKindCount; ++a)
+        for (int b = a + 1; b < client::kKindCount; ++b) {
+            int covered = 0, unlike = 0;
+            for (size_t i = 0; i < shots[a].size(); i += 4) {
+                const uint8_t* pa = &shots[a][i];
+                const uint8_t* pb = &shots[b][i];
+                if (!differs(pa, ground, 24) && !differs(pb, ground, 24)) continue;
+                ++covered;
+                unlike += differs(pa, pb, 90);
+            }
+            const double share = static_cast<double>(unlike) / std::max(covered, 1);
+            if (share < closest) closest = share, closestPair = {a, b};
+            EXPECT_GT(share, 0.4) << game::UnitsData::kindName(static_cast<game::unitIdentification>(a)) << " and "
+                                  << game::UnitsData::kindName(static_cast<game::unitIdentification>(b))
+                                  << " look alike: " << share;
+        }
+    std::printf("closest kinds: %d and %d, %.2f of their pixels differ\n", closestPair.first, closestPair.second, closest);
 }
 
 TEST(FigureTest, PosesMoveTheFigureAndTheDeadLieDown) {

@@ -12,10 +12,15 @@ using engine::Vec3;
 namespace {
 // Small teams are faster to scan than to index.
 constexpr size_t kIndexFrom = 48;
+// About this many units per cell; no more cells a side than kMaxCellsPerSide.
+constexpr float kPerCell = 2.0f;
+constexpr float kMinCell = 0.25f;
+constexpr int kMaxCellsPerSide = 1024;
+// Squared distances this close (relative) may round to the same distance: those are compared
+// as the scan compares them, by their distances and then by child order.
+constexpr float kTieBand = 1e-5f;
 
-bool better(float d, uint32_t order, float bestD, uint32_t bestOrder) {
-    return d < bestD || (d == bestD && order < bestOrder);
-}
+float squaredDistance(const Vec3& a, float x, float y, float z) { return (a - Vec3{x, y, z}).sqrMagnitude(); }
 }  // namespace
 
 GameObject* TeamIndex::nearestByScan(GameObject& root, const Vec3& from, const Filter& filter) {
@@ -42,82 +47,99 @@ TeamIndex::Grid& TeamIndex::gridFor(GameObject& root) {
 void TeamIndex::rebuild(Grid& g, GameObject& root) {
     g.childrenVersion = root.childrenVersion();
     g.positionEpoch = world_.positionEpoch();
-    g.entries.clear();
     const auto& kids = root.children();
-    g.entries.reserve(kids.size());
+    const size_t n = kids.size();
+    g.px.resize(n), g.py.resize(n), g.pz.resize(n);
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
-    for (uint32_t i = 0; i < kids.size(); ++i) {
-        Vec3 p = kids[i]->position();
-        g.entries.push_back({kids[i], p, i});
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minZ = std::min(minZ, p.z);
-        maxZ = std::max(maxZ, p.z);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p = kids[i]->position();
+        g.px[i] = p.x, g.py[i] = p.y, g.pz[i] = p.z;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
     }
-    if (g.entries.empty()) {
+    g.x.resize(n), g.y.resize(n), g.z.resize(n), g.order.resize(n), g.object.resize(n);
+    if (n == 0) {
         g.cols = g.rows = 0;
+        g.cellStart.assign(1, 0);
         return;
     }
-    g.minX = minX;
-    g.minZ = minZ;
-    // Far-flung units would make a huge grid; cap the cell count and widen the cells instead.
-    g.cols = std::clamp(static_cast<int>((maxX - minX) / kCell) + 1, 1, 256);
-    g.rows = std::clamp(static_cast<int>((maxZ - minZ) / kCell) + 1, 1, 256);
+    // Cells sized so that the team's bounding box holds about kPerCell units per cell.
+    const float w = maxX - minX, h = maxZ - minZ;
+    float cell = std::sqrt(std::max(w * h, 1e-6f) * kPerCell / static_cast<float>(n));
+    cell = std::max({cell, kMinCell, w / (kMaxCellsPerSide - 1), h / (kMaxCellsPerSide - 1)});
+    g.minX = minX, g.minZ = minZ;
+    g.cell = cell, g.inv = 1.0f / cell;
+    g.cols = std::min(kMaxCellsPerSide, static_cast<int>(w * g.inv) + 1);
+    g.rows = std::min(kMaxCellsPerSide, static_cast<int>(h * g.inv) + 1);
     const size_t cells = static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows);
-    std::vector<uint32_t> cellOf(g.entries.size());
     g.cellStart.assign(cells + 1, 0);
-    const float cw = std::max(kCell, (maxX - minX) / static_cast<float>(g.cols) + 1e-3f);
-    const float ch = std::max(kCell, (maxZ - minZ) / static_cast<float>(g.rows) + 1e-3f);
-    for (size_t i = 0; i < g.entries.size(); ++i) {
-        int cx = std::min(g.cols - 1, static_cast<int>((g.entries[i].position.x - minX) / cw));
-        int cz = std::min(g.rows - 1, static_cast<int>((g.entries[i].position.z - minZ) / ch));
-        cellOf[i] = static_cast<uint32_t>(cz * g.cols + cx);
-        ++g.cellStart[cellOf[i] + 1];
+    g.cellOf.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int cx = std::min(g.cols - 1, static_cast<int>((g.px[i] - minX) * g.inv));
+        const int cz = std::min(g.rows - 1, static_cast<int>((g.pz[i] - minZ) * g.inv));
+        g.cellOf[i] = static_cast<uint32_t>(cz * g.cols + cx);
+        ++g.cellStart[g.cellOf[i] + 1];
     }
     for (size_t c = 0; c < cells; ++c) g.cellStart[c + 1] += g.cellStart[c];
-    g.sorted.assign(g.entries.size(), 0);
-    std::vector<uint32_t> fill(g.cellStart.begin(), g.cellStart.end() - 1);
-    for (uint32_t i = 0; i < g.entries.size(); ++i) g.sorted[fill[cellOf[i]]++] = i;
-    g.cellW = cw;
-    g.cellH = ch;
+    // Fill each cell in child order, using cellStart as the cursor and shifting it back after.
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = g.cellStart[g.cellOf[i]]++;
+        g.x[k] = g.px[i], g.y[k] = g.py[i], g.z[k] = g.pz[i];
+        g.order[k] = static_cast<uint32_t>(i);
+        g.object[k] = kids[i];
+    }
+    for (size_t c = cells; c > 0; --c) g.cellStart[c] = g.cellStart[c - 1];
+    g.cellStart[0] = 0;
 }
 
 GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter& filter) {
     if (root.childCount() < kIndexFrom) return nearestByScan(root, from, filter);
     Grid& g = gridFor(root);
-    if (g.entries.empty()) return nullptr;
-    int qx = static_cast<int>(std::floor((from.x - g.minX) / g.cellW));
-    int qz = static_cast<int>(std::floor((from.z - g.minZ) / g.cellH));
-    const Entry* best = nullptr;
-    float bestD = std::numeric_limits<float>::infinity();
+    if (g.cols == 0) return nullptr;
+    // The query point in cell units; the cell it falls in (possibly outside the grid).
+    const float u = (from.x - g.minX) * g.inv, v = (from.z - g.minZ) * g.inv;
+    const int qx = static_cast<int>(std::floor(u)), qz = static_cast<int>(std::floor(v));
+    const float fu = u - static_cast<float>(qx), fv = v - static_cast<float>(qz);
     const int maxRing = std::max({std::abs(qx), std::abs(qx - g.cols), std::abs(qz), std::abs(qz - g.rows)}) + 1;
-    const float cellMin = std::min(g.cellW, g.cellH);
+
+    int best = -1;
+    float bestD2 = std::numeric_limits<float>::infinity(), bestD = bestD2;
+    uint32_t bestOrder = 0;
+    auto consider = [&](uint32_t k) {
+        const float d2 = squaredDistance(from, g.x[k], g.y[k], g.z[k]);
+        if (d2 > bestD2 * (1 + kTieBand)) return;
+        float d = 0;
+        if (d2 < bestD2 * (1 - kTieBand)) {
+            d = std::sqrt(d2);
+        } else {  // as good as the best to within rounding: decide exactly as the scan does
+            d = std::sqrt(d2);
+            if (d > bestD || (d == bestD && g.order[k] > bestOrder)) return;
+        }
+        if (filter && !filter(*g.object[k])) return;
+        best = static_cast<int>(k), bestD2 = d2, bestD = d, bestOrder = g.order[k];
+    };
     for (int r = 0; r <= maxRing; ++r) {
-        // Everything in ring r is at least (r - 1) cells away on the ground, so once the best
-        // found is nearer than that the search is over (equal distances keep looking: order decides).
-        if (best && bestD < static_cast<float>(r - 1) * cellMin) break;
+        if (best >= 0 && r > 0) {
+            // Everything in ring r lies outside the square of rings 0 to r-1; its nearest side is
+            // this far away on the ground (distances in three dimensions can only be longer).
+            // A thousandth of a cell covers the rounding of positions into cells.
+            const float gap = (std::min({fu, 1 - fu, fv, 1 - fv}) + static_cast<float>(r - 1) - 1e-3f) * g.cell;
+            if (gap > 0 && bestD2 < gap * gap * (1 - kTieBand)) break;
+        }
         for (int dz = -r; dz <= r; ++dz) {
-            int cz = qz + dz;
+            const int cz = qz + dz;
             if (cz < 0 || cz >= g.rows) continue;
-            bool edgeRow = dz == -r || dz == r;
-            for (int dx = -r; dx <= r; dx += (edgeRow ? 1 : 2 * r)) {
-                int cx = qx + dx;
-                if (cx >= 0 && cx < g.cols) {
-                    size_t cell = static_cast<size_t>(cz * g.cols + cx);
-                    for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) {
-                        const Entry& e = g.entries[g.sorted[k]];
-                        float d = engine::distance(from, e.position);
-                        if (best && !better(d, e.order, bestD, best->order)) continue;
-                        if (filter && !filter(*e.object)) continue;
-                        best = &e;
-                        bestD = d;
-                    }
-                }
-                if (r == 0) break;
+            const bool edgeRow = dz == -r || dz == r;
+            const int step = edgeRow || r == 0 ? 1 : 2 * r;
+            for (int dx = -r; dx <= r; dx += step) {
+                const int cx = qx + dx;
+                if (cx < 0 || cx >= g.cols) continue;
+                const size_t cell = static_cast<size_t>(cz * g.cols + cx);
+                for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) consider(k);
             }
         }
     }
-    return best ? best->object : nullptr;
+    return best >= 0 ? g.object[static_cast<size_t>(best)] : nullptr;
 }
 
 void TeamIndex::endFrame() {

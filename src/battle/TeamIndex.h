@@ -4,6 +4,10 @@
 // among equals. A uniform grid of the children's positions is kept per team root and rebuilt
 // only when a child joins, leaves or moves (thousands of units re-target every half second).
 // Team roots themselves are assumed to stay unrotated (they sit at the origin).
+//
+// The grid's cells are sized to the team's density (a couple of units per cell), its entries
+// are stored cell by cell as separate coordinate arrays, and the search walks rings of cells
+// outwards, stopping once no cell further out can hold anything nearer than the best found.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +22,6 @@ namespace game {
 class TeamIndex : public engine::Service {
 public:
     using Filter = std::function<bool(engine::GameObject&)>;
-    static constexpr float kCell = 2.0f;  ///< grid cell size on the ground, world units
 
     explicit TeamIndex(engine::World& w) : world_(w) {}
 
@@ -31,20 +34,20 @@ public:
     void endFrame() override;
 
 private:
-    struct Entry {
-        engine::GameObject* object;
-        engine::Vec3 position;
-        uint32_t order;  // child index
-    };
     struct Grid {
         uint64_t childrenVersion = ~0ull;
         uint64_t positionEpoch = ~0ull;
         float minX = 0, minZ = 0;
-        float cellW = kCell, cellH = kCell;
+        float cell = 1, inv = 1;  // square cells
         int cols = 0, rows = 0;
-        std::vector<Entry> entries;
-        std::vector<uint32_t> cellStart;  // per cell, into `sorted`; cols*rows + 1 entries
-        std::vector<uint32_t> sorted;     // entry indices grouped by cell
+        // Entries in cell order.
+        std::vector<float> x, y, z;
+        std::vector<uint32_t> order;  // child index
+        std::vector<engine::GameObject*> object;
+        std::vector<uint32_t> cellStart;  // per cell, into the entries; cols*rows + 1 values
+        // Scratch for rebuilding.
+        std::vector<uint32_t> cellOf;
+        std::vector<float> px, py, pz;
         bool used = false;
     };
     Grid& gridFor(engine::GameObject& root);

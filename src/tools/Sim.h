@@ -42,6 +42,10 @@ struct RunOptions : LaunchOptions {
     bool events = false;
     std::optional<std::string> prefsPath;
     std::optional<std::string> timeline;  ///< FILE.png or FILE.json: the battle's timeline
+    std::optional<std::string> replay;    ///< play this recorded battle (a recording or a history file)
+    int replayEntry = -1;                 ///< which history entry (-1: the newest)
+    std::optional<std::string> record;    ///< write the battle's recording here
+    std::optional<std::string> history;   ///< add the battle's recording to this history file
 };
 
 /// Checks options that CLI parsing cannot (throws ArgumentError).
@@ -64,6 +68,8 @@ struct BattleResult {
     uint64_t frames = 0;
     int deployed[2] = {0, 0};  ///< enemy, player
     int losses[2] = {0, 0};    ///< deaths on each side (enemy, player)
+    std::vector<std::pair<uint64_t, int>> pressed;  ///< the line presses made, with the frames before them
+    std::string playerArmy, enemyArmy;              ///< the armies as fought, "kind:count,..."
     std::string summary;       ///< the summary line runBattle prints
 };
 /// Runs one battle in a world of its own, telling `listener` (when set) every battle event.

@@ -15,6 +15,8 @@
 #include "platform/GlobalRandom.h"
 #include "platform/ui/UiElements.h"
 #include "tools/SimCommon.h"
+#include "setup/BattleRecording.h"
+#include "platform/PreferencesStore.h"
 #include "tools/SimTimeline.h"
 
 namespace game::sim {
@@ -111,6 +113,14 @@ std::string timeText(double t) {
     return o.str();
 }
 
+std::string armySpec(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
+    std::string spec;
+    for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
+        if (troops[i])
+            spec += (spec.empty() ? "" : ",") + std::string(UnitsData::kindName(troops[i]->id)) + ":" + std::to_string(counts[i]);
+    return spec;
+}
+
 }  // namespace
 
 BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
@@ -151,10 +161,12 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         // start makes line 0 active) and before any unit is deployed.
         while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time) {
             const auto& [t, widget] = selects[nextSelect++];
+            result.pressed.emplace_back(frames, widget);
             widgets.press(widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
         }
         while (frames > 0 && nextPress < presses.size() && presses[nextPress].first <= frames) {
             const auto& [frame, widget] = presses[nextPress++];
+            result.pressed.emplace_back(frames, widget);
             widgets.press(widget, "press at frame " + std::to_string(frame), std::cerr);
         }
         s.world.step(dt);
@@ -170,6 +182,8 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         result.gameOverTime = tally.gameOver->time;
     }
     result.frames = frames;
+    result.playerArmy = armySpec(r.playerTroops, r.PlayerSelectedUnitsCount);
+    result.enemyArmy = armySpec(r.enemyTroops, r.EnemySelectedUnitsCount);
     result.deployed[0] = tally.deployed[0];
     result.deployed[1] = tally.deployed[1];
     json summary;
@@ -199,7 +213,49 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     return result;
 }
 
-void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out) {
+namespace {
+
+// The options of a recorded battle: its launch, seed, frame time and presses (nothing else).
+RunOptions replayOptions(const RunOptions& o, const BattleRecording& rec) {
+    RunOptions r = o;
+    static_cast<LaunchOptions&>(r) = rec.launch;
+    r.seed = rec.seed;
+    r.dt = rec.dt;
+    r.selects.clear();
+    r.presses.clear();
+    for (const LinePress& p : rec.presses) r.presses.emplace_back(p.frame, p.line);
+    r.prefsPath.reset();  // a replay never touches the player's preferences
+    return r;
+}
+
+BattleRecording recordingOf(const RunOptions& o, const BattleResult& r) {
+    BattleRecording rec;
+    rec.launch = o;
+    rec.seed = r.seed;
+    rec.dt = o.dt;
+    for (auto& [frame, line] : r.pressed) rec.presses.push_back({frame, line});
+    rec.date = utcNow();
+    rec.playerArmy = r.playerArmy;
+    rec.enemyArmy = r.enemyArmy;
+    if (r.playerWon) rec.winner = sideName(*r.playerWon);
+    rec.time = tidy(r.playerWon ? r.gameOverTime : static_cast<double>(r.frames) * o.dt);
+    rec.frames = r.frames;
+    rec.summary = r.summary;
+    return rec;
+}
+
+}  // namespace
+
+void runBattle(const GameContent& content, const RunOptions& given, std::ostream& out) {
+    std::optional<BattleRecording> replaying;
+    if (given.replay) {
+        try {
+            replaying = loadRecording(*given.replay, given.replayEntry);
+        } catch (const RecordingError& e) {
+            throw ArgumentError{"--replay: " + e.message};
+        }
+    }
+    const RunOptions o = replaying ? replayOptions(given, *replaying) : given;
     if (o.timeline) checkTimelinePath(*o.timeline);
     UnitNumbers numbers;
     std::vector<BattleEvent> seen;
@@ -209,6 +265,22 @@ void runBattle(const GameContent& content, const RunOptions& o, std::ostream& ou
     });
     out << r.summary << '\n';
     if (o.timeline) writeTimeline(*o.timeline, seen, r);
+    if (o.record || o.history) {
+        const BattleRecording rec = recordingOf(o, r);
+        if (o.record) {
+            if (auto failure = engine::replaceFileAtomically(*o.record, recordingToJson(rec).dump(1) + "\n"))
+                throw std::runtime_error("--record: " + failure->message);
+        }
+        if (o.history) {
+            std::ostringstream warnings;
+            BattleHistory h(*o.history, warnings);
+            if (!h.add(rec)) throw std::runtime_error("--history: " + warnings.str());
+            if (!warnings.str().empty()) std::cerr << "battle-sim: " << warnings.str();
+        }
+    }
+    if (replaying && !replaying->summary.empty() && replaying->summary != r.summary)
+        throw std::runtime_error("--replay: the battle went differently from its recording (" + *given.replay +
+                                 "); the game's content or rules have changed since");
 }
 
 }  // namespace game::sim

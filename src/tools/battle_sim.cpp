@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
     runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds, 1 to 3600")->capture_default_str();
     runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
     runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
+    std::string replayPath, recordPath, historyPath;
+    auto* replayOpt = runCmd->add_option("--replay", replayPath, "replay a recorded battle: a recording or a history file");
+    runCmd->add_option("--entry", run.replayEntry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest)")
+        ->capture_default_str()
+        ->needs(replayOpt);
+    runCmd->add_option("--record", recordPath, "write the battle's recording (setup, seed, line presses) to FILE");
+    runCmd->add_option("--history", historyPath, "add the battle's recording to the history FILE (the last 100)");
     std::string timelinePath;
     runCmd->add_option("--timeline", timelinePath, "also write the battle's timeline: FILE.png (a chart) or FILE.json");
     std::string prefsPath;
@@ -151,7 +158,17 @@ int main(int argc, char** argv) {
             for (auto& s : selects) run.selects.push_back(parseSelect(s));
             if (*runPrefs) run.prefsPath = game::checkedPrefsPath(prefsPath);
             if (!timelinePath.empty()) run.timeline = timelinePath;
-            game::sim::validate(run);
+            if (!recordPath.empty()) run.record = recordPath;
+            if (!historyPath.empty()) run.history = historyPath;
+            if (!replayPath.empty()) {
+                for (const char* opt : {"--mode", "--location", "--player", "--enemy", "--battle", "--tutorial", "--seed",
+                                        "--dt", "--select", "--prefs"})
+                    if (runCmd->count(opt) > 0)
+                        throw game::sim::ArgumentError{std::string("--replay: the recording sets the battle; leave out ") + opt};
+                run.replay = replayPath;  // its battle is checked when the recording is read
+            } else {
+                game::sim::validate(run);
+            }
         } else if (*armyCmd) {
             army.seed = game::parseSeed(armySeed, "--seed");
             if (!army.random) army.battle = game::checkedRange(armyBattle, "--battle", 1, game::kMaxBattleNumber);

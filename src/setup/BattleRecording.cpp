@@ -1,0 +1,258 @@
+#include "setup/BattleRecording.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/PreferencesStore.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kVersion = 1;
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) { throw RecordingError{where + ": " + what}; }
+
+const json& field(const json& j, const char* name, const std::string& where) {
+    auto it = j.find(name);
+    if (it == j.end()) bad(where, std::string("no \"") + name + "\"");
+    return *it;
+}
+
+std::string text(const json& j, const char* name, const std::string& where) {
+    const json& v = field(j, name, where);
+    if (!v.is_string()) bad(where, std::string("\"") + name + "\" is not text");
+    return v.get<std::string>();
+}
+
+int64_t whole(const json& j, const char* name, const std::string& where, int64_t lo, int64_t hi) {
+    const json& v = field(j, name, where);
+    if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)) ||
+        v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+        bad(where, std::string("\"") + name + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi));
+    return v.get<int64_t>();
+}
+
+// Renames `file` to the first free <name>.damaged-<N>, never replacing an earlier copy.
+std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+    for (int n = 1; n <= 10000; ++n) {
+        fs::path aside = file;
+        aside += ".damaged-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    error = "no free name for the damaged copy";
+    return std::nullopt;
+}
+
+}  // namespace
+
+ojson recordingToJson(const BattleRecording& r) {
+    ojson presses = ojson::array();
+    for (const LinePress& p : r.presses) presses.push_back({{"frame", p.frame}, {"line", p.line}});
+    ojson j;
+    j["kind"] = "battle";
+    j["version"] = kVersion;
+    j["date"] = r.date;
+    j["mode"] = r.launch.mode;
+    j["location"] = r.launch.location;
+    j["player"] = r.launch.player;
+    j["enemy"] = r.launch.enemy;
+    j["battle"] = r.launch.battle;
+    j["tutorial"] = r.launch.tutorial;
+    j["seed"] = r.seed;
+    j["dt"] = r.dt;
+    j["presses"] = presses;
+    j["result"] = {{"player_army", r.playerArmy},
+                   {"enemy_army", r.enemyArmy},
+                   {"winner", r.winner ? ojson(*r.winner) : ojson(nullptr)},
+                   {"time", r.time},
+                   {"frames", r.frames}};
+    j["summary"] = r.summary;
+    return j;
+}
+
+BattleRecording recordingFromJson(const json& j, const std::string& where) {
+    if (!j.is_object()) bad(where, "not a recorded battle (expected a JSON object)");
+    if (text(j, "kind", where) != "battle") bad(where, "not a recorded battle");
+    if (whole(j, "version", where, 1, 1000) != kVersion) bad(where, "a recording of another version");
+    BattleRecording r;
+    r.date = text(j, "date", where);
+    r.launch.mode = text(j, "mode", where);
+    r.launch.location = static_cast<int>(whole(j, "location", where, -1, 1000000));
+    r.launch.player = text(j, "player", where);
+    r.launch.enemy = text(j, "enemy", where);
+    r.launch.battle = static_cast<int>(whole(j, "battle", where, 0, 1000000000));
+    r.launch.tutorial = static_cast<int>(whole(j, "tutorial", where, 0, 1000));
+    const json& seed = field(j, "seed", where);
+    if (!seed.is_number_unsigned()) bad(where, "\"seed\" is not a whole number from 0");
+    r.seed = seed.get<uint64_t>();
+    const json& dt = field(j, "dt", where);
+    if (!dt.is_number() || !(dt.get<double>() > 0 && dt.get<double>() <= 0.25)) bad(where, "\"dt\" is not a frame time above 0 and at most 0.25");
+    r.dt = dt.get<double>();
+    const json& presses = field(j, "presses", where);
+    if (!presses.is_array()) bad(where, "\"presses\" is not a list");
+    for (size_t i = 0; i < presses.size(); ++i) {
+        const std::string at = where + ", press " + std::to_string(i + 1);
+        if (!presses[i].is_object()) bad(at, "not an object");
+        LinePress p{static_cast<uint64_t>(whole(presses[i], "frame", at, 0, int64_t{1} << 40)),
+                    static_cast<int>(whole(presses[i], "line", at, 0, 4))};
+        if (!r.presses.empty() && p.frame < r.presses.back().frame) bad(at, "comes before the press ahead of it");
+        r.presses.push_back(p);
+    }
+    if (auto it = j.find("result"); it != j.end()) {
+        const json& res = *it;
+        const std::string at = where + ", result";
+        if (!res.is_object()) bad(at, "not an object");
+        r.playerArmy = text(res, "player_army", at);
+        r.enemyArmy = text(res, "enemy_army", at);
+        const json& w = field(res, "winner", at);
+        if (w.is_string() && (w == "player" || w == "enemy")) r.winner = w.get<std::string>();
+        else if (!w.is_null()) bad(at, "\"winner\" is neither player, enemy nor null");
+        const json& t = field(res, "time", at);
+        if (!t.is_number()) bad(at, "\"time\" is not a number");
+        r.time = t.get<double>();
+        r.frames = static_cast<uint64_t>(whole(res, "frames", at, 0, int64_t{1} << 40));
+    }
+    if (auto it = j.find("summary"); it != j.end() && it->is_string()) r.summary = it->get<std::string>();
+    try {
+        validateLaunch(r.launch);
+    } catch (const LaunchError& e) {
+        bad(where, e.message);
+    }
+    return r;
+}
+
+BattleRecording loadRecording(const fs::path& file, int entry) {
+    const std::string where = file.string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) bad(where, std::string("cannot be read (") + std::strerror(errno) + ")");
+    json j;
+    try {
+        j = json::parse(in);
+    } catch (const json::exception& e) {
+        bad(where, std::string("is not JSON (") + e.what() + ")");
+    }
+    if (j.is_object() && j.value("kind", "") == "history") {
+        const json& entries = field(j, "entries", where);
+        if (!entries.is_array() || entries.empty()) bad(where, "a history with no battles");
+        const auto n = static_cast<int>(entries.size());
+        if (entry < -n || entry >= n)
+            bad(where, "has no entry " + std::to_string(entry) + " (it holds " + std::to_string(n) + ", 0 to " +
+                           std::to_string(n - 1) + ", or -1 for the newest)");
+        const int at = entry < 0 ? n + entry : entry;
+        return recordingFromJson(entries[static_cast<size_t>(at)], where + ", entry " + std::to_string(at));
+    }
+    return recordingFromJson(j, where);
+}
+
+std::string utcNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+fs::path BattleHistory::besidePreferences(const fs::path& preferencesFile) {
+    return preferencesFile.parent_path() / "history.json";
+}
+
+BattleHistory::BattleHistory(fs::path file, std::ostream& warnings) : file_(std::move(file)), warnings_(&warnings) {
+    load();
+}
+
+void BattleHistory::load() {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file_, ec))) return;
+    std::string problem;
+    std::vector<BattleRecording> loaded;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream bytes;
+        if (in) bytes << in.rdbuf();
+        if (!in) {
+            problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        } else {
+            try {
+                json j = json::parse(bytes.str());
+                if (!j.is_object() || j.value("kind", "") != "history" || !j.contains("entries") || !j["entries"].is_array())
+                    throw RecordingError{"is not a battle history"};
+                const json& entries = j["entries"];
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    try {
+                        loaded.push_back(recordingFromJson(entries[i], "entry " + std::to_string(i)));
+                    } catch (const RecordingError& e) {
+                        if (problem.empty()) problem = "has a damaged " + e.message;
+                    }
+                }
+            } catch (const json::exception& e) {
+                problem = std::string("is not JSON (") + e.what() + ")";
+            } catch (const RecordingError& e) {
+                problem = e.message;
+            }
+        }
+    }
+    if (loaded.size() > kMaxEntries) loaded.erase(loaded.begin(), loaded.end() - kMaxEntries);
+    entries_ = std::move(loaded);
+    if (problem.empty()) return;
+    // Keep the damaged file as it is; the readable entries carry on.
+    std::string error;
+    if (auto aside = moveAside(file_, error)) {
+        *warnings_ << "history: " << file_.string() << " " << problem << "; kept it as " << aside->string() << " and kept "
+                   << entries_.size() << " readable entries\n";
+    } else {
+        *warnings_ << "history: " << file_.string() << " " << problem << " and could not be moved aside (" << error
+                   << "); battles are not recorded this run\n";
+        file_.clear();
+    }
+}
+
+bool BattleHistory::add(BattleRecording r) {
+    entries_.push_back(std::move(r));
+    if (entries_.size() > kMaxEntries) entries_.erase(entries_.begin(), entries_.end() - kMaxEntries);
+    return save();
+}
+
+bool BattleHistory::save() {
+    if (file_.empty()) return false;  // a damaged file we could not move aside stays untouched
+    ojson entries = ojson::array();
+    for (const BattleRecording& r : entries_) entries.push_back(recordingToJson(r));
+    const std::string bytes = ojson{{"kind", "history"}, {"version", kVersion}, {"entries", entries}}.dump(1) + "\n";
+    std::error_code ec;
+    const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    fs::create_directories(folder, ec);
+    if (ec) {
+        *warnings_ << "history: cannot make the folder " << folder.string() << " (" << ec.message() << ")\n";
+        return false;
+    }
+    if (auto failure = engine::replaceFileAtomically(file_, bytes)) {
+        *warnings_ << "history: " << failure->message << "; the battle stays unsaved until the next save\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace game

@@ -248,7 +248,7 @@ bool BattleHistory::save() {
         *warnings_ << "history: cannot make the folder " << folder.string() << " (" << ec.message() << ")\n";
         return false;
     }
-    if (auto failure = engine::replaceFileAtomically(file_, bytes)) {
+    if (auto failure = writer_(file_, bytes)) {
         *warnings_ << "history: " << failure->message << "; the battle stays unsaved until the next save\n";
         return false;
     }

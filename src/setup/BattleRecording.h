@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/PreferencesStore.h"
 #include "setup/Launch.h"
 
 namespace game {
@@ -65,6 +67,10 @@ public:
     /// `warnings` (which must outlive the history).
     explicit BattleHistory(std::filesystem::path file, std::ostream& warnings = std::cerr);
 
+    /// How the file is replaced: engine::replaceFileAtomically, or a stand-in (a full disk in tests).
+    using Writer = std::function<std::optional<engine::FileError>(const std::filesystem::path&, std::string_view)>;
+    void setWriter(Writer w) { writer_ = std::move(w); }
+
     /// Oldest first; at most kMaxEntries.
     const std::vector<BattleRecording>& entries() const { return entries_; }
     const std::filesystem::path& path() const { return file_; }
@@ -81,6 +87,7 @@ private:
     std::filesystem::path file_;
     std::ostream* warnings_;
     std::vector<BattleRecording> entries_;
+    Writer writer_ = engine::replaceFileAtomically;
 };
 
 }  // namespace game

@@ -129,16 +129,25 @@ TEST_F(HistoryTest, AMissingFolderIsMadeAndAnUnusableOneFailsWithoutLosingTheBat
 }
 
 TEST_F(HistoryTest, AFullDiskKeepsTheOldFileAndTheNextSaveWritesTheBattle) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     BattleHistory h(file, warnings);
     ASSERT_TRUE(h.add(battle(1)));
     const std::string before = read(file);
-    fs::create_symlink("/dev/full", engine::temporaryPathFor(file));  // the next write lands on a full device
+    bool full = true;
+    // The device is full: the atomic replacement fails before the rename (as its own tests show on
+    // /dev/full), leaving the old file.
+    h.setWriter([&](const fs::path& p, std::string_view bytes) -> std::optional<engine::FileError> {
+        if (full)
+            return engine::FileError{std::make_error_code(std::errc::no_space_on_device),
+                                     "writing " + engine::temporaryPathFor(p).string() + ": " +
+                                         std::make_error_code(std::errc::no_space_on_device).message()};
+        return engine::replaceFileAtomically(p, bytes);
+    });
     EXPECT_FALSE(h.add(battle(2)));
+    EXPECT_EQ(h.entries().size(), 2u) << "kept in memory";
     EXPECT_EQ(read(file), before);
     EXPECT_NE(warnings.str().find(std::make_error_code(std::errc::no_space_on_device).message()), std::string::npos)
         << warnings.str();
-    fs::remove(engine::temporaryPathFor(file));  // space is freed
+    full = false;  // space is freed
     EXPECT_TRUE(h.save());
     EXPECT_EQ(BattleHistory(file, warnings).entries().size(), 2u);
 }

@@ -88,6 +88,8 @@ bool pumpEvents(Window& w, Session& s, const BattleHook& onBattle) {
                 if (ow > 0 && oh > 0) s.resize(ow, oh);
                 break;
             }
+            case ClientAction::Faster: s.clock().faster(); break;
+            case ClientAction::Slower: s.clock().slower(); break;
             case ClientAction::None: break;
         }
     }
@@ -99,13 +101,20 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const BattleHook& onBa
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const double target = 1.0 / 60.0;
     Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    double shownSpeed = 1;
     while (pumpEvents(w, s, onBattle)) {
         Uint64 now = SDL_GetPerformanceCounter();
         double real = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
         if (o.quitAfter > 0 && sinceStart >= o.quitAfter) break;
-        s.world().step(static_cast<float>(real));
+        s.advance(real);  // fixed 1/60 s steps at the game speed
+        if (s.clock().speed() != shownSpeed) {
+            shownSpeed = s.clock().speed();
+            char title[64];
+            std::snprintf(title, sizeof title, shownSpeed == 1 ? "Skirmish Lines" : "Skirmish Lines - speed %gx", shownSpeed);
+            SDL_SetWindowTitle(w.window, title);
+        }
         frame.draw(s.world(), static_cast<float>(sinceStart));
         SDL_RenderPresent(w.renderer);
         // Vsync paces the loop where it works; otherwise sleep off the rest of the 60th of a second.
@@ -137,7 +146,17 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     Session s(content, seed, std::max(1, ow), std::max(1, oh), o.prefsFile);
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
-    startBattle(s, onBattle, &o.battle);
+    std::optional<game::BattleHistory> history;
+    if (o.prefsFile) {
+        history.emplace(game::BattleHistory::besidePreferences(*o.prefsFile));
+        s.setHistory(&*history);
+    }
+    if (o.replay) {
+        s.startReplay(*o.replay);
+        if (onBattle) onBattle(s.world(), s.battles());
+    } else {
+        startBattle(s, onBattle, &o.battle);
+    }
     playLoop(w, s, o, onBattle);
     return 0;
 }

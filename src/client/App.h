@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "setup/BattleRecording.h"
 #include "setup/Launch.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ struct AppOptions {
     int crowd = 0;                        ///< screenshot: this many units of every kind put on the field at once
     double quitAfter = 0;                 ///< close the window after this many real seconds (0: never)
     std::optional<std::string> prefsFile;  ///< the window's durable preferences (screenshots keep theirs in memory)
+    std::optional<game::BattleRecording> replay;  ///< play this recorded battle first instead of `battle`
 };
 
 /// Why there is no display to open a window on, or empty when one may be there: a missing

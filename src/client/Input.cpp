@@ -25,6 +25,13 @@ ClientAction key(const SDL_KeyboardEvent& k, engine::World& world, const InputCo
             return ClientAction::None;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return ctx.battleOver ? ClientAction::NextBattle : ClientAction::None;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+        case SDLK_RIGHTBRACKET: return ClientAction::Faster;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+        case SDLK_LEFTBRACKET: return ClientAction::Slower;
         default: return ClientAction::None;
     }
 }

@@ -18,6 +18,8 @@ enum class ClientAction {
     Quit,        ///< close the client
     NextBattle,  ///< start another battle (the battle-end popup is open)
     Resized,     ///< the window's size changed: give the engine the new size
+    Faster,      ///< the next game speed up (+, ] or the speed control)
+    Slower,      ///< the next game speed down (- or [)
 };
 
 /// How events are read at the moment.

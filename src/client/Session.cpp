@@ -2,7 +2,14 @@
 
 #include "client/FrameRenderer.h"
 
+#include <algorithm>
+
+#include "battle/BattleStats.h"
 #include "battle/BattleView.h"
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "setup/selectedUnitsDetails.h"
+#include "platform/ui/UiElements.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
 #include "platform/Rendering.h"
@@ -24,11 +31,121 @@ Session::Session(const game::GameContent& content, uint64_t seed, int width, int
 
 Session::~Session() { prefs_.save(); }
 
-void Session::startBattle(const game::LaunchOptions& o) {
+namespace {
+
+std::string armySpec(const game::selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
+    std::string spec;
+    for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
+        if (troops[i])
+            spec += (spec.empty() ? "" : ",") + std::string(game::UnitsData::kindName(troops[i]->id)) + ":" +
+                    std::to_string(counts[i]);
+    return spec;
+}
+
+// The player's line widgets as numbered at launch, one per line (battle-sim numbers them so).
+std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets() {
+    std::vector<engine::Ref<game::unitSelectionButton>> out;
+    const game::GameManager* gm = game::GameManager::Instance.get();
+    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
+    if (!gm || !r) return out;
+    for (size_t k = 0; k < r->playerTroops.size() && k < gm->unitSelectionButtons.size(); ++k)
+        out.push_back(gm->unitSelectionButtons[k]);
+    return out;
+}
+
+}  // namespace
+
+void Session::launch(const game::LaunchOptions& o, uint64_t seed) {
+    // Each battle starts the global generator from its own seed, so that it is the battle
+    // battle-sim runs with that seed and can be replayed from its recording.
+    world_.random().seed(seed);
+    freshWorld_ = battles_ == 0;
     game::prepareLaunch(world_, o);
     world_.setTimeScale(1);  // as every scene transition does
     world_.loadSceneNow("Game");
     ++battles_;
+    frames_ = 0;
+    nextPress_ = 0;
+    ended_ = false;
+    clock_.reset();
+    recording_ = {};
+    recording_.launch = o;
+    recording_.seed = seed;
+    recording_.dt = BattleClock::kStep;
+    widgets_ = launchWidgets();
+    for (size_t k = 0; k < widgets_.size(); ++k)
+        if (auto* b = widgets_[k]->gameObject().getComponent<engine::Button>())
+            b->onClickHook = [this, k] {
+                if (!replaying_) recording_.presses.push_back({frames_, static_cast<int>(k)});
+            };
+}
+
+void Session::startBattle(const game::LaunchOptions& o) {
+    // The first battle keeps the session's seed; later ones take the next outputs of SplitMix64
+    // from it (53 bits, exact wherever the history is read as JSON).
+    uint64_t seed = seed_;
+    if (battles_ > 0) {
+        uint64_t z = seed_ + static_cast<uint64_t>(battles_) * 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        seed = (z ^ (z >> 31)) >> 11;
+    }
+    replaying_ = false;
+    launch(o, seed);
+}
+
+void Session::startReplay(const game::BattleRecording& r) {
+    replaying_ = true;
+    launch(r.launch, r.seed);
+    recording_.presses = r.presses;
+}
+
+void Session::step() {
+    if (replaying_ && frames_ > 0) {
+        // Presses come before the step they were made before, from the first frame on, as in battle-sim.
+        const auto& widgets = widgets_;
+        const game::GameManager* gm = game::GameManager::Instance.get();
+        while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_) {
+            const auto k = static_cast<size_t>(recording_.presses[nextPress_++].line);
+            game::unitSelectionButton* sel = k < widgets.size() ? widgets[k].get() : nullptr;
+            const bool live = sel && gm &&
+                              std::any_of(gm->unitSelectionButtons.begin(), gm->unitSelectionButtons.end(),
+                                          [&](const auto& b) { return b.get() == sel; });
+            if (!live) continue;
+            if (auto* b = sel->gameObject().getComponent<engine::Button>())
+                b->press();
+            else
+                sel->selectUnit();
+        }
+    }
+    world_.step(static_cast<float>(BattleClock::kStep));
+    ++frames_;
+    if (!ended_ && battleOver()) battleEnded();
+}
+
+int Session::advance(double realSeconds) {
+    if (world_.activeSceneName() != "Game") clock_.reset();  // the menus run at 1x
+    const int steps = clock_.advance(realSeconds);
+    for (int i = 0; i < steps; ++i) step();
+    return steps;
+}
+
+void Session::battleEnded() {
+    ended_ = true;
+    const game::BattleStats& stats = game::BattleStats::of(world_);
+    recording_.date = game::utcNow();
+    if (stats.overAt()) {
+        recording_.winner = stats.playerWon() ? "player" : "enemy";
+        recording_.time = std::round(*stats.overAt() * 1e6) / 1e6;
+    }
+    recording_.frames = frames_;
+    if (const auto* r = game::selectedUnitsDetails::Instance.get()) {
+        recording_.playerArmy = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
+        recording_.enemyArmy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
+    }
+    // Only a battle in a world that ran none before is battle-sim's battle: later ones inherit the
+    // world's game time and physics clock, so their recording would not replay exactly.
+    if (history_ && !replaying_ && freshWorld_) history_->add(recording_);
 }
 
 void Session::startRandomBattle() {

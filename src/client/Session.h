@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/BattleClock.h"
 #include "platform/PreferencesStore.h"
+#include "setup/BattleRecording.h"
 #include "platform/World.h"
 #include "setup/Launch.h"
 
 namespace game {
 class GameContent;
+class unitSelectionButton;
 }
 
 namespace client {
@@ -42,6 +45,26 @@ public:
     void startBattle(const game::LaunchOptions& o);
     /// Starts another battle in random mode.
     void startRandomBattle();
+    /// Plays a recorded battle again: its launch, seed and line presses at their frames. A replay
+    /// is not added to the history. Throws game::LaunchError for a recording this game cannot launch.
+    void startReplay(const game::BattleRecording& r);
+
+    /// Steps the world for `realSeconds` of real time at the game speed, in fixed 1/60 s steps
+    /// (none, one or several); outside a battle the speed goes back to 1x. Returns the steps taken.
+    int advance(double realSeconds);
+    /// One fixed step (with a replay's presses that are due before it).
+    void step();
+    /// The game speed of the battle.
+    BattleClock& clock() { return clock_; }
+    /// The current battle as recorded so far: launch, seed and presses; its result once it ended.
+    const game::BattleRecording& recording() const { return recording_; }
+    /// Fixed steps since the current battle's scene loaded.
+    uint64_t frames() const { return frames_; }
+    /// Where battles played (not replayed) go once they end; nullptr: nowhere. Must outlive the
+    /// session. Only the session's first battle is recorded: it alone runs in a fresh world, as
+    /// battle-sim's battles do, and so replays exactly.
+    void setHistory(game::BattleHistory* history) { history_ = history; }
+    bool replaying() const { return replaying_; }
     /// Battles started so far.
     int battles() const { return battles_; }
 
@@ -57,6 +80,18 @@ private:
     engine::PreferencesStore prefs_;
     engine::World world_;
     int battles_ = 0;
+
+    void launch(const game::LaunchOptions& o, uint64_t seed);
+    void battleEnded();
+    BattleClock clock_;
+    game::BattleRecording recording_;
+    game::BattleHistory* history_ = nullptr;
+    std::vector<engine::Ref<game::unitSelectionButton>> widgets_;  // the player's, as numbered at launch
+    uint64_t frames_ = 0;
+    size_t nextPress_ = 0;
+    bool replaying_ = false;
+    bool ended_ = false;
+    bool freshWorld_ = false;
 };
 
 }  // namespace client

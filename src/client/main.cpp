@@ -42,6 +42,8 @@ struct Command {
     int benchFrames = 300;
     std::string prefs;
     CLI::Option* prefsOption = nullptr;
+    std::string replay;
+    int entry = -1;
 };
 
 // Bounds of the client's own values. A screenshot never waits past the longest battle, a window
@@ -70,6 +72,10 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--height", c.app.height, "window or frame height in pixels, 16 to 8192")->capture_default_str();
     cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds, up to 86400 (0: never)");
     c.prefsOption = cli.add_option("--prefs", c.prefs, "preferences file (default: the user's data folder)");
+    auto* replay = cli.add_option("--replay", c.replay, "play a recorded battle: a recording or the history file beside the preferences");
+    cli.add_option("--entry", c.entry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest)")
+        ->capture_default_str()
+        ->needs(replay);
     cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units (1 to 5000) on the field and print one JSON line");
     cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000")->capture_default_str();
 }
@@ -118,6 +124,13 @@ int main(int argc, char** argv) {
         checkOptions(c);
         seed = seedOf(c.seed);
         if (!c.screenshot.empty()) c.app.screenshot = c.screenshot;
+        if (!c.replay.empty()) {
+            try {
+                c.app.replay = game::loadRecording(c.replay, c.entry);
+            } catch (const game::RecordingError& e) {
+                throw game::LaunchError{"--replay: " + e.message};
+            }
+        }
     } catch (const game::LaunchError& e) {
         std::cerr << "skirmish-lines: " << e.message << '\n';
         return 2;

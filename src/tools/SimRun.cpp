@@ -278,7 +278,12 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
             if (!warnings.str().empty()) std::cerr << "battle-sim: " << warnings.str();
         }
     }
-    if (replaying && !replaying->summary.empty() && replaying->summary != r.summary)
+    // A recording without a summary line (the client's) is checked by its result.
+    const bool sameResult = !replaying || replaying->frames == 0 ||
+                            (r.frames == replaying->frames &&
+                             (replaying->winner ? r.playerWon && *replaying->winner == sideName(*r.playerWon) : !r.playerWon) &&
+                             (!r.playerWon || tidy(r.gameOverTime) == replaying->time));
+    if (replaying && ((!replaying->summary.empty() && replaying->summary != r.summary) || !sameResult))
         throw std::runtime_error("--replay: the battle went differently from its recording (" + *given.replay +
                                  "); the game's content or rules have changed since");
 }

@@ -1,0 +1,36 @@
+#include "client/BattleClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace client {
+
+int BattleClock::advance(double realSeconds) {
+    if (!(realSeconds > 0)) return 0;
+    owed_ += std::min(realSeconds, 1.0) * speed();
+    // A hair of tolerance so that 60 frames of 1/60 s give 60 steps despite rounding.
+    auto steps = static_cast<int>(std::floor(owed_ / kStep + 1e-6));
+    owed_ = std::max(0.0, owed_ - steps * kStep);
+    if (steps > kMaxSteps) {
+        steps = kMaxSteps;
+        owed_ = 0;
+    }
+    return steps;
+}
+
+void BattleClock::faster() { level_ = std::min(level_ + 1, kSpeeds.size() - 1); }
+void BattleClock::slower() { level_ = level_ > 0 ? level_ - 1 : 0; }
+
+void BattleClock::setSpeed(double s) {
+    size_t best = 0;
+    for (size_t i = 1; i < kSpeeds.size(); ++i)
+        if (std::abs(kSpeeds[i] - s) < std::abs(kSpeeds[best] - s)) best = i;
+    level_ = best;
+}
+
+void BattleClock::reset() {
+    level_ = 1;
+    owed_ = 0;
+}
+
+}  // namespace client

@@ -1,0 +1,38 @@
+#pragma once
+// The client's game clock: the world is stepped at a fixed 1/60 s, as battle-sim steps it, so a
+// battle in the window is the battle a replay or battle-sim gives. Each drawn frame takes as many
+// steps as the real time since the last frame asks for at the chosen game speed (none, one or
+// several). The speed multiplies real time only: the game's own time scale still applies inside
+// every step, so a halted battle stays halted at any speed.
+
+#include <array>
+#include <cstddef>
+
+namespace client {
+
+class BattleClock {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+    static constexpr std::array<double, 4> kSpeeds = {0.5, 1, 2, 4};
+    /// Steps one frame may take at most; a longer stall (a dragged window, a debugger) is dropped,
+    /// so the game slows down for a moment instead of racing to catch up.
+    static constexpr int kMaxSteps = 16;
+
+    /// Fixed steps to take for `realSeconds` of real time since the last frame.
+    int advance(double realSeconds);
+
+    double speed() const { return kSpeeds[level_]; }
+    /// The next speed up or down (held at the ends).
+    void faster();
+    void slower();
+    /// Picks the speed from kSpeeds nearest to `s`.
+    void setSpeed(double s);
+    /// Back to 1x and no time owed: the menus and a new battle start so.
+    void reset();
+
+private:
+    size_t level_ = 1;
+    double owed_ = 0;  // real time times speed not yet stepped
+};
+
+}  // namespace client

@@ -1,0 +1,163 @@
+// The client's fixed-step clock and game speed, and battles recorded into the history and played
+// again in the client and by battle-sim.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "battle/GameManager.h"
+#include "battle/Spawner.h"
+#include "client/BattleClock.h"
+#include "client/Session.h"
+#include "content/GameContent.h"
+#include "platform/ui/UiElements.h"
+#include "setup/BattleRecording.h"
+#include "tools/Sim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const game::GameContent& content() {
+    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
+    return *c;
+}
+
+game::LaunchOptions studio() {
+    game::LaunchOptions o;
+    o.mode = "studio";
+    o.location = 5;
+    o.player = "karate:8,hunter:2,knight:3";
+    o.enemy = "spear:10,brute:3";
+    return o;
+}
+
+// The player's line widgets as numbered at launch.
+std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets() {
+    game::GameManager* gm = game::GameManager::Instance.get();
+    return gm ? gm->unitSelectionButtons : std::vector<engine::Ref<game::unitSelectionButton>>{};
+}
+
+// Clicks widget `k` the way the pointer does: through its button.
+void click(const std::vector<engine::Ref<game::unitSelectionButton>>& widgets, int k) {
+    ASSERT_LT(static_cast<size_t>(k), widgets.size());
+    game::unitSelectionButton* sel = widgets[static_cast<size_t>(k)].get();
+    ASSERT_NE(sel, nullptr);
+    sel->gameObject().getComponent<engine::Button>()->press();
+}
+
+}  // namespace
+
+TEST(BattleClockTest, StepsFollowRealTimeAtTheChosenSpeed) {
+    struct Case {
+        double speed;
+        int frames;
+        double frameSeconds;
+        int steps;
+    };
+    for (const Case& c : {Case{1, 60, 1.0 / 60, 60}, Case{0.5, 60, 1.0 / 60, 30}, Case{2, 60, 1.0 / 60, 120},
+                          Case{4, 60, 1.0 / 60, 240}, Case{1, 30, 1.0 / 30, 60}, Case{1, 144, 1.0 / 144, 60},
+                          Case{1, 1, 5.0, client::BattleClock::kMaxSteps}, Case{4, 10, 0, 0}}) {
+        client::BattleClock clock;
+        clock.setSpeed(c.speed);
+        EXPECT_EQ(clock.speed(), c.speed);
+        int steps = 0;
+        for (int i = 0; i < c.frames; ++i) steps += clock.advance(c.frameSeconds);
+        EXPECT_EQ(steps, c.steps) << c.speed << "x, " << c.frames << " frames of " << c.frameSeconds << " s";
+    }
+    client::BattleClock clock;
+    clock.faster();
+    clock.faster();
+    clock.faster();
+    EXPECT_EQ(clock.speed(), 4) << "held at the top";
+    for (int i = 0; i < 5; ++i) clock.slower();
+    EXPECT_EQ(clock.speed(), 0.5) << "held at the bottom";
+    clock.reset();
+    EXPECT_EQ(clock.speed(), 1);
+}
+
+TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
+    client::Session s(content(), 4, 540, 960);
+    s.startBattle(studio());
+    for (int i = 0; i < 60; ++i) s.advance(1.0 / 60);
+    EXPECT_NEAR(s.world().time().time, 1.0, 1e-3);
+
+    game::GameManager* gm = game::GameManager::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    gm->halt(false);  // the app lost focus
+    ASSERT_EQ(s.world().time().timeScale, 0);
+    s.clock().setSpeed(4);
+    const double halted = s.world().time().time;
+    int steps = 0;
+    for (int i = 0; i < 60; ++i) steps += s.advance(1.0 / 60);
+    EXPECT_EQ(steps, 240) << "the clock runs; the battle's own time scale holds it";
+    EXPECT_EQ(s.world().time().time, halted);
+    EXPECT_EQ(s.clock().speed(), 4);
+
+    gm->unHalt();  // the pause screen's resume control
+    for (int i = 0; i < 60; ++i) s.advance(1.0 / 60);
+    EXPECT_NEAR(s.world().time().time, halted + 4.0, 1e-3);
+
+    ASSERT_TRUE(s.world().hasScene("LevelSelection"));
+    s.world().loadSceneNow("LevelSelection");
+    s.advance(1.0 / 60);
+    EXPECT_EQ(s.clock().speed(), 1) << "the menus run at 1x";
+}
+
+TEST(ClientReplayTest, ABattlePlayedInTheClientReplaysInTheClientAndInBattleSim) {
+    const fs::path dir = fs::temp_directory_path() / "client-replay-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    game::BattleHistory history(dir / "history.json");
+    {
+        client::Session s(content(), 8, 540, 960);
+        s.setHistory(&history);
+        for (int battle = 0; battle < 2; ++battle) {  // the second one runs in the same world
+            s.startBattle(studio());
+            const auto widgets = launchWidgets();
+            for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
+                if (s.frames() == 300) click(widgets, 1);
+                if (s.frames() == static_cast<uint64_t>(900 + 60 * battle)) click(widgets, 2);
+                s.advance(i % 3 == 0 ? 1.0 / 30 : 1.0 / 60);  // uneven frames, fixed steps
+            }
+            ASSERT_TRUE(s.battleOver());
+        }
+    }
+    // The second battle ran in a world that had run one before (its game time and physics clock
+    // go on), so it is not battle-sim's battle and is not recorded.
+    ASSERT_EQ(history.entries().size(), 1u);
+    for (int e = 0; e < 1; ++e) {
+        SCOPED_TRACE(e);
+        const game::BattleRecording& played = history.entries()[static_cast<size_t>(e)];
+        EXPECT_EQ(played.presses, (std::vector<game::LinePress>{{300, 1}, {static_cast<uint64_t>(900 + 60 * e), 2}}));
+        ASSERT_TRUE(played.winner.has_value());
+        EXPECT_GT(played.frames, 0u);
+
+        {
+            // One world at a time: the game's managers are single instances for the process.
+            client::Session again(content(), 99, 540, 960);
+            again.startReplay(played);
+            for (int i = 0; i < 60 * 900 && !again.battleOver(); ++i) again.advance(1.0 / 60);
+            ASSERT_TRUE(again.battleOver());
+            EXPECT_EQ(again.recording().winner, played.winner);
+            EXPECT_EQ(again.recording().time, played.time);
+            EXPECT_EQ(again.recording().frames, played.frames);
+        }
+
+        game::sim::RunOptions r;
+        r.replay = (dir / "history.json").string();
+        r.replayEntry = e;
+        std::ostringstream out, out2;
+        game::sim::runBattle(content(), r, out);  // fails if the battle went otherwise
+        game::sim::runBattle(content(), r, out2);
+        EXPECT_EQ(out.str(), out2.str());
+        nlohmann::json summary = nlohmann::json::parse(out.str());
+        EXPECT_EQ(summary["winner"], *played.winner);
+        EXPECT_EQ(summary["game_over_time"].get<double>(), played.time);
+        EXPECT_EQ(summary["frames"].get<uint64_t>(), played.frames);
+    }
+    if (!HasFailure()) fs::remove_all(dir);
+}

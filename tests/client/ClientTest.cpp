@@ -5,11 +5,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -118,15 +120,27 @@ TEST_F(BattleFrame, TheFrameShowsTheBattlefieldAndTheFivePlayerWidgetsWhereTheUi
     ASSERT_NE(ground, nullptr);
     const Rgba groundColour = client::toRgba(ground->getComponent<engine::Renderer>()->material.color);
     client::ObliqueView view = frame.lastView();  // the view the frame drew with
+    // Points spread over the ground's rectangle, clear of its obstacles' footprints.
+    std::vector<const engine::GameObject*> obstacles;
+    for (auto* r : world().findAllOfType<engine::Renderer>())
+        if (r->mesh == "obstacle") obstacles.push_back(&r->gameObject());
+    const engine::Vec3 centre = ground->position(), size = ground->lossyScale();
     int onGround = 0, samples = 0;
-    for (float x : {-5.0f, -2.5f, 2.5f, 5.0f})
-        for (float z : {-10.0f, -7.0f, 8.0f, 11.0f}) {
-            engine::Vec2 p = view.toScreen({x, 0, z});
+    for (float fx : {-0.38f, -0.19f, 0.19f, 0.38f})
+        for (float fz : {-0.3f, -0.2f, 0.2f, 0.3f}) {
+            const engine::Vec3 at{centre.x + fx * size.x, 0, centre.z + fz * size.z};
+            const bool covered = std::any_of(obstacles.begin(), obstacles.end(), [&](const engine::GameObject* o) {
+                const engine::Vec3 local = engine::Quat::euler(0, o->eulerAngles().y, 0).inverse() * (at - o->position());
+                return std::abs(local.x) < o->lossyScale().x * 0.5f + 1 && std::abs(local.z) < o->lossyScale().z * 0.5f + 1;
+            });
+            if (covered) continue;
+            engine::Vec2 p = view.toScreen(at);
             ++samples;
             if (distance(target.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), groundColour) < 40) ++onGround;
         }
+    EXPECT_GE(samples, 8);
     EXPECT_GE(onGround, samples * 2 / 3) << "most of the field shows its ground colour";
-    engine::Vec2 outside = view.toScreen({-9.0f, 0, 0});
+    engine::Vec2 outside = view.toScreen({centre.x - size.x * 0.5f - 2.5f, 0, centre.z});
     EXPECT_GT(distance(target.pixel(static_cast<int>(outside.x), static_cast<int>(outside.y)), groundColour), 60);
 
     // Each widget: its dark panel near the corner, its kind's pale icon disc in the middle.

@@ -429,7 +429,7 @@ void strokeText(TriangleBatch& b, const std::string& text, Vec2 centre, float h,
         Vec2 o{centre.x - total / 2, centre.y - h / 2};
         for (char ch : text) {
             if (pass == 0)
-                strokeGlyph(b, ch, o, w, h, t + 2.5f, {15, 15, 18, static_cast<uint8_t>(col.a * 0.8f)});
+                strokeGlyph(b, ch, o, w, h, t + 1.4f, {15, 15, 18, static_cast<uint8_t>(col.a * 0.7f)});
             else
                 strokeGlyph(b, ch, o, w, h, t, col);
             o.x += w + gap;
@@ -531,7 +531,7 @@ void BattleDrawer::drawNumbers(TriangleBatch& batch) {
         bool heal;
     };
     std::vector<Num> nums;
-    const float cell = std::max(28.0f, px * 1.6f);
+    const float cell = std::max(48.0f, px * 2.6f);
     std::unordered_map<uint64_t, size_t> byCell;
     for (const game::BattleMark& m : battle_->stats().marks()) {
         const bool heal = m.kind == game::BattleMark::Kind::heal;
@@ -550,13 +550,13 @@ void BattleDrawer::drawNumbers(TriangleBatch& batch) {
         byCell.emplace(key, nums.size());
         nums.push_back({at, m.amount, age, heal});
     }
-    constexpr size_t kMostNumbers = 36;
+    constexpr size_t kMostNumbers = 14;
     if (nums.size() > kMostNumbers) {
         std::nth_element(nums.begin(), nums.begin() + kMostNumbers, nums.end(),
                          [](const Num& a, const Num& b) { return a.amount > b.amount; });
         nums.resize(kMostNumbers);
     }
-    const float h = std::max(9.0f, px * 0.42f);
+    const float h = std::max(11.0f, px * 0.55f);
     for (const Num& n : nums) {
         const float k = n.age / kLife;
         Vec2 at{n.at.x, n.at.y - k * px * 1.1f};

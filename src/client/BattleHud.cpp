@@ -113,7 +113,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
 
     // --- who is winning ------------------------------------------------------------------------
     const int mine = view.alive(true) + view.toDeploy(true), theirs = view.alive(false) + view.toDeploy(false);
-    if (mine + theirs > 0) {
+    if (mine + theirs > 0 && !over) {
         const float bw = W * 0.56f, bh = std::max(8.0f, 11 * unit), bx = (W - bw) / 2,
                     by = enemyBottom + (enemyBottom > 0 ? 22 * unit : 8 * unit);
         const float split = bw * static_cast<float>(mine) / static_cast<float>(mine + theirs);
@@ -168,8 +168,11 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
                 "Lost " + std::to_string(you.lost) + " / " + std::to_string(them.lost),
                 "Killed " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
                 "Most damage " + topKind(true) + " / " + topKind(false)};
-    // The card fills the popup's middle, between its title and its button.
-    const engine::Rect card{pr.x + pr.width * 0.06f, pr.y + pr.height * 0.27f, pr.width * 0.88f, pr.height * 0.45f};
+    // The card sits under the popup, clear of its controls; on a screen with no room there it
+    // covers the top of the screen instead (the banner's place).
+    const float below = H - pr.yMax() - 16 * unit;
+    const float cardH = std::min(std::max(below, pr.y - 16 * unit), 240 * unit);
+    const engine::Rect card{pr.x, below >= pr.y - 16 * unit ? pr.yMax() + 8 * unit : 8 * unit, pr.width, cardH};
     batch.rect(card.x, card.y, card.width, card.height, {28, 32, 40, 245});
     frame(batch, card, 2, view.playerWon() ? kGold : kEnemyRed);
     const float row = card.height / 7.0f;

@@ -24,9 +24,9 @@ Session::Session(const game::GameContent& content, uint64_t seed, int width, int
       prefs_(prefsFile ? engine::PreferencesStore(*prefsFile) : engine::PreferencesStore::inMemory()) {
     world_.setPreferences(&prefs_);
     world_.random().seed(seed);
+    engine::Screen::of(world_).setSize(width, height);
     content.installCatalogue(world_);
     content.registerScenes(world_);
-    engine::Screen::of(world_).setSize(width, height);
 }
 
 Session::~Session() { prefs_.save(); }

@@ -354,18 +354,18 @@ void MenuSceneBuilder::makeInventory(GameObject& screen) {
         auto& inv = card.addComponent<inventoryUnitManager>();
         inv.id = id;
         GameObject& pic = child("Picture", card);
-        place(pic, {0, 0.35f}, {1, 1}, {-10, -6});
+        place(pic, {0, 0.42f}, {1, 1}, {-40, -6});
         addImage(pic, kWhite, engine::Sprite{spec.kind});
         pic.addComponent<engine::Button>().bind(inv, "openPopupInfo");
         GameObject& use = child("Use", card);
-        place(use, {0, 0}, {1, 0.35f}, {-10, -6});
+        place(use, {0, 0}, {1, 0.4f}, {-10, -6});
         GameObject& useButton = child("UseButton", use);
         stretch(useButton);
         addImage(useButton, kButton);
         useButton.addComponent<engine::Button>().bind(inv, "useWarrior");
         GameObject& l = child("Label", useButton);
         stretch(l);
-        addText(l, t("recruit") + " " + std::to_string(Campaign::getUnitPrice(id)), 24);
+        addText(l, t("recruit") + " " + std::to_string(Campaign::getUnitPrice(id)), 22);
     }
 }
 

@@ -56,24 +56,27 @@ public:
     ObjectRef airStrikeBomb;       ///< template
     bool takenByVortex = false;    ///< template
 
+    /// The field list (platform/Fields.h): the kind's content values with their limits, then
+    /// the references a template carries.
     template <class V>
     void fields(V& v) {
-        v("lives", lives);
-        v("belief", belief);
-        v("damage", damage);
-        v("minAttackDistance", minAttackDistance);
+        using engine::Limit;
+        v("spwanTime", spwanTime, Limit::positive(120));           // seconds
+        v("lives", lives, Limit::positive(100000));
+        v("damage", damage, Limit::closed(0, 10000));              // 0 never strikes
+        v("minAttackDistance", minAttackDistance, Limit::positive(20));  // world units
+        v("AttackFreq", AttackFreq, Limit::closed(0, 60));         // seconds
+        v("agentFreq", agentFreq, Limit::positive(10));            // seconds
+        v("belief", belief, Limit::closed(0, 1000));
+        v("freezAmount", freezAmount, Limit::closed(0, 1000));
+        v("electricityFactor", electricityFactor, Limit::positive(100));
+        v("isEvil", isEvil, engine::Content{});
+        v("myColor", myColor, engine::Content{});
         v("currentTarget", currentTarget);
         v("agent", agent);
         v("enemiesParent", enemiesParent);
         v("baseTagObj", baseTagObj);
-        v("freezAmount", freezAmount);
-        v("spwanTime", spwanTime);
         v("deactivateOnDeath", deactivateOnDeath);
-        v("AttackFreq", AttackFreq);
-        v("electricityFactor", electricityFactor);
-        v("isEvil", isEvil);
-        v("myColor", myColor);
-        v("agentFreq", agentFreq);
         v("airStrikeBomb", airStrikeBomb);
         v("takenByVortex", takenByVortex);
     }

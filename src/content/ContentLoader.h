@@ -6,15 +6,15 @@
 // units.json: { "units": [ entry, ... ] }, one entry for each of the 22 kinds exactly once; the
 // file order is the catalogue order. An entry holds exactly these fields:
 //   kind (identifier name), class (Character or a unit class, below), type
-//   (melee|ranged|magic|special|monster), light (bool), lives (>0), damage (>=0), minAttackDistance
-//   (>0), AttackFreq (>=0), agentFreq (>0), spwanTime (>0, seconds), belief (>=0), freezAmount
-//   (>=0), electricityFactor (>0), isEvil (bool), myColor ([r,g,b,a]), speed (>0), stoppingDistance
+//   (melee|ranged|magic|special|monster), light (bool), the content values of Character's field list
+//   (battle/Character.h: spwanTime, lives, damage...; each within the limit written beside it there),
+//   speed (>0), stoppingDistance
 //   (>=0 and below minAttackDistance), radius (>0), height (>= 2 x radius), clips ({name: seconds},
 //   in controller order, one name at least containing "Attack", "Attacking" for a LandMiner),
 //   states ({state: clip} for exactly the eight names of kUnitStateNames), markers (1 to 3
 //   "TeamMarker" children; exactly 3 for the air strike, whose signal lights are children 3 and 4),
-//   and the fields of its class, no others:
-//     GanMan, RifleMan: maxApprochAttack (>=0, below minAttackDistance), gunBlast ({offset: [x,y,z],
+//   and the fields of its class (the values with the limits its own field list gives), no others:
+//     GanMan, RifleMan: maxApprochAttack (below minAttackDistance), gunBlast ({offset: [x,y,z],
 //       color}); GanMan also isRifle, and with isRifle true maxAttackNumber (whole) and rechargeTime.
 //     Artilery, Freezer2, Pitcher, Freezer: maxApprochAttack, Projectile (a hazard of projectiles.json:
 //       an ArtileryProjectile or a smokeBall, a FreezerBall, a ThunderBall, an agonyHole); their

@@ -1,5 +1,8 @@
 #include "content/ContentSpecs.h"
 
+#include "battle/Character.h"
+#include "units/LandMiner.h"
+
 namespace game {
 
 std::string_view UnitSpec::attackClipWord() const { return className == "LandMiner" ? "Attacking" : "Attack"; }
@@ -11,10 +14,12 @@ float UnitSpec::attackClipLength() const {
 }
 
 float UnitSpec::pauseAfterBlow() const {
-    if (className == "LandMiner") return atackFreq2;
+    if (auto* miner = dynamic_cast<const LandMiner*>(values.get())) return miner->atackFreq2;
     if (className == "Kamikazi") return 2.0f;
-    return AttackFreq;
+    return values->AttackFreq;
 }
+
+float UnitSpec::blowCycle() const { return attackClipLength() / 3.0f + pauseAfterBlow() + values->agentFreq; }
 
 const HazardSpec* ProjectileSpecs::findHazard(std::string_view name) const {
     for (const HazardSpec& h : hazards)

@@ -2,6 +2,7 @@
 // The content data as the loader hands it over: one record per unit kind and per battlefield,
 // already checked (see ContentLoader.h for the rules).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "setup/UnitsData.h"
 
 namespace game {
+
+class Character;
 
 /// The muzzle flash a gunman carries as a child: shown only while a shot is fired.
 struct GunBlastSpec {
@@ -27,17 +30,10 @@ struct UnitSpec {
     UnitsData::unitType type = UnitsData::unitType::melee;  ///< broad class, for the campaign generator
     bool light = false;                                     ///< light melee mark of the catalogue
 
-    float lives = 0;              ///< hit points (> 0)
-    float damage = 0;             ///< lives taken by one blow (>= 0; 0 never strikes)
-    float minAttackDistance = 0;  ///< strikes when the target is closer, world units
-    float AttackFreq = 0;         ///< pause after each blow, seconds
-    float agentFreq = 0;          ///< seconds between two decisions
-    float spwanTime = 0;          ///< deployment interval, seconds
-    float belief = 0;             ///< resistance to conversion
-    float freezAmount = 0;        ///< freeze budget
-    float electricityFactor = 1;  ///< divides lightning damage (> 0)
-    bool isEvil = false;          ///< dies with the skull, never bursts
-    engine::Color myColor;        ///< body tint and burst-death colour
+    /// The kind's unit-class component with every content value of its field list read from the
+    /// entry (the template gets a copy): Character's values (lives, damage, spwanTime...) and the
+    /// class's own (maxApprochAttack, isRifle, atackFreq2...).
+    std::shared_ptr<const Character> values;
 
     float speed = 0;             ///< agent top speed, units per second
     float stoppingDistance = 0;  ///< agent halts this far from its target, below minAttackDistance
@@ -48,12 +44,7 @@ struct UnitSpec {
     std::vector<engine::AnimatorState> states;  ///< the eight state names, each onto one of `clips`
     int markers = 1;                            ///< "TeamMarker" children (1 to 3; the air strike has 3)
 
-    // The class's own fields (see ContentLoader.h for which class reads which).
-    float maxApprochAttack = 0;   ///< gunmen and throwers: a target this close or closer is too close, world units
-    bool isRifle = false;         ///< GanMan: automatic rifle with a magazine
-    int32_t maxAttackNumber = 0;  ///< GanMan rifle: shots before a recharge, less one
-    float rechargeTime = 0;       ///< GanMan rifle: the recharge pause, seconds
-    float atackFreq2 = 0;         ///< LandMiner: pause after each blow, seconds (its AttackFreq spaces the mines)
+    // What the class's references are made from (see ContentLoader.h for which class reads which).
     std::string hazard;           ///< the projectiles.json template the class puts on the field; "" for none
     std::optional<GunBlastSpec> gunBlast;  ///< gunmen: the muzzle flash child
 
@@ -64,7 +55,7 @@ struct UnitSpec {
     /// The pause after a melee blow: atackFreq2 for a LandMiner, 2 s for a Kamikazi, else AttackFreq.
     float pauseAfterBlow() const;
     /// Seconds from one decision to the next while striking in melee: attack clip / 3 + pause + agentFreq.
-    float blowCycle() const { return attackClipLength() / 3.0f + pauseAfterBlow() + agentFreq; }
+    float blowCycle() const;
 };
 
 /// A box on a battlefield, standing on the ground.

@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string number(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
 // Parses while watching every object's keys: nlohmann keeps one of two equal keys silently.
 Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) {
     struct Open {
@@ -86,10 +80,6 @@ Json readJsonFile(const fs::path& file) {
     if (read.status == engine::FileRead::Status::absent) failFile(name, "file is missing");
     if (read.status != engine::FileRead::Status::ok) failFile(name, "file " + read.problem);
     return parseRefusingDuplicates(read.bytes, name);
-}
-
-std::string Range::describe() const {
-    return (minExclusive ? "above " + number(min) + " and at most " : "from " + number(min) + " to ") + number(max);
 }
 
 FieldReader::FieldReader(std::string file, std::string entry, const Json& object)

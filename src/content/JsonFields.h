@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/ContentError.h"
+#include "platform/Fields.h"
 #include "platform/Math.h"
 
 namespace game::content {
@@ -27,20 +28,8 @@ inline constexpr size_t kMaxContentFileBytes = size_t{16} << 20;
 /// included), nests deeper than engine::kMaxJsonDepth, or repeats a key inside one object.
 Json readJsonFile(const std::filesystem::path& file);
 
-/// Allowed values of a number field.
-struct Range {
-    double min = 0;
-    double max = 0;
-    bool minExclusive = false;  ///< the value must be above `min` rather than at least `min`
-
-    /// [lo, hi].
-    static Range closed(double lo, double hi) { return {lo, hi, false}; }
-    /// (0, hi]: a positive value.
-    static Range positive(double hi) { return {0, hi, true}; }
-    bool contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
-    /// "from 0 to 10" or "above 0 and at most 10".
-    std::string describe() const;
-};
+/// Allowed values of a number field (the limits written beside each field, platform/Fields.h).
+using Range = engine::Limit;
 
 /// Checked access to the fields of one JSON object (an entry of a list, or a nested object).
 class FieldReader {

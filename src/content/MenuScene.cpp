@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/Character.h"
 #include "content/BattleScene.h"
 #include "content/GameContent.h"
 #include "content/UiBuild.h"
@@ -439,10 +440,10 @@ void MenuSceneBuilder::makeInfoPopups() {
         addImage(pic, kWhite, engine::Sprite{spec.kind}, false);
         const std::pair<std::string, std::string> rows[] = {
             {t("price"), std::to_string(Campaign::getUnitPrice(id))},
-            {t("lives"), formatNumber(spec.lives)},
-            {t("damage"), formatNumber(spec.damage)},
+            {t("lives"), formatNumber(spec.values->lives)},
+            {t("damage"), formatNumber(spec.values->damage)},
             {t("speed"), formatNumber(spec.speed)},
-            {t("reach"), formatNumber(spec.minAttackDistance)},
+            {t("reach"), formatNumber(spec.values->minAttackDistance)},
         };
         float top = 290;
         for (const auto& [label, value] : rows) {
@@ -453,7 +454,7 @@ void MenuSceneBuilder::makeInfoPopups() {
         }
         GameObject& deploy = child("Row", figures);
         place(deploy, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
-        addText(deploy, text_.format("deploy_time", {formatNumber(spec.spwanTime)}), 40, kDark);
+        addText(deploy, text_.format("deploy_time", {formatNumber(spec.values->spwanTime)}), 40, kDark);
 
         GameObject& about = child("About", pages);
         place(about, {0, 0}, {1, 1}, {0, 0}, {slider.kPageWidth, 0});

@@ -51,19 +51,18 @@ engine::Renderer& addRenderer(GameObject& g, const std::string& mesh, const std:
     return r;
 }
 
-void setCharacter(Character& c, const UnitSpec& u) {
-    c.lives = u.lives;
-    c.belief = u.belief;
-    c.damage = u.damage;
-    c.minAttackDistance = u.minAttackDistance;
-    c.freezAmount = u.freezAmount;
-    c.spwanTime = u.spwanTime;
-    c.AttackFreq = u.AttackFreq;
-    c.electricityFactor = u.electricityFactor;
-    c.isEvil = u.isEvil;
-    c.myColor = u.myColor;
-    c.agentFreq = u.agentFreq;
-    c.id = u.id;
+// Points the object reference `name` of a component's field list at `target`.
+void setObjectField(engine::Component& c, std::string_view name, const GameObject* target) {
+    struct Set : engine::FieldVisitor {
+        std::string_view name;
+        const GameObject* target;
+        void object(std::string_view n, engine::ObjectRef& v) override {
+            if (n == name) v = target;
+        }
+    } set;
+    set.name = name;
+    set.target = target;
+    c.visitFields(set);
 }
 
 void addBody(GameObject& t, const UnitSpec& u) {
@@ -79,7 +78,7 @@ void addBody(GameObject& t, const UnitSpec& u) {
     capsule.radius = u.radius;
     capsule.height = u.height;
     capsule.center = {0, u.height * 0.5f, 0};
-    addRenderer(t, u.kind, u.kind, u.myColor);
+    addRenderer(t, u.kind, u.kind, u.values->myColor);
 }
 
 // Marker 0 floats over the head, the others sit on the shoulders.
@@ -199,15 +198,15 @@ TemplateIndex buildProjectileTemplates(engine::World& w, const ProjectileSpecs& 
 GameObject& buildUnitTemplate(engine::World& w, const UnitSpec& u, const TemplateIndex& hazards) {
     const UnitClassRule* rule = findUnitClass(u.className);
     if (!rule) throw ContentError(u.kind + ": class " + u.className + " names no unit class");
+    if (!u.values || u.values->typeName() != rule->name)
+        throw ContentError(u.kind + ": its values are not those of the class " + u.className);
     GameObject& t = w.createObject(u.kind);
-    Character& c = rule->add(t);
-    setCharacter(c, u);
+    engine::Component& c = t.addComponentCopy(*u.values);  // the kind's values, as loaded
     addBody(t, u);
     addMarkers(w, t, u);
-    UnitClassParts parts{hazardFor(u, hazards), nullptr};
-    if (rule->gun && u.gunBlast) parts.gunBlast = &addGunBlast(w, t, *u.gunBlast);
+    if (!rule->hazardField.empty()) setObjectField(c, rule->hazardField, hazardFor(u, hazards));
+    if (rule->gun && u.gunBlast) setObjectField(c, "gunBlast", &addGunBlast(w, t, *u.gunBlast));
     if (u.id == unitIdentification::airstrike) addSignalLights(w, t, u);
-    rule->configure(c, u, parts);
     return t;
 }
 

@@ -22,8 +22,8 @@ using engine::GameObject;
 namespace {
 
 template <class K>
-Character& addUnit(GameObject& t) {
-    return t.addComponent<K>();
+std::unique_ptr<Character> makeUnit() {
+    return std::make_unique<K>();
 }
 
 template <class H>
@@ -31,61 +31,21 @@ Hazard& addHazard(GameObject& t) {
     return t.addComponent<H>();
 }
 
-void noFields(Character&, const UnitSpec&, const UnitClassParts&) {}
-
-// Only the air strike names a bomb; every other common unit keeps none.
-void configureCharacter(Character& c, const UnitSpec&, const UnitClassParts& p) { c.airStrikeBomb = p.hazard; }
-
-void configureGanMan(Character& c, const UnitSpec& u, const UnitClassParts& p) {
-    auto& g = static_cast<GanMan&>(c);
-    g.maxApprochAttack = u.maxApprochAttack;
-    g.isRifle = u.isRifle;
-    g.maxAttackNumber = u.maxAttackNumber;
-    g.rechargeTime = u.rechargeTime;
-    g.gunBlast = p.gunBlast;
-}
-
-void configureRifleMan(Character& c, const UnitSpec& u, const UnitClassParts& p) {
-    auto& r = static_cast<RifleMan&>(c);
-    r.maxApprochAttack = u.maxApprochAttack;
-    r.gunBlast = p.gunBlast;
-}
-
-void configureThrower(Character& c, const UnitSpec& u, const UnitClassParts& p) {
-    auto& t = static_cast<Thrower&>(c);
-    t.maxApprochAttack = u.maxApprochAttack;
-    t.Projectile = p.hazard;
-}
-
-void configureKamikazi(Character& c, const UnitSpec&, const UnitClassParts& p) {
-    static_cast<Kamikazi&>(c).bomb = p.hazard;
-}
-
-void configureLandMiner(Character& c, const UnitSpec& u, const UnitClassParts& p) {
-    auto& m = static_cast<LandMiner&>(c);
-    m.atackFreq2 = u.atackFreq2;
-    m.Mine = p.hazard;
-}
-
-void configureVortex(Character& c, const UnitSpec&, const UnitClassParts& p) {
-    static_cast<Vortex&>(c).vortexHole = p.hazard;
-}
-
 // clang-format off
 const UnitClassRule kUnitClasses[] = {
-    // name       template field   accepted hazard classes                band   gun    own damage
-    {"Character", "airStrikeBomb", {"ArtileryProjectile", ""},             false, false, true,  &addUnit<Character>,   &configureCharacter},
-    {"GanMan",    "",              {},                                     true,  true,  true,  &addUnit<GanMan>,      &configureGanMan},
-    {"RifleMan",  "",              {},                                     true,  true,  true,  &addUnit<RifleMan>,    &configureRifleMan},
-    {"Hammer",    "",              {},                                     false, false, true,  &addUnit<Hammer>,      &noFields},
-    {"Artilery",  "Projectile",    {"ArtileryProjectile", "smokeBall"},    true,  false, false, &addUnit<Artilery>,    &configureThrower},
-    {"Freezer2",  "Projectile",    {"FreezerBall", ""},                    true,  false, false, &addUnit<Freezer2>,    &configureThrower},
-    {"Pitcher",   "Projectile",    {"ThunderBall", ""},                    true,  false, false, &addUnit<Pitcher>,     &configureThrower},
-    {"Freezer",   "Projectile",    {"agonyHole", ""},                      true,  false, false, &addUnit<Freezer>,     &configureThrower},
-    {"Mage",      "",              {},                                     false, false, true,  &addUnit<Mage>,        &noFields},
-    {"Vortex",    "vortexHole",    {"VortexHole", ""},                     false, false, false, &addUnit<Vortex>,      &configureVortex},
-    {"Kamikazi",  "bomb",          {"ArtileryProjectile", ""},             false, false, true,  &addUnit<Kamikazi>,    &configureKamikazi},
-    {"LandMiner", "Mine",          {"LandMine", ""},                       false, false, true,  &addUnit<LandMiner>,   &configureLandMiner},
+    // name       template field   accepted hazard classes                band   gun    own damage  made by
+    {"Character", "airStrikeBomb", {"ArtileryProjectile", ""},             false, false, true,  &makeUnit<Character>},
+    {"GanMan",    "",              {},                                     true,  true,  true,  &makeUnit<GanMan>},
+    {"RifleMan",  "",              {},                                     true,  true,  true,  &makeUnit<RifleMan>},
+    {"Hammer",    "",              {},                                     false, false, true,  &makeUnit<Hammer>},
+    {"Artilery",  "Projectile",    {"ArtileryProjectile", "smokeBall"},    true,  false, false, &makeUnit<Artilery>},
+    {"Freezer2",  "Projectile",    {"FreezerBall", ""},                    true,  false, false, &makeUnit<Freezer2>},
+    {"Pitcher",   "Projectile",    {"ThunderBall", ""},                    true,  false, false, &makeUnit<Pitcher>},
+    {"Freezer",   "Projectile",    {"agonyHole", ""},                      true,  false, false, &makeUnit<Freezer>},
+    {"Mage",      "",              {},                                     false, false, true,  &makeUnit<Mage>},
+    {"Vortex",    "vortexHole",    {"VortexHole", ""},                     false, false, false, &makeUnit<Vortex>},
+    {"Kamikazi",  "bomb",          {"ArtileryProjectile", ""},             false, false, true,  &makeUnit<Kamikazi>},
+    {"LandMiner", "Mine",          {"LandMine", ""},                       false, false, true,  &makeUnit<LandMiner>},
 };
 // clang-format on
 

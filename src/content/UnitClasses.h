@@ -4,6 +4,7 @@
 // classes of projectiles.json.
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,12 +17,6 @@ namespace game {
 class Character;
 class Hazard;
 
-/// What a unit template's class component is handed besides the kind's own values.
-struct UnitClassParts {
-    const engine::GameObject* hazard = nullptr;    ///< the template the class puts on the field, or nullptr
-    const engine::GameObject* gunBlast = nullptr;  ///< the muzzle-flash child of the template, or nullptr
-};
-
 /// One unit class: what its units.json entry holds and how its component is made.
 struct UnitClassRule {
     std::string_view name;         ///< as units.json spells it and typeName() reports it
@@ -30,10 +25,8 @@ struct UnitClassRule {
     bool band = false;                              ///< reads maxApprochAttack (gunmen and throwers)
     bool gun = false;                               ///< carries a gunBlast child
     bool ownDamage = true;  ///< strikes with its own damage (false: its hazard carries the damage)
-    /// Adds the class's component to a template object.
-    Character& (*add)(engine::GameObject& t) = nullptr;
-    /// Sets the class's own fields from the kind's entry and its parts.
-    void (*configure)(Character& c, const UnitSpec& u, const UnitClassParts& parts) = nullptr;
+    /// A fresh component of the class, not attached (the loader fills its field list's values).
+    std::unique_ptr<Character> (*make)() = nullptr;
 
     /// Whether the template field accepts a hazard of class `hazardClass`.
     bool accepts(std::string_view hazardClass) const;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "battle/Character.h"
 #include "content/ContentLoader.h"
 #include "content/JsonFields.h"
 #include "content/UnitClasses.h"
@@ -74,20 +75,69 @@ const std::vector<std::string_view> kClassFields = {
     "maxApprochAttack", "gunBlast", "isRifle", "maxAttackNumber", "rechargeTime", "atackFreq2",
     "Projectile",       "bomb",     "Mine",    "vortexHole",      "airStrikeBomb"};
 
+bool isClassField(std::string_view field) {
+    for (std::string_view f : kClassFields)
+        if (f == field) return true;
+    return false;
+}
+
 // Whether the kind's class reads `field` (given the entry's isRifle).
-bool reads(const UnitClassRule& c, const UnitSpec& u, std::string_view field) {
+bool reads(const UnitClassRule& c, unitIdentification id, bool isRifle, std::string_view field) {
     if (field == "maxApprochAttack") return c.band;
     if (field == "gunBlast") return c.gun;
     if (field == "isRifle") return c.name == "GanMan";
-    if (field == "maxAttackNumber" || field == "rechargeTime") return c.name == "GanMan" && u.isRifle;
+    if (field == "maxAttackNumber" || field == "rechargeTime") return c.name == "GanMan" && isRifle;
     if (field == "atackFreq2") return c.name == "LandMiner";
     if (c.hazardField.empty() || field != c.hazardField) return false;
-    return c.name != "Character" || u.id == unitIdentification::airstrike;
+    return c.name != "Character" || id == unitIdentification::airstrike;
 }
 
-void refuseUnreadFields(const FieldReader& r, const UnitClassRule& c, const UnitSpec& u) {
+// Reads every content value of the class's field list from the entry, each within the limit
+// written beside its field; the class's own fields only where the class reads them.
+class ReadValues : public engine::FieldVisitor {
+public:
+    ReadValues(const FieldReader& r, const UnitClassRule& c, unitIdentification id) : r_(r), c_(c), id_(id) {}
+    bool isRifle = false;
+
+    void number(std::string_view name, float& v, const engine::Limit& limit) override {
+        if (wanted(name)) v = r_.number(name, limit);
+    }
+    void integer(std::string_view name, int32_t& v, const engine::Limit& limit) override {
+        if (wanted(name)) v = r_.integer(name, static_cast<int>(limit.min), static_cast<int>(limit.max));
+    }
+    void flag(std::string_view name, bool& v) override {
+        if (!wanted(name)) return;
+        v = r_.boolean(name);
+        if (name == "isRifle") isRifle = v;
+    }
+    void color(std::string_view name, engine::Color& v) override {
+        if (wanted(name)) v = r_.color(name);
+    }
+
+private:
+    bool wanted(std::string_view name) const { return !isClassField(name) || reads(c_, id_, isRifle, name); }
+    const FieldReader& r_;
+    const UnitClassRule& c_;
+    unitIdentification id_;
+};
+
+// The value of the number field `name` in `c`'s field list (0 when it has none).
+float numberField(const Character& c, std::string_view name) {
+    struct Find : engine::FieldVisitor {
+        std::string_view name;
+        float found = 0;
+        void number(std::string_view n, float& v, const engine::Limit&) override {
+            if (n == name) found = v;
+        }
+    } find;
+    find.name = name;
+    const_cast<Character&>(c).visitFields(find);
+    return find.found;
+}
+
+void refuseUnreadFields(const FieldReader& r, const UnitClassRule& c, const UnitSpec& u, bool isRifle) {
     for (std::string_view f : kClassFields) {
-        if (!r.has(f) || reads(c, u, f)) continue;
+        if (!r.has(f) || reads(c, u.id, isRifle, f)) continue;
         if (f == "maxAttackNumber" || f == "rechargeTime")
             r.fail(f, "belongs to a rifle's magazine: only a GanMan with isRifle true reads it");
         if (f == "airStrikeBomb" && c.name == "Character") r.fail(f, "is read only for the air strike");
@@ -112,24 +162,17 @@ void readHazardRef(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, co
                           std::string(c.name) + " takes " + c.acceptedText());
 }
 
-void readClassFields(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, const ProjectileSpecs& p) {
-    if (!c.ownDamage && u.damage != 0)
+// The rules between values, and the references the class makes from other content.
+void checkClassFields(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, const Character& values,
+                      bool isRifle, const ProjectileSpecs& p) {
+    if (!c.ownDamage && values.damage != 0)
         r.fail("damage", "must be 0 for the class " + std::string(c.name) + " (found " +
                              content::shown(r.require("damage")) + "): what it puts on the field carries the damage");
-    if (c.name == "GanMan") u.isRifle = r.boolean("isRifle");
-    refuseUnreadFields(r, c, u);
-    if (c.band) {
-        u.maxApprochAttack = r.number("maxApprochAttack", Range::closed(0, 20));
-        if (u.maxApprochAttack >= u.minAttackDistance)
-            r.fail("maxApprochAttack", "must be below minAttackDistance, or every target is too close to strike");
-    }
+    refuseUnreadFields(r, c, u, isRifle);
+    if (c.band && numberField(values, "maxApprochAttack") >= values.minAttackDistance)
+        r.fail("maxApprochAttack", "must be below minAttackDistance, or every target is too close to strike");
     if (c.gun) u.gunBlast = readGunBlast(r);
-    if (u.isRifle) {
-        u.maxAttackNumber = r.integer("maxAttackNumber", 0, 1000);
-        u.rechargeTime = r.number("rechargeTime", Range::closed(0, 60));
-    }
-    if (c.name == "LandMiner") u.atackFreq2 = r.number("atackFreq2", Range::closed(0, 60));
-    if (reads(c, u, c.hazardField)) readHazardRef(r, c, u, p);
+    if (reads(c, u.id, isRifle, c.hazardField)) readHazardRef(r, c, u, p);
 }
 
 // The blow is timed by the first clip holding the class's word; a LandMiner looks for "Attacking".
@@ -177,24 +220,10 @@ std::vector<engine::AnimatorState> readStates(const FieldReader& r, std::vector<
     return out;
 }
 
-void readFighting(const FieldReader& r, UnitSpec& u) {
-    u.lives = r.number("lives", Range::positive(100000));
-    u.damage = r.number("damage", Range::closed(0, 10000));
-    u.minAttackDistance = r.number("minAttackDistance", Range::positive(20));
-    u.AttackFreq = r.number("AttackFreq", Range::closed(0, 60));
-    u.agentFreq = r.number("agentFreq", Range::positive(10));
-    u.spwanTime = r.number("spwanTime", Range::positive(120));
-    u.belief = r.number("belief", Range::closed(0, 1000));
-    u.freezAmount = r.number("freezAmount", Range::closed(0, 1000));
-    u.electricityFactor = r.number("electricityFactor", Range::positive(100));
-    u.isEvil = r.boolean("isEvil");
-    u.myColor = r.color("myColor");
-}
-
-void readBody(const FieldReader& r, UnitSpec& u) {
+void readBody(const FieldReader& r, UnitSpec& u, const Character& values) {
     u.speed = r.number("speed", Range::positive(20));
     u.stoppingDistance = r.number("stoppingDistance", Range::closed(0, 20));
-    if (u.stoppingDistance >= u.minAttackDistance)
+    if (u.stoppingDistance >= values.minAttackDistance)
         r.fail("stoppingDistance", "must be below minAttackDistance (found " +
                                        content::shown(r.require("stoppingDistance")) + " against " +
                                        content::shown(r.require("minAttackDistance")) +
@@ -216,36 +245,28 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const Pr
     if (!UnitsData::kindFromName(u.kind, u.id))
         first.fail("kind", "names no unit kind (found " + inQuotes(u.kind) + ")");
     FieldReader r(file, at + " (" + u.kind + ")", entry);
-    std::vector<std::string_view> known = {"kind",
-                                           "class",
-                                           "type",
-                                           "light",
-                                           "lives",
-                                           "damage",
-                                           "minAttackDistance",
-                                           "AttackFreq",
-                                           "agentFreq",
-                                           "spwanTime",
-                                           "belief",
-                                           "freezAmount",
-                                           "electricityFactor",
-                                           "isEvil",
-                                           "myColor",
-                                           "speed",
-                                           "stoppingDistance",
-                                           "radius",
-                                           "height",
-                                           "clips",
-                                           "states",
-                                           "markers"};
+    std::vector<std::string_view> known = {"kind",   "class",  "type",  "light", "speed", "stoppingDistance",
+                                           "radius", "height", "clips", "states", "markers"};
     known.insert(known.end(), kClassFields.begin(), kClassFields.end());
+    struct Names : engine::FieldVisitor {  // Character's content values, as its field list names them
+        std::vector<std::string_view>* out;
+        void number(std::string_view n, float&, const engine::Limit&) override { out->push_back(n); }
+        void flag(std::string_view n, bool&) override { out->push_back(n); }
+        void color(std::string_view n, engine::Color&) override { out->push_back(n); }
+    } names;
+    names.out = &known;
+    Character().visitFields(names);
     r.onlyFields(known);
     const UnitClassRule& c = readClass(r, u);
     u.type = readType(r);
     u.light = r.boolean("light");
-    readFighting(r, u);
-    readBody(r, u);
-    readClassFields(r, c, u, projectiles);
+    std::shared_ptr<Character> values = c.make();
+    values->id = u.id;
+    ReadValues read(r, c, u.id);
+    values->visitFields(read);
+    readBody(r, u, *values);
+    checkClassFields(r, c, u, *values, read.isRifle, projectiles);
+    u.values = std::move(values);
     u.clips = readClips(r);
     checkAttackClip(r, u);
     u.states = readStates(r, u.clips);

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 
@@ -55,6 +56,8 @@ public:
     }
     template <class T>
     void operator()(std::string_view, T&) const {}  // plain values are copied as they are
+    template <class T, class L>
+    void operator()(std::string_view, T&, const L&) const {}  // so are content values
 
 private:
     const std::map<RefKey, RefKey>* map_;
@@ -132,6 +135,8 @@ public:
     virtual std::unique_ptr<Component> cloneComponent() const = 0;
     /// Points references into a cloned template at the clone's objects.
     virtual void remapRefs(const RefRemapper&) {}
+    /// Walks the class's field list (platform/Fields.h).
+    virtual void visitFields(FieldVisitor&) {}
     /// Class name for messages and debugging.
     virtual const std::string& typeName() const = 0;
 
@@ -224,6 +229,9 @@ public:
     }
     void remapRefs(const RefRemapper& r) override {
         if constexpr (HasFields<Self>) static_cast<Self*>(this)->fields(const_cast<RefRemapper&>(r));
+    }
+    void visitFields(FieldVisitor& v) override {
+        if constexpr (HasFields<Self>) static_cast<Self*>(this)->fields(v);
     }
     const std::string& typeName() const override {
         static const std::string name = demangledName(typeid(Self).name());

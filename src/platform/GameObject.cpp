@@ -7,6 +7,13 @@
 
 namespace engine {
 
+Component& GameObject::addComponentCopy(const Component& prototype) {
+    auto c = prototype.cloneComponent();
+    Component& ref = *c;
+    attach(std::move(c));
+    return ref;
+}
+
 void GameObject::setTag(std::string t) {
     if (t == tag_) return;
     World& w = world();

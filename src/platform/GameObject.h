@@ -112,6 +112,8 @@ public:
         attach(std::move(c));
         return ref;
     }
+    /// Adds a copy of `prototype` (its values, as cloning copies them; not attached anywhere).
+    Component& addComponentCopy(const Component& prototype);
     /// First component that is a T, or nullptr.
     template <class T>
     T* getComponent() const {

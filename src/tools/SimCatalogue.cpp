@@ -33,17 +33,16 @@ void printCatalogue(const GameContent& content, std::ostream& out) {
         e["class"] = c ? c->typeName() : "none";
         e["price"] = Campaign::getUnitPrice(d.id);
         if (c) {
-            e["spwanTime"] = c->spwanTime;
-            e["lives"] = c->lives;
-            e["damage"] = c->damage;
-            e["minAttackDistance"] = c->minAttackDistance;
-            e["AttackFreq"] = c->AttackFreq;
-            e["agentFreq"] = c->agentFreq;
-            e["belief"] = c->belief;
-            e["freezAmount"] = c->freezAmount;
-            e["electricityFactor"] = c->electricityFactor;
-            e["isEvil"] = c->isEvil;
-            e["myColor"] = {c->myColor.r, c->myColor.g, c->myColor.b, c->myColor.a};
+            // Every content value of the class's field list, in its order.
+            struct Print : engine::FieldVisitor {
+                json* e;
+                void number(std::string_view n, float& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
+                void integer(std::string_view n, int32_t& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
+                void flag(std::string_view n, bool& v) override { (*e)[std::string(n)] = v; }
+                void color(std::string_view n, engine::Color& v) override { (*e)[std::string(n)] = {v.r, v.g, v.b, v.a}; }
+            } print;
+            print.e = &e;
+            const_cast<Character*>(c)->visitFields(print);
         }
         if (agent) {
             e["speed"] = agent->speed();

@@ -17,11 +17,11 @@ public:
     template <class V>
     void fields(V& v) {
         Character::fields(v);
-        v("maxApprochAttack", maxApprochAttack);
+        v("maxApprochAttack", maxApprochAttack, engine::Limit::closed(0, 20));  // below minAttackDistance
         v("gunBlast", gunBlast);
-        v("isRifle", isRifle);
-        v("maxAttackNumber", maxAttackNumber);
-        v("rechargeTime", rechargeTime);
+        v("isRifle", isRifle, engine::Content{});
+        v("maxAttackNumber", maxAttackNumber, engine::Limit::closed(0, 1000));  // rifle: whole shots
+        v("rechargeTime", rechargeTime, engine::Limit::closed(0, 60));          // rifle: seconds
     }
 
     void damageEnemy() override;

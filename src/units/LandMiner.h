@@ -16,7 +16,7 @@ public:
     template <class V>
     void fields(V& v) {
         Character::fields(v);
-        v("atackFreq2", atackFreq2);
+        v("atackFreq2", atackFreq2, engine::Limit::closed(0, 60));  // seconds
         v("Mine", Mine);
     }
 

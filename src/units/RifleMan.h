@@ -14,7 +14,7 @@ public:
     template <class V>
     void fields(V& v) {
         Character::fields(v);
-        v("maxApprochAttack", maxApprochAttack);
+        v("maxApprochAttack", maxApprochAttack, engine::Limit::closed(0, 20));  // below minAttackDistance
         v("gunBlast", gunBlast);
         v("animObj", animObj);
     }

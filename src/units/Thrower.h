@@ -14,7 +14,7 @@ public:
     void fields(V& v) {
         Character::fields(v);
         v("Projectile", Projectile);
-        v("maxApprochAttack", maxApprochAttack);
+        v("maxApprochAttack", maxApprochAttack, engine::Limit::closed(0, 20));  // below minAttackDistance
     }
 
     /// Delivers one projectile to `EnemyPos`.

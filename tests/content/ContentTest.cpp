@@ -99,28 +99,28 @@ TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
         EXPECT_EQ(u.type, kTypes[i]);
         EXPECT_EQ(u.light, i <= 2);
         EXPECT_EQ(u.className, kClasses[i]);
-        EXPECT_EQ(u.isEvil, u.id == unitIdentification::skeleton);
+        EXPECT_EQ(u.values->isEvil, u.id == unitIdentification::skeleton);
         if (u.type == T::ranged) {
-            EXPECT_GE(u.minAttackDistance, 6.0f);
-            EXPECT_LE(u.minAttackDistance, 9.0f);
+            EXPECT_GE(u.values->minAttackDistance, 6.0f);
+            EXPECT_LE(u.values->minAttackDistance, 9.0f);
         }
         if (u.type == T::melee) {
-            EXPECT_GE(u.minAttackDistance, 1.2f);
-            EXPECT_LE(u.minAttackDistance, 1.6f);
+            EXPECT_GE(u.values->minAttackDistance, 1.2f);
+            EXPECT_LE(u.values->minAttackDistance, 1.6f);
         }
-        EXPECT_GE(u.spwanTime, 1.5f);
-        EXPECT_LE(u.spwanTime, 5.0f);
+        EXPECT_GE(u.values->spwanTime, 1.5f);
+        EXPECT_LE(u.values->spwanTime, 5.0f);
         EXPECT_GT(u.blowCycle(), 1.0f);
-        dearestSpawn = std::max(dearestSpawn, u.spwanTime);
+        dearestSpawn = std::max(dearestSpawn, u.values->spwanTime);
     }
     // A dearer kind never deploys faster than a cheaper one.
     for (const auto& a : units)
         for (const auto& b : units) {
             if (game::Campaign::getUnitPrice(a.id) < game::Campaign::getUnitPrice(b.id)) {
-                EXPECT_LE(a.spwanTime, b.spwanTime) << a.kind << " vs " << b.kind;
+                EXPECT_LE(a.values->spwanTime, b.values->spwanTime) << a.kind << " vs " << b.kind;
             }
         }
-    EXPECT_FLOAT_EQ(shippedContent().unit(unitIdentification::karate).spwanTime, 1.5f);
+    EXPECT_FLOAT_EQ(shippedContent().unit(unitIdentification::karate).values->spwanTime, 1.5f);
     EXPECT_FLOAT_EQ(dearestSpawn, 5.0f);
 }
 
@@ -387,9 +387,9 @@ TEST(ContentTest, UnitTemplatesCarryTheirKindsValuesAndParts) {
         const game::Character* c = game::Character::of(&t);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->id, u.id);
-        EXPECT_FLOAT_EQ(c->lives, u.lives);
-        EXPECT_FLOAT_EQ(c->spwanTime, u.spwanTime);
-        EXPECT_FLOAT_EQ(c->minAttackDistance, u.minAttackDistance);
+        EXPECT_FLOAT_EQ(c->lives, u.values->lives);
+        EXPECT_FLOAT_EQ(c->spwanTime, u.values->spwanTime);
+        EXPECT_FLOAT_EQ(c->minAttackDistance, u.values->minAttackDistance);
         const auto* agent = t.getComponent<engine::NavAgent>();
         ASSERT_NE(agent, nullptr);
         EXPECT_FLOAT_EQ(agent->speed(), u.speed);
@@ -470,7 +470,7 @@ TEST(ContentTest, KindTemplatesCarryTheirClassAndWhatItPutsOnTheField) {
     EXPECT_NE(kamikazi.bomb->getComponent<game::ArtileryProjectile>(), nullptr);
     const engine::GameObject& minerT = content.unitTemplate(K::landmine);
     const auto& miner = static_cast<const game::LandMiner&>(*game::Character::of(&minerT));
-    EXPECT_FLOAT_EQ(miner.atackFreq2, content.unit(K::landmine).atackFreq2);
+    EXPECT_FLOAT_EQ(miner.atackFreq2, static_cast<const game::LandMiner&>(*content.unit(K::landmine).values).atackFreq2);
     EXPECT_NE(minerT.getComponent<engine::Animator>()->findClipContaining("Attacking"), nullptr);
     ASSERT_NE(miner.Mine.get(), nullptr);
     const auto* mine = miner.Mine->getComponent<game::LandMine>();
@@ -543,7 +543,7 @@ TEST(ContentTest, HazardTemplatesHaveTheirVolumesLooksAndTimers) {
     const auto* gas = thrown(content, K::gas)->getComponent<game::smokeBall>();
     EXPECT_EQ(gas->Explosion->getComponent<engine::OneShotEffect>(), nullptr);
     EXPECT_LE(gas->damage * (gas->destroyAfter - gas->enableTriggerTime) / engine::Time::fixedDeltaTime,
-              content.unit(K::karate).lives);  // a full stay in one cloud never kills the lightest unit outright
+              content.unit(K::karate).values->lives);  // a full stay in one cloud never kills the lightest unit outright
 }
 
 TEST(ContentTest, ClonedKindsPointAtTheirOwnPartsAndAtSharedTemplates) {
@@ -573,6 +573,7 @@ TEST(ContentTest, EveryClassOfTheTableBuildsItsOwnComponent) {
         SCOPED_TRACE(std::string(rule.name));
         game::UnitSpec u = content.unit(K::hunter);  // has a muzzle flash for the gunmen
         u.className = std::string(rule.name);
+        u.values = rule.make();
         u.hazard.clear();
         for (const game::HazardSpec& h : content.projectiles().hazards)
             if (u.hazard.empty() && rule.accepts(h.className)) u.hazard = h.name;

@@ -9,6 +9,7 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "setup/selectedUnitsDetails.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
@@ -78,6 +79,40 @@ void Session::launch(const game::LaunchOptions& o, uint64_t seed) {
             b->onClickHook = [this, k] {
                 if (!replaying_) recording_.presses.push_back({frames_, static_cast<int>(k)});
             };
+    makeSpeedControl();
+}
+
+void Session::makeSpeedControl() {
+    // The game speed control in the battle's HUD: each press picks the next speed, 4x wraps to 0.5x.
+    engine::GameObject* canvas = world_.find("Canvas");
+    if (!canvas) return;
+    engine::GameObject& g = world_.createObject("SpeedControl", canvas);
+    auto& rt = g.addComponent<engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0.5f};
+    rt.sizeDelta = {132, 72};
+    rt.anchoredPosition = {-16, 0};
+    g.addComponent<engine::Image>().color = {0.08f, 0.08f, 0.12f, 0.7f};
+    g.addComponent<engine::Button>().onClickHook = [this] {
+        clock_.speed() >= BattleClock::kSpeeds.back() ? clock_.setSpeed(BattleClock::kSpeeds.front()) : clock_.faster();
+        showSpeed();
+    };
+    engine::GameObject& label = world_.createObject("Label", &g);
+    auto& lr = label.addComponent<engine::RectTransform>();
+    lr.anchorMin = {0, 0};
+    lr.anchorMax = {1, 1};
+    auto& text = label.addComponent<engine::Text>();
+    text.fontSize = 36;
+    text.color = engine::Color::white();
+    text.raycastTarget = false;
+    speedText_ = &text;
+    showSpeed();
+}
+
+void Session::showSpeed() {
+    engine::Text* text = speedText_.get();
+    if (!text) return;
+    const double v = clock_.speed();
+    text->text = v == 0.5 ? "0.5x" : std::to_string(static_cast<int>(v)) + "x";
 }
 
 void Session::startBattle(const game::LaunchOptions& o) {
@@ -125,6 +160,7 @@ void Session::step() {
 
 int Session::advance(double realSeconds) {
     if (world_.activeSceneName() != "Game") clock_.reset();  // the menus run at 1x
+    showSpeed();  // keys change the speed too
     const int steps = clock_.advance(realSeconds);
     for (int i = 0; i < steps; ++i) step();
     return steps;

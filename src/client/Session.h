@@ -14,6 +14,7 @@
 #include "platform/PreferencesStore.h"
 #include "setup/BattleRecording.h"
 #include "platform/World.h"
+#include "platform/ui/UiElements.h"
 #include "setup/Launch.h"
 
 namespace game {
@@ -82,6 +83,9 @@ private:
     int battles_ = 0;
 
     void launch(const game::LaunchOptions& o, uint64_t seed);
+    void makeSpeedControl();
+    void showSpeed();
+    engine::Ref<engine::Text> speedText_;
     void battleEnded();
     BattleClock clock_;
     game::BattleRecording recording_;

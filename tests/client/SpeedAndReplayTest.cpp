@@ -101,6 +101,15 @@ TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
     for (int i = 0; i < 60; ++i) s.advance(1.0 / 60);
     EXPECT_NEAR(s.world().time().time, halted + 4.0, 1e-3);
 
+    // The HUD's control steps through the speeds; past 4x it wraps to 0.5x.
+    engine::GameObject* control = s.world().find("SpeedControl");
+    ASSERT_NE(control, nullptr);
+    control->getComponent<engine::Button>()->press();
+    EXPECT_EQ(s.clock().speed(), 0.5);
+    control->getComponent<engine::Button>()->press();
+    EXPECT_EQ(s.clock().speed(), 1);
+    s.clock().setSpeed(2);
+
     ASSERT_TRUE(s.world().hasScene("LevelSelection"));
     s.world().loadSceneNow("LevelSelection");
     s.advance(1.0 / 60);

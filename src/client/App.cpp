@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 
 #include "battle/FieldFill.h"
 #include "client/DrawBench.h"
@@ -16,6 +17,7 @@
 #include "client/Session.h"
 #include "content/GameContent.h"
 #include "platform/Device.h"
+#include "tools/Sim.h"
 
 namespace client {
 
@@ -57,9 +59,8 @@ bool openWindow(Window& w, const AppOptions& o) {
     return true;
 }
 
-InputContext contextFor(Window& w, Session& s) {
+InputContext contextFor(Window& w) {
     InputContext ctx;
-    ctx.battleOver = s.battleOver();
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(w.window, &ww, &wh);
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
@@ -70,18 +71,12 @@ InputContext contextFor(Window& w, Session& s) {
     return ctx;
 }
 
-void startBattle(Session& s, const BattleHook& onBattle, const game::LaunchOptions* first) {
-    first ? s.startBattle(*first) : s.startRandomBattle();
-    if (onBattle) onBattle(s.world(), s.battles());
-}
-
 // Every pending event; false once the player has asked to quit.
-bool pumpEvents(Window& w, Session& s, const BattleHook& onBattle) {
+bool pumpEvents(Window& w, Session& s) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        switch (handleEvent(e, s.world(), contextFor(w, s))) {
+        switch (handleEvent(e, s.world(), contextFor(w))) {
             case ClientAction::Quit: return false;
-            case ClientAction::NextBattle: startBattle(s, onBattle, nullptr); break;
             case ClientAction::Resized: {
                 int ow = 0, oh = 0;
                 SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
@@ -96,19 +91,23 @@ bool pumpEvents(Window& w, Session& s, const BattleHook& onBattle) {
     return !s.world().service<engine::Device>().quitRequested();
 }
 
-void playLoop(Window& w, Session& s, const AppOptions& o, const BattleHook& onBattle) {
+void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onScene, bool& first) {
     FrameRenderer frame(w.renderer);
     const Uint64 freq = SDL_GetPerformanceFrequency();
-    const double target = 1.0 / 60.0;
+    const double target = kFrameSeconds;
     Uint64 start = SDL_GetPerformanceCounter(), last = start;
     double shownSpeed = 1;
-    while (pumpEvents(w, s, onBattle)) {
+    while (pumpEvents(w, s)) {
         Uint64 now = SDL_GetPerformanceCounter();
         double real = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
         if (o.quitAfter > 0 && sinceStart >= o.quitAfter) break;
         s.advance(real);  // fixed 1/60 s steps at the game speed
+        if (s.sceneChanged() && onScene) {
+            onScene(s.world(), first);
+            first = false;
+        }
         if (s.clock().speed() != shownSpeed) {
             shownSpeed = s.clock().speed();
             char title[64];
@@ -123,6 +122,20 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const BattleHook& onBa
     }
 }
 
+// The session's world as the options set it up, on the menu scene or in the first battle.
+void begin(Session& s, const AppOptions& o, const SceneHook& onScene, bool& first) {
+    if (!o.contentDir.empty()) s.installTexts(o.contentDir, o.languageFile);
+    if (o.model) s.setModel(*o.model);
+    if (o.replay)
+        s.startReplay(*o.replay);
+    else
+        o.battle ? s.startBattle(*o.battle) : s.startMenu();
+    if (s.sceneChanged() && onScene) {
+        onScene(s.world(), first);
+        first = false;
+    }
+}
+
 }  // namespace
 
 std::string missingDisplayReason() {
@@ -134,7 +147,7 @@ std::string missingDisplayReason() {
     return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
 }
 
-int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const BattleHook& onBattle) {
+int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene) {
     if (std::string why = missingDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "skirmish-lines: %s; %s\n", why.c_str(), kHeadlessHint);
         return 1;
@@ -151,13 +164,14 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
         history.emplace(game::BattleHistory::besidePreferences(*o.prefsFile));
         s.setHistory(&*history);
     }
-    if (o.replay) {
-        s.startReplay(*o.replay);
-        if (onBattle) onBattle(s.world(), s.battles());
-    } else {
-        startBattle(s, onBattle, &o.battle);
+    bool first = true;
+    try {
+        begin(s, o, onScene, first);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
+        return 1;
     }
-    playLoop(w, s, o, onBattle);
+    playLoop(w, s, o, onScene, first);
     return 0;
 }
 
@@ -165,7 +179,8 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
     try {
         OffscreenTarget target(o.width, o.height);
         Session s(content, seed, o.width, o.height);
-        s.startBattle(o.battle);
+        bool first = true;
+        begin(s, o, nullptr, first);
         FrameRenderer frame(target.renderer());
         const float dt = 1.0f / 60.0f;
         if (o.crowd > 0) {
@@ -198,6 +213,48 @@ int runDrawBenchCommand(const game::GameContent& content, int units, int frames,
         std::printf("{\"units\":%d,\"frames\":%d,\"ms_per_frame_p50\":%.3f,\"ms_per_frame_p99\":%.3f}\n", r.units,
                     r.frames, r.msPerFrameP50, r.msPerFrameP99);
         return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
+        return 1;
+    }
+}
+
+namespace {
+
+const std::vector<std::string> kScriptVerbs = {"shot"};
+
+game::sim::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& s) {
+    game::sim::PlayOptions p = game::sim::playOptions(s.prefs, s.sets, o.model.value_or(""), s.steps, s.script, kScriptVerbs);
+    p.contentDir = o.contentDir;
+    p.width = o.width;
+    p.height = o.height;
+    return p;
+}
+
+}  // namespace
+
+void checkScript(const ScriptOptions& s) { playOptionsFor(AppOptions{}, s); }
+
+int runScript(const game::GameContent& content, const AppOptions& o, const ScriptOptions& s, uint64_t seed) {
+    try {
+        game::sim::PlayOptions p = playOptionsFor(o, s);
+        p.seed = seed;
+        OffscreenTarget target(o.width, o.height);
+        FrameRenderer frame(target.renderer());
+        p.custom = [&](engine::World& world, const game::sim::PlayStep& step) -> std::optional<std::string> {
+            // "shot PATH": the frame as the window would show it now.
+            frame.draw(world, static_cast<float>(world.time().unscaledTime));
+            try {
+                target.savePng(step.arg);
+            } catch (const std::exception& e) {
+                return std::string(e.what());
+            }
+            return std::nullopt;
+        };
+        return game::sim::runPlay(content, p, std::cout);
+    } catch (const game::LaunchError& e) {
+        std::fprintf(stderr, "skirmish-lines: %s\n", e.message.c_str());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
         return 1;

@@ -1,11 +1,14 @@
 #pragma once
-// The client's three ways to run: the window (play), a screenshot at a game time (no display
-// needed), and the drawing benchmark.
+// The client's ways to run: the window (play, from the menu scene or straight into a battle), a
+// screenshot at a game time, a script of driver steps with screenshots along the way (both with
+// no display needed), and the drawing benchmark.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "setup/BattleRecording.h"
 #include "setup/Launch.h"
@@ -20,7 +23,10 @@ class GameContent;
 namespace client {
 
 struct AppOptions {
-    game::LaunchOptions battle;        ///< the first battle, as battle-sim's run takes it (mode random by default)
+    std::optional<game::LaunchOptions> battle;  ///< straight into this battle (as battle-sim's run takes it); none: the menu
+    std::string contentDir;               ///< where the texts are read from
+    std::optional<std::string> model;     ///< the device model text (a tablet's gives the tablet layout)
+    std::string languageFile;             ///< where the player's language is kept ("" : not kept)
     int width = 540, height = 960;       ///< window or frame size in pixels, portrait like a phone
     std::optional<std::string> screenshot;  ///< write the frame at game time `at` to this PNG and exit
     double at = 5;                        ///< game seconds for the screenshot
@@ -34,18 +40,35 @@ struct AppOptions {
 /// DISPLAY and WAYLAND_DISPLAY with no SDL_VIDEODRIVER chosen.
 std::string missingDisplayReason();
 
-/// Runs after each battle scene has loaded, before its first frame, with the count of battles so
-/// far (1 for the first): where the sound output is installed and given the scene's clips.
-using BattleHook = std::function<void(engine::World&, int battle)>;
+/// Runs after each scene has loaded, before its first frame; `first` for the first scene: where
+/// the sound output is installed and given the scene's clips.
+using SceneHook = std::function<void(engine::World&, bool first)>;
 
-/// Opens the window and plays battles until the player quits. Returns the exit status; with no
-/// display (or no window) it says so in one line on stderr and returns 1.
-int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const BattleHook& onBattle);
+/// The game's frame: the window steps the game by this much game time, as many times as real
+/// time asks (at most a few per drawn frame), so a battle runs as it runs in battle-sim.
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
-/// Runs the first battle headless at a fixed 1/60 s step to game time `o.at` (or as far as a
-/// halted battle lets it within twice as many frames) and writes that frame as a PNG. Returns
-/// the exit status; problems are one line on stderr.
+/// Opens the window and plays until the player quits. Returns the exit status; with no display
+/// (or no window) it says so in one line on stderr and returns 1.
+int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene);
+
+/// Runs the first battle (or the menu scene) headless at a fixed 1/60 s step to game time `o.at`
+/// (or as far as a halted game lets it within twice as many frames) and writes that frame as a
+/// PNG. Returns the exit status; problems are one line on stderr.
 int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_t seed);
+
+/// The steps of battle-sim play (`steps`, already parsed with the extra step "shot PATH", which
+/// writes the current frame as a PNG), headless, with the same JSON lines on stdout. Returns the
+/// driver's exit status.
+struct ScriptOptions {
+    std::string prefs;               ///< preferences file ("": an empty store in memory)
+    std::vector<std::string> sets;   ///< KEY=INT written before the menu loads
+    std::vector<std::string> steps;  ///< --do texts
+    std::string script;              ///< --script file
+};
+/// The driver's options for `s` (throws game::LaunchError for a malformed step or value).
+void checkScript(const ScriptOptions& s);
+int runScript(const game::GameContent& content, const AppOptions& o, const ScriptOptions& s, uint64_t seed);
 
 /// Measures drawing with `units` units on the field and prints one JSON line
 /// {"units":N,"frames":F,"ms_per_frame_p50":..,"ms_per_frame_p99":..} on stdout.

@@ -1,6 +1,9 @@
 #include "client/Input.h"
 
+#include "battle/BattleView.h"
 #include "platform/Device.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/UiElements.h"
 #include "platform/World.h"
 #include "platform/ui/UiService.h"
 
@@ -8,23 +11,33 @@ namespace client {
 
 namespace {
 
-ClientAction pointer(engine::World& world, const InputContext& ctx, bool down, float x, float y) {
-    if (ctx.battleOver) return down ? ClientAction::None : ClientAction::NextBattle;
+ClientAction pointer(engine::World& world, bool down, float x, float y) {
     auto& ui = world.service<engine::UiService>();
     down ? ui.pointerDown(x, y) : ui.pointerUp(x, y);
     return ClientAction::None;
 }
 
-ClientAction key(const SDL_KeyboardEvent& k, engine::World& world, const InputContext& ctx) {
+// The battle's pause control, when a battle is on, undecided, with no popup over it.
+engine::Button* pauseControl(engine::World& world) {
+    if (world.activeSceneName() != "Game" || engine::Popup::current(world)) return nullptr;
+    if (game::BattleView::of(world).over()) return nullptr;
+    engine::GameObject* g = world.find("Pause");
+    auto* b = g && g->activeInHierarchy() ? g->getComponent<engine::Button>() : nullptr;
+    return b && b->interactable ? b : nullptr;
+}
+
+ClientAction key(const SDL_KeyboardEvent& k, engine::World& world) {
     if (k.repeat) return ClientAction::None;
     switch (k.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
-            if (ctx.battleOver) return ClientAction::Quit;
-            world.input().backKeyDown = true;
+        case SDLK_p:
+            if (engine::Button* pause = pauseControl(world)) {
+                pause->press();
+                return ClientAction::None;
+            }
+            if (k.keysym.sym != SDLK_p) world.input().backKeyDown = true;
             return ClientAction::None;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return ctx.battleOver ? ClientAction::NextBattle : ClientAction::None;
         case SDLK_PLUS:
         case SDLK_EQUALS:
         case SDLK_KP_PLUS:
@@ -57,15 +70,15 @@ ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputCo
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return ClientAction::None;
-            return pointer(world, ctx, e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x) * ctx.pixelScaleX,
+            return pointer(world, e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x) * ctx.pixelScaleX,
                            static_cast<float>(e.button.y) * ctx.pixelScaleY);
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
             auto& ui = world.service<engine::UiService>();
-            return pointer(world, ctx, e.type == SDL_FINGERDOWN, e.tfinger.x * static_cast<float>(ui.screenWidth()),
+            return pointer(world, e.type == SDL_FINGERDOWN, e.tfinger.x * static_cast<float>(ui.screenWidth()),
                            e.tfinger.y * static_cast<float>(ui.screenHeight()));
         }
-        case SDL_KEYDOWN: return key(e.key, world, ctx);
+        case SDL_KEYDOWN: return key(e.key, world);
         case SDL_WINDOWEVENT: return window(e.window, world);
         default: return ClientAction::None;
     }

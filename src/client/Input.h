@@ -1,8 +1,9 @@
 #pragma once
 // SDL events into the engine: pointer presses and releases (mouse and touch) to the UI service
-// in pixels, Escape to the frame's back key, window focus and minimising to the device's focus and
-// pause state (which halt the battle through the battle manager). The window loop and the tests
-// feed events through the same function.
+// in pixels, Escape to the frame's back key (during a battle with no popup open, Escape presses
+// the battle's pause control instead, since the battle itself has no back key), window focus and
+// minimising to the device's focus and pause state (which halt the battle through the battle
+// manager). The window loop and the tests feed events through the same function.
 
 #include <SDL.h>
 
@@ -14,19 +15,15 @@ namespace client {
 
 /// What an event asks of the client itself, beyond what it passed to the world.
 enum class ClientAction {
-    None,        ///< nothing more (the world may have taken it)
-    Quit,        ///< close the client
-    NextBattle,  ///< start another battle (the battle-end popup is open)
-    Resized,     ///< the window's size changed: give the engine the new size
-    Faster,      ///< the next game speed up (+, ] or the speed control)
-    Slower,      ///< the next game speed down (- or [)
+    None,     ///< nothing more (the world may have taken it)
+    Quit,     ///< close the client (the window's close control; the game quits through its device)
+    Resized,  ///< the window's size changed: give the engine the new size
+    Faster,   ///< the next game speed up (+, ] or the speed control)
+    Slower,   ///< the next game speed down (- or [)
 };
 
 /// How events are read at the moment.
 struct InputContext {
-    /// The battle has ended and its popup is open: until the popup has controls of its own, a
-    /// click or Enter starts another battle and Escape quits; nothing reaches the UI.
-    bool battleOver = false;
     /// Output pixels per window coordinate (above 1 on high-density screens).
     float pixelScaleX = 1, pixelScaleY = 1;
 };

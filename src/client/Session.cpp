@@ -13,6 +13,8 @@
 #include "platform/ui/UiElements.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
+#include "platform/Device.h"
+#include "platform/Localization.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 
@@ -31,6 +33,23 @@ Session::Session(const game::GameContent& content, uint64_t seed, int width, int
 }
 
 Session::~Session() { prefs_.save(); }
+
+void Session::installTexts(const std::filesystem::path& contentDir, const std::filesystem::path& choiceFile) {
+    world_.service<engine::LocalizationService>().install(engine::Localization::load(contentDir, choiceFile));
+}
+
+void Session::setModel(const std::string& model) { world_.service<engine::Device>().setModel(model); }
+
+void Session::startMenu() {
+    world_.setTimeScale(1);
+    world_.loadSceneNow("LevelSelection");
+}
+
+bool Session::sceneChanged() {
+    if (world_.sceneLoadCount() == scenesSeen_) return false;
+    scenesSeen_ = world_.sceneLoadCount();
+    return true;
+}
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
-
-#include <optional>
-#include <string>
-// The client's running world and the battles played in it one after another. A battle is
-// prepared by the game's own launch preparation (game::prepareLaunch), as battle-sim's run
-// prepares it, so the battle in the window is the battle battle-sim runs for the same options,
-// seed and frame times.
+// The client's running world: the game from its menu scene through battles and back, as the
+// scenes themselves lead. The world holds the content's catalogue and scenes from the start, the
+// texts in the player's language and the device's model; a battle may also be started directly
+// (the command line's battle options), prepared by the same launch code as battle-sim's, so the
+// battle in the window is the battle battle-sim runs for the same options, seed and frame times.
 
 #include <cstdint>
-#include <vector>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "client/BattleClock.h"
 #include "platform/PreferencesStore.h"
@@ -27,8 +27,9 @@ namespace client {
 class Session {
 public:
     /// A world with `content`'s catalogue and scenes (the content must outlive the session),
-    /// preferences kept in memory, the global generator seeded with `seed`, and a screen of
-    /// `width` x `height` pixels (std::invalid_argument unless both are above 0). No battle yet.
+    /// preferences in `prefsFile` (in memory without one), the global generator seeded with
+    /// `seed`, and a screen of `width` x `height` pixels (std::invalid_argument unless both are
+    /// above 0). No scene yet.
     Session(const game::GameContent& content, uint64_t seed, int width, int height,
             const std::optional<std::string>& prefsFile = std::nullopt);
     /// Saves the preferences (an orderly quit).
@@ -36,11 +37,19 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    /// The running world the battles are played in.
+    /// The running world.
     engine::World& world() { return world_; }
     /// The global generator's seed at the start.
     uint64_t seed() const { return seed_; }
 
+    /// Reads the texts of every language from `contentDir` and installs them; the player's
+    /// choice of language is kept in `choiceFile` (none: not kept). Throws the loader's errors.
+    void installTexts(const std::filesystem::path& contentDir, const std::filesystem::path& choiceFile = {});
+    /// The device's model text (a tablet's model gives the tablet layout).
+    void setModel(const std::string& model);
+
+    /// Loads the menu scene "LevelSelection" at once (call between frames).
+    void startMenu();
     /// Prepares the battle `o` describes and loads the battle scene at once (call between frames).
     /// Throws game::LaunchError for bad options.
     void startBattle(const game::LaunchOptions& o);
@@ -66,8 +75,10 @@ public:
     /// battle-sim's battles do, and so replays exactly.
     void setHistory(game::BattleHistory* history) { history_ = history; }
     bool replaying() const { return replaying_; }
-    /// Battles started so far.
+    /// Battles started directly so far.
     int battles() const { return battles_; }
+    /// True once after each scene load (of any scene, by any means) since the last call.
+    bool sceneChanged();
 
     /// The battle has ended and its win or lose popup is open.
     bool battleOver();
@@ -96,6 +107,7 @@ private:
     bool replaying_ = false;
     bool ended_ = false;
     bool freshWorld_ = false;
+    uint64_t scenesSeen_ = 0;
 };
 
 }  // namespace client

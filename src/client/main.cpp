@@ -1,16 +1,16 @@
-// skirmish-lines: the desktop client. Opens a phone-shaped window on a battle and plays it.
+// skirmish-lines: the desktop client. Opens a phone-shaped window on the game and plays it.
 //
-//   skirmish-lines                                  a random battle
-//   skirmish-lines --seed 3                         the same, from a chosen seed
+//   skirmish-lines                                  the game, from its home screen
 //   skirmish-lines --mode studio --location 3 --player karate:10,knight:5 --enemy spear:12,brute:4
-//   skirmish-lines --mode campaign --battle 4 --player hammer:6,hunter:3
-//   skirmish-lines --mode tutorial [--tutorial 2]
+//   skirmish-lines --mode campaign --battle 4 --player hammer:6,hunter:3   straight into a battle
+//   skirmish-lines --mode random [--seed 3] | --mode tutorial [--tutorial 2]
 //   skirmish-lines --screenshot shot.png --at 20 [battle options]   a frame, no display needed
+//   skirmish-lines --do "press goCampaign" --do "shot home.png" ... | --script FILE
+//                                                   battle-sim play's steps plus "shot PATH", headless
 //   skirmish-lines --draw-bench 1000 [--frames 300]                 drawing cost, one JSON line
 //
-// The battle options are battle-sim run's. In the window: click a line's widget to deploy that
-// line, Escape is the back key; once the battle-end popup is up, a click or Enter starts another
-// random battle and Escape quits.
+// The battle options are battle-sim run's. In the window: the mouse or touch presses controls,
+// Escape is the back key (in a battle it opens the pause popup).
 
 #include <CLI/CLI.hpp>
 
@@ -44,6 +44,9 @@ struct Command {
     CLI::Option* prefsOption = nullptr;
     std::string replay;
     int entry = -1;
+    CLI::Option* modeOption = nullptr;
+    std::string model;
+    client::ScriptOptions script;
 };
 
 // Bounds of the client's own values. A screenshot never waits past the longest battle, a window
@@ -55,10 +58,11 @@ constexpr int kMaxBenchFrames = 100000;
 constexpr int kMinSize = 16, kMaxSize = 8192;
 
 void addOptions(CLI::App& cli, Command& c) {
-    game::LaunchOptions& b = c.app.battle;
+    c.app.battle.emplace();
+    game::LaunchOptions& b = *c.app.battle;
     b.mode = "random";
     cli.add_option("--content", c.contentDir, "folder of the game's content data");
-    cli.add_option("--mode", b.mode, "studio, campaign, random or tutorial")->capture_default_str();
+    c.modeOption = cli.add_option("--mode", b.mode, "go straight into a battle: studio, campaign, random or tutorial");
     cli.add_option("--location", b.location, "studio battlefield, 1 to 8")->capture_default_str();
     cli.add_option("--player", b.player, "the player's lines, kind:count joined by commas");
     cli.add_option("--enemy", b.enemy, "the enemy's lines (studio)");
@@ -78,16 +82,32 @@ void addOptions(CLI::App& cli, Command& c) {
         ->needs(replay);
     cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units (1 to 5000) on the field and print one JSON line");
     cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000")->capture_default_str();
+    cli.add_option("--model", c.model, "the device model text (an iPad model gives the tablet layout)");
+    cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\" (repeatable; runs headless)");
+    cli.add_option("--script", c.script.script, "a file of such steps, one a line");
+    cli.add_option("--set", c.script.sets, "KEY=INT written to the preferences before the menu loads (with --do/--script)");
 }
+
+bool scripted(const Command& c) { return !c.script.steps.empty() || !c.script.script.empty(); }
 
 uint64_t seedOf(const std::string& text) {
     return text.empty() ? engine::GlobalRandom::seedFromEntropy() : game::parseSeed(text, "--seed");
 }
 
-void checkOptions(const Command& c) {
+void checkOptions(Command& c) {
     using game::checkedRange;
-    game::validateLaunch(c.app.battle);
-    if (c.app.battle.mode == "campaign") checkedRange(c.app.battle.battle, "--battle", 1, game::kMaxBattleNumber);
+    // Without --mode the window opens on the game's home screen (a screenshot still shows a
+    // random battle, as it always has).
+    if (!*c.modeOption && c.screenshot.empty()) c.app.battle.reset();
+    if (c.app.battle) {
+        game::validateLaunch(*c.app.battle);
+        if (c.app.battle->mode == "campaign") checkedRange(c.app.battle->battle, "--battle", 1, game::kMaxBattleNumber);
+    }
+    if (scripted(c)) {
+        if (c.app.battle) throw game::LaunchError{"--do, --script: the steps start at the home screen; leave out --mode"};
+        if (!c.screenshot.empty()) throw game::LaunchError{"--do, --script: take screenshots with the step \"shot PATH\""};
+        client::checkScript(c.script);
+    }
     checkedRange(c.app.width, "--width", kMinSize, kMaxSize);
     checkedRange(c.app.height, "--height", kMinSize, kMaxSize);
     checkedRange(c.app.at, "--at", 0.0, kMaxScreenshotTime);
@@ -98,9 +118,9 @@ void checkOptions(const Command& c) {
     if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 
-// The sound card comes with the first battle; each later battle scene brings its clips again.
-void connectSound(engine::World& world, int battle) {
-    if (battle == 1)
+// The sound card comes with the first scene; each later scene brings its clips again.
+void connectSound(engine::World& world, bool first) {
+    if (first)
         client::installSdlAudio(world);  // false: no sound card, already said in one line
     else
         client::fillClipSamples(world);
@@ -143,11 +163,17 @@ int main(int argc, char** argv) {
         std::cerr << "skirmish-lines: " << e.what() << '\n';
         return 1;
     }
+    c.app.contentDir = c.contentDir;
+    if (!c.model.empty()) c.app.model = c.model;
     if (c.drawBench > 0)
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
+    if (scripted(c)) {
+        if (*c.prefsOption) c.script.prefs = c.prefs;
+        return client::runScript(*content, c.app, c.script, seed);
+    }
     if (c.app.screenshot) return client::runScreenshot(*content, c.app, seed);
-    c.app.prefsFile = !*c.prefsOption
-                          ? (engine::PreferencesStore::defaultFolder("skirmish-lines") / "preferences.json").string()
-                          : c.prefs;
+    const auto folder = engine::PreferencesStore::defaultFolder("skirmish-lines");
+    c.app.prefsFile = !*c.prefsOption ? (folder / "preferences.json").string() : c.prefs;
+    c.app.languageFile = (std::filesystem::path(*c.app.prefsFile).parent_path() / "language.json").string();
     return client::runWindow(*content, c.app, seed, connectSound);
 }

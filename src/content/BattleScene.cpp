@@ -5,6 +5,7 @@
 #include "battle/AI.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
+#include "content/BattleEndPopups.h"
 #include "content/BattlefieldNav.h"
 #include "content/GameContent.h"
 #include "content/UiBuild.h"
@@ -224,6 +225,7 @@ void BattleSceneBuilder::makeUi() {
     tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "Switch lines during the battle to answer the enemy's army.",
                               "Start", "startTutorial1");
     pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "Game paused", "Resume", "unHalt");
+    buildPauseControl(w_, *canvas_, *gm_);
 }
 
 // widget -> "Button" (icon, deploy button, line selection) -> "SelectionAnim"; widget -> "Fill", "Count".

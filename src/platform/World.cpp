@@ -590,6 +590,7 @@ void World::performSceneLoad(const std::string& name) {
     for (auto& r : doomed)
         if (GameObject* g = r.get()) destroyImmediate(*g);
     activeScene_ = name;
+    ++sceneLoads_;
     SceneBuilder build = scenes_.at(name);  // a copy: the builder may register scenes
     build(*this);
     forEachBehaviour([&](Behaviour& b) { b.onSceneLoaded(name); });

@@ -180,6 +180,8 @@ public:
     /// Loads a scene at once (between frames: start of the app, tests).
     void loadSceneNow(std::string_view name);
     const std::string& activeSceneName() const { return activeScene_; }
+    /// Scene loads so far (a driver sees from it that the game loaded a scene by itself).
+    uint64_t sceneLoadCount() const { return sceneLoads_; }
 
     // --- services -------------------------------------------------------------------
     /// The world's service of type S, created on first use (S must take World& in its constructor).
@@ -277,6 +279,7 @@ private:
 
     std::unordered_map<std::string, SceneBuilder> scenes_;
     std::string activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::string pendingScene_;
 
     std::vector<std::unique_ptr<Service>> services_;

@@ -104,7 +104,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
 
 /// One step of a play script.
 struct PlayStep {
-    enum class Kind { press, hold, back, wait, focus, until, battle, snapshot };
+    enum class Kind { press, hold, back, wait, focus, until, battle, snapshot, custom };
     Kind kind = Kind::snapshot;
     std::string text;  ///< the step as written, for the output
     std::string op, arg;
@@ -116,11 +116,13 @@ struct PlayStep {
     std::vector<std::pair<double, int>> presses;  ///< battle: seconds into the battle, player line
 };
 
-/// Parses one step; throws ArgumentError naming `where` ("--do 3", "script.txt:7").
-PlayStep parsePlayStep(std::string_view text, std::string_view where);
+/// Parses one step; throws ArgumentError naming `where` ("--do 3", "script.txt:7"). A step whose
+/// verb is one of `extraVerbs` (a program's own steps, such as the window's "shot PATH") is a
+/// custom step: `op` is the verb and `arg` the rest of the line.
+PlayStep parsePlayStep(std::string_view text, std::string_view where, const std::vector<std::string>& extraVerbs = {});
 /// The steps of a script file: one a line, `#` starts a comment, blank lines skipped. Throws
 /// ArgumentError for an unreadable file or a malformed step (naming file and line).
-std::vector<PlayStep> readPlayScript(const std::string& path);
+std::vector<PlayStep> readPlayScript(const std::string& path, const std::vector<std::string>& extraVerbs = {});
 
 struct PlayOptions {
     std::optional<std::string> prefsPath;                 ///< without: an empty store in memory
@@ -130,12 +132,16 @@ struct PlayOptions {
     std::optional<std::string> model;                     ///< the device model text
     std::string contentDir;                               ///< where the texts are read from
     std::vector<PlayStep> steps;
+    int width = 540, height = 960;                        ///< the screen the controls are laid out on
+    /// Runs a custom step in the running world; a text is the reason it was refused.
+    std::function<std::optional<std::string>(engine::World&, const PlayStep&)> custom;
 };
 
 /// Play options from the command line's texts (throws ArgumentError): KEY=INT pairs, the steps
 /// of --do or of the script file (exactly one of the two must be given).
 PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
-                        const std::string& model, const std::vector<std::string>& steps, const std::string& script);
+                        const std::string& model, const std::vector<std::string>& steps, const std::string& script,
+                        const std::vector<std::string>& extraVerbs = {});
 
 /// Runs the game from the menu scene through the steps, one JSON line per step and per event.
 /// Returns 0 when every step ran, 3 when one failed (the run stops there). Throws ContentError

@@ -20,6 +20,7 @@
 #include "flow/UiManager.h"
 #include "platform/Device.h"
 #include "platform/Localization.h"
+#include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
 #include "selection/SelectionControls.h"
@@ -137,6 +138,7 @@ Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& o
     engine::World& w = s_.world;
     w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, {}));
     if (o.model) w.service<engine::Device>().setModel(*o.model);
+    engine::Screen::of(w).setSize(o.width, o.height);
     for (const auto& [k, v] : o.sets) s_.prefs().setInt(k, v);
     for (auto& [k, v] : s_.prefs().entries()) prefs_[k] = v;
     w.service<MenuEvents>().setSink([this](const MenuEvent& e) {
@@ -518,6 +520,9 @@ int Player::run() {
                 case PlayStep::Kind::until: refused = until(step); break;
                 case PlayStep::Kind::battle: refused = battle(step, extra); break;
                 case PlayStep::Kind::snapshot: snap = snapshot(); break;
+                case PlayStep::Kind::custom:
+                    refused = o_.custom ? o_.custom(s_.world, step) : std::optional<std::string>("no such step here");
+                    break;
             }
         } catch (const std::string& why) {
             failed = why;
@@ -541,7 +546,7 @@ int Player::run() {
 
 }  // namespace
 
-PlayStep parsePlayStep(std::string_view text, std::string_view where) {
+PlayStep parsePlayStep(std::string_view text, std::string_view where, const std::vector<std::string>& extraVerbs) {
     std::vector<std::string> w = words(text);
     auto bad = [&](const std::string& why) -> ArgumentError {
         return ArgumentError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
@@ -555,7 +560,12 @@ PlayStep parsePlayStep(std::string_view text, std::string_view where) {
         return d;
     };
     const std::string& verb = w[0];
-    if (verb == "press") {
+    if (std::find(extraVerbs.begin(), extraVerbs.end(), verb) != extraVerbs.end()) {
+        if (w.size() < 2) throw bad("expected " + verb + " ARG");
+        s.kind = PlayStep::Kind::custom;
+        s.op = verb;
+        for (size_t i = 1; i < w.size(); ++i) s.arg += (i > 1 ? " " : "") + w[i];
+    } else if (verb == "press") {
         if (w.size() < 2 || w.size() > 3) throw bad("expected press OP [ARG]");
         s.kind = PlayStep::Kind::press;
         s.op = w[1];
@@ -611,7 +621,7 @@ PlayStep parsePlayStep(std::string_view text, std::string_view where) {
     return s;
 }
 
-std::vector<PlayStep> readPlayScript(const std::string& path) {
+std::vector<PlayStep> readPlayScript(const std::string& path, const std::vector<std::string>& extraVerbs) {
     std::ifstream in(path);
     if (!in) throw ArgumentError{"--script: cannot read " + path};
     std::vector<PlayStep> steps;
@@ -619,13 +629,14 @@ std::vector<PlayStep> readPlayScript(const std::string& path) {
     for (int n = 1; std::getline(in, line); ++n) {
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         if (words(line).empty()) continue;
-        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n)));
+        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n), extraVerbs));
     }
     return steps;
 }
 
 PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
-                        const std::string& model, const std::vector<std::string>& steps, const std::string& script) {
+                        const std::string& model, const std::vector<std::string>& steps, const std::string& script,
+                        const std::vector<std::string>& extraVerbs) {
     PlayOptions o;
     if (!prefs.empty()) o.prefsPath = prefs;
     for (const std::string& kv : sets) {
@@ -638,8 +649,9 @@ PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>
     }
     if (!model.empty()) o.model = model;
     if (steps.empty() && script.empty()) throw ArgumentError{"play: give the steps with --do or --script"};
-    for (size_t i = 0; i < steps.size(); ++i) o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1)));
-    if (!script.empty()) o.steps = readPlayScript(script);
+    for (size_t i = 0; i < steps.size(); ++i)
+        o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1), extraVerbs));
+    if (!script.empty()) o.steps = readPlayScript(script, extraVerbs);
     return o;
 }
 

@@ -93,11 +93,7 @@ struct BattleFrame : ::testing::Test {
         return world().service<engine::UiService>().screenRect(*g.getComponent<engine::RectTransform>());
     }
     const engine::GameObject& playerWidget(int line) { return *world().find("PlayerLine" + std::to_string(line)); }
-    void send(const SDL_Event& e, bool battleOver = false) {
-        client::InputContext ctx;
-        ctx.battleOver = battleOver;
-        client::handleEvent(e, world(), ctx);
-    }
+    void send(const SDL_Event& e) { client::handleEvent(e, world(), client::InputContext{}); }
 };
 
 }  // namespace
@@ -216,25 +212,29 @@ TEST_F(BattleFrame, MinimisingHaltsAndTheBackKeyReachesTheFrame) {
     EXPECT_EQ(world().time().timeScale, 0.0f);
     EXPECT_TRUE(manager().SpecialPauseStatus->activeInHierarchy());
 
+    // In a battle Escape is the pause control: the pause popup opens over the halted battle.
+    send(keyDown(SDLK_ESCAPE));
+    EXPECT_FALSE(world().input().backKeyDown);
+    world().step(1.0f / 60.0f);
+    world().step(1.0f / 60.0f);
+    ASSERT_NE(world().findWithTag("pausePopUp"), nullptr);
+    EXPECT_EQ(world().time().timeScale, 0.0f);
+    // With the popup open Escape is the back key, which closes it and resumes the battle.
     send(keyDown(SDLK_ESCAPE));
     EXPECT_TRUE(world().input().backKeyDown);
     world().step(1.0f / 60.0f);
     EXPECT_FALSE(world().input().backKeyDown) << "the back key holds for one frame";
+    EXPECT_EQ(world().time().timeScale, 1.0f);
 }
 
-TEST(InputTest, OnceTheBattleIsOverAClickOrEnterStartsAnotherAndEscapeQuits) {
+TEST(InputTest, KeysRepeatsQuitResizeAndTouchMadeMouseEvents) {
     client::Session s(content(), 3, 540, 960);
-    s.startBattle(studio("karate:1", "karate:1", 2));
-    client::InputContext over;
-    over.battleOver = true;
-    EXPECT_EQ(client::handleEvent(mouse(true, 100, 100), s.world(), over), client::ClientAction::None);
-    EXPECT_EQ(client::handleEvent(mouse(false, 100, 100), s.world(), over), client::ClientAction::NextBattle);
-    EXPECT_EQ(client::handleEvent(keyDown(SDLK_RETURN), s.world(), over), client::ClientAction::NextBattle);
-    EXPECT_EQ(client::handleEvent(keyDown(SDLK_ESCAPE), s.world(), over), client::ClientAction::Quit);
-    EXPECT_FALSE(s.world().input().backKeyDown);
-
+    s.startMenu();
     client::InputContext playing;
     EXPECT_EQ(client::handleEvent(keyDown(SDLK_RETURN), s.world(), playing), client::ClientAction::None);
+    EXPECT_EQ(client::handleEvent(keyDown(SDLK_ESCAPE), s.world(), playing), client::ClientAction::None);
+    EXPECT_TRUE(s.world().input().backKeyDown) << "outside a battle Escape is the back key";
+    s.world().step(1.0f / 60.0f);
     SDL_Event repeat = keyDown(SDLK_ESCAPE);
     repeat.key.repeat = 1;
     client::handleEvent(repeat, s.world(), playing);

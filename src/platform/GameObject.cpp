@@ -100,7 +100,17 @@ GameObject* GameObject::findChild(std::string_view n) const {
     return nullptr;
 }
 
-void GameObject::touchTransform() { transformSerial_ = world().nextTransformSerial(); }
+void GameObject::touchTransform(bool movesSelf) {
+    World& w = world();
+    transformSerial_ = w.nextTransformSerial();
+    if (!w.quietMoves() && ((movesWatched_ && movesSelf) || watchedBelow())) w.noteWatchedMove();
+}
+
+bool GameObject::watchedBelow() const {
+    for (const GameObject* c : children_)
+        if (c->movesWatched_ || c->watchedBelow()) return true;
+    return false;
+}
 
 uint64_t GameObject::transformStamp() const {
     uint64_t stamp = 0;
@@ -126,7 +136,7 @@ Quat GameObject::rotation() const {
 
 void GameObject::setRotation(const Quat& q) {
     localRotation_ = parent_ && !parent_->worldIsIdentity() ? parent_->rotation().inverse() * q : q;
-    touchTransform();
+    touchTransform(false);
 }
 
 void GameObject::faceGroundDirection(float dx, float dz) {

@@ -77,7 +77,7 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     void setLocalRotation(const Quat& q) {
         localRotation_ = q;
-        touchTransform();
+        touchTransform(false);
     }
     /// World rotation as Euler angles in degrees (yaw about y).
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -102,6 +102,8 @@ public:
     uint64_t transformStamp() const;
     /// Turns +z toward the ground-plane direction (dx, dz) about +y only; ignored when it is zero.
     void faceGroundDirection(float dx, float dz);
+    /// Marks an object whose moves World::watchedMoveCount counts (a navigation agent's object).
+    void setMovesWatched(bool on) { movesWatched_ = on; }
 
     // --- components -----------------------------------------------------------
     /// Adds a component; in a running world it awakes (and is enabled) at once when the object is active.
@@ -158,7 +160,10 @@ private:
     friend class World;
     GameObject() = default;
     void attach(std::unique_ptr<Component> c);
-    void touchTransform();
+    /// A new transform serial; `movesSelf` is false for changes that leave the object's own
+    /// position where it is (turning it), which still move its children.
+    void touchTransform(bool movesSelf = true);
+    bool watchedBelow() const;
     /// Whether this object's world transform is the identity (every local transform up the
     /// hierarchy is), so that children's local values are their world values.
     bool worldIsIdentity() const;
@@ -184,6 +189,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     uint64_t creationSerial_ = 0;
     uint64_t transformSerial_ = 0;
+    bool movesWatched_ = false;
     uint64_t childrenVersion_ = 0;
 };
 

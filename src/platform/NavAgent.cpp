@@ -36,6 +36,7 @@ void NavigationService::join(NavAgent& a) {
     p.stoppingDistance = a.stoppingDistance_;
     a.id_ = nav_.addAgent(a.gameObject().position(), p);
     if (!a.id_) return;
+    a.gameObject().setMovesWatched(true);
     nav_.setStopped(a.id_, a.stopped_);
     if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
     a.lastWritten_ = nav_.position(a.id_);
@@ -54,6 +55,7 @@ void NavigationService::remove(NavAgent& a) {
     if (a.serviceIndex_ >= agents_.size() || agents_[a.serviceIndex_] != &a) return;
     if (a.id_) nav_.removeAgent(a.id_);
     a.id_ = {};
+    a.gameObject().setMovesWatched(false);
     NavAgent* last = agents_.back();
     agents_[a.serviceIndex_] = last;
     last->serviceIndex_ = a.serviceIndex_;
@@ -66,13 +68,17 @@ void NavigationService::frame(FramePhase phase) {
     if (phase != FramePhase::Navigation || !nav_.built()) return;
     float dt = world_.time().deltaTime;
     // Objects moved by hand since the last write-back take their agents with them. Only objects
-    // whose transform (or an ancestor's) was set since then can have moved.
-    for (NavAgent* a : agents_) {
-        if (!a->id_ || a->gameObject().transformStamp() == a->writtenStamp_) continue;
-        Vec3 p = a->gameObject().position();
-        if ((p - a->lastWritten_).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(a->id_, p);
+    // whose transform (or an ancestor's) was set since then can have moved, and none can have
+    // when no agent's object nor any ancestor of one has been moved.
+    if (world_.watchedMoveCount() != seenMoves_) {
+        for (NavAgent* a : agents_) {
+            if (!a->id_ || a->gameObject().transformStamp() == a->writtenStamp_) continue;
+            Vec3 p = a->gameObject().position();
+            if ((p - a->lastWritten_).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(a->id_, p);
+        }
     }
     if (dt > 0) nav_.update(dt);
+    world_.setQuietMoves(true);
     for (NavAgent* a : agents_) {
         if (!a->id_) continue;
         GameObject& g = a->gameObject();
@@ -85,6 +91,8 @@ void NavigationService::frame(FramePhase phase) {
         if (turns) g.faceGroundDirection(v.x, v.z);
         a->writtenStamp_ = g.transformStamp();
     }
+    world_.setQuietMoves(false);
+    seenMoves_ = world_.watchedMoveCount();
 }
 
 NavAgent::NavAgent(const NavAgent& o)

@@ -39,6 +39,7 @@ private:
     World& world_;
     nav::NavWorld nav_;
     std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
+    uint64_t seenMoves_ = ~0ull;     // World::watchedMoveCount after the last write-back
 };
 
 class NavAgent : public ComponentImpl<NavAgent, Component> {

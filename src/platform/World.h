@@ -129,6 +129,14 @@ public:
     void notePositionChange() { ++positionEpoch_; }
     /// A fresh transform serial (see GameObject::transformStamp).
     uint64_t nextTransformSerial() { return ++transformSerial_; }
+    /// Grows with every transform change that may have moved a watched object (see
+    /// GameObject::setMovesWatched), unless moves are quiet: the navigation writing back.
+    uint64_t watchedMoveCount() const { return watchedMoves_; }
+    void noteWatchedMove() {
+        if (!quietMoves_) ++watchedMoves_;
+    }
+    bool quietMoves() const { return quietMoves_; }
+    void setQuietMoves(bool on) { quietMoves_ = on; }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -259,6 +267,8 @@ private:
     uint64_t nextSerial_ = 1;
     uint64_t positionEpoch_ = 0;
     uint64_t transformSerial_ = 0;
+    uint64_t watchedMoves_ = 0;
+    bool quietMoves_ = false;
 
     Time time_;
     FrameInput input_;

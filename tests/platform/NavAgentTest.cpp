@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WorldFixture.h"
 #include "platform/NavAgent.h"
 
@@ -105,4 +107,32 @@ TEST(NavAgentTest, MovingAnEnabledAgentsObjectTeleportsTheAgentAndClonesGetTheir
     f.world.destroy(u2);
     f.step();
     EXPECT_EQ(f.nav.navWorld().stats().agents, 1);
+}
+
+// Moves by hand reach the agent however they are made: the object itself, its parent, or the
+// parent turning; frames with no such move leave every agent where the navigation put it.
+TEST(NavAgentTest, MovesOfTheObjectOrItsParentsTeleportTheAgent) {
+    NavFixture f;
+    GameObject& group = f.world.createObject("group");
+    NavAgent& a = f.unit({2, 0, -12});
+    a.gameObject().setParent(&group);
+    f.step();
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        Vec3 expect;
+    } cases[] = {
+        {"the object", [&] { a.gameObject().setPosition({-4, 0, -10}); }, {-4, 0, -10}},
+        {"its parent", [&] { group.setPosition({1, 0, 0}); }, {-3, 0, -10}},
+        {"its parent turning", [&] { group.setEulerAngles({0, 180, 0}); }, {5, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        const Vec3 before = a.gameObject().position();
+        f.step();
+        EXPECT_LT(distance(a.gameObject().position(), before), 1e-4f) << "nothing moved it, before " << c.what;
+        c.move();
+        f.step();
+        f.step();  // had the agent stayed behind, this write-back would take the object back there
+        EXPECT_LT(distance(a.gameObject().position(), c.expect), 0.05f) << c.what;
+    }
 }

@@ -96,6 +96,7 @@ void BattleView::battleStarted(const GameManager& gm) {
     battle_ = gm.gameObject().instanceId();
     for (auto& w : widgets_) w.clear();
     for (auto& s : spawners_) s = nullptr;
+    searched_[0] = searched_[1] = false;
     const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
     auto kindOf = [&](bool player, size_t i) {
         if (!rec) return unitIdentification::karate;
@@ -130,8 +131,13 @@ Spawner* BattleView::spawner(bool player) {
         if (s) ref = engine::ObjectRef(&s->gameObject());
         return s;
     }
+    // Searched once per battle (the search walks the whole scene): a deployer is told by its home
+    // base, which it has from the start.
+    bool& searched = searched_[player ? 1 : 0];
+    if (searched) return nullptr;
+    searched = true;
     for (Spawner* s : world_.findAllOfType<Spawner>())
-        if (s->isPlayerSide() == player && s->HomeBase) {
+        if (const GameObject* home = s->HomeBase.get(); home && home->compareTag("PlayerBase") == player) {
             ref = engine::ObjectRef(&s->gameObject());
             return s;
         }

@@ -153,6 +153,7 @@ private:
     uint64_t battle_ = 0;  // identity of the battle manager the widgets belong to
     std::vector<Widget> widgets_[2];
     engine::ObjectRef spawners_[2];
+    bool searched_[2] = {false, false};
     mutable std::vector<float> maxLives_;
 };
 

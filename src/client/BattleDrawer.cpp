@@ -291,8 +291,7 @@ SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st,
     k.a = static_cast<uint32_t>(kind) | static_cast<uint32_t>(pose.action) << 5 |
           static_cast<uint32_t>(frameIndex(pose)) << 8 | (right ? 1u : 0u) << 14 | (st.frozen ? 1u : 0u) << 15 |
           (dead ? 1u : 0u) << 16 | static_cast<uint32_t>(st.markerCount) << 17 |
-          static_cast<uint32_t>(std::clamp(heightPx, 0, 2047)) << 19 |
-          static_cast<uint32_t>(std::lround(std::clamp(st.flash, 0.0f, 1.0f) * 3.0f)) << 30;
+          static_cast<uint32_t>(std::clamp(heightPx, 0, 2047)) << 19;
     k.b = packed(st.markers[0]);
     k.c = packed(st.markers[1]) ^ (packed(st.markers[2]) >> 3 | packed(st.markers[2]) << 29);
     k.d = packed(st.body);
@@ -321,7 +320,7 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
     // A hit washes the figure white for a moment (in four steps, so sprites can be kept).
     if (auto hit = lastHit_.find(g.instanceId()); hit != lastHit_.end() && !u.dead) {
         float since = time_ - static_cast<float>(hit->second);
-        if (since >= 0 && since < 0.2f) st.flash = std::ceil((1.0f - since / 0.2f) * 3.0f) / 3.0f * 0.75f;
+        if (since >= 0 && since < 0.2f) st.flash = (1.0f - since / 0.2f) * 0.75f;
     }
 
     Vec3 p = g.position();
@@ -348,6 +347,9 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
         return;
     }
     pose = quantized(pose);
+    // The sprite is the unhit figure; a hit's flash goes over it, so hits make no new sprites.
+    const float flash = st.flash;
+    st.flash = 0;
     const int heightPx = static_cast<int>(std::lround(px));
     const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
     const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * u.radius * 4));
@@ -358,6 +360,11 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
                        drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right,
                                   pose, st);
                    });
+    if (flash > 0) {
+        const float tall = kind == static_cast<int>(game::unitIdentification::spider) ? 0.25f : 0.5f;
+        batch.ellipse({feet.x, feet.y - px * tall}, px * 0.3f, px * tall * 0.9f,
+                      {255, 255, 255, static_cast<uint8_t>(200 * flash)}, 12);
+    }
     if (st.frozen) drawFrozenShell(batch, kind, feet, px, right);
 }
 

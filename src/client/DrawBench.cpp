@@ -23,7 +23,7 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-void populateField(Session& session, int units) { game::fillField(session.world(), units); }
+void populateField(Session& session, int units, bool immortal) { game::fillField(session.world(), units, immortal); }
 
 DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width, int height,
                              uint64_t seed) {
@@ -34,7 +34,7 @@ DrawBenchResult runDrawBench(const game::GameContent& content, int units, int fr
     o.location = 3;
     session.startBattle(o);
     session.world().step(1.0f / 60.0f);
-    populateField(session, units);
+    populateField(session, units, false);  // mortal: hurt units show bars, numbers, flashes
     OffscreenTarget target(width, height);
     FrameRenderer frame(target.renderer());
     std::vector<double> ms;

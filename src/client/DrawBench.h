@@ -10,10 +10,11 @@
 namespace client {
 
 /// Places `units` units (kinds in turn, half for each side, in ranks before each base) into the
-/// running battle of `session` and stops both deployers, so the crowd is the whole field. The
-/// units get huge lives so the crowd stays through the measurement. Throws std::runtime_error
-/// when the session has no battle scene.
-void populateField(Session& session, int units);
+/// running battle of `session` and stops both deployers, so the crowd is the whole field. With
+/// `immortal` the units get huge lives so the crowd stays however long it is drawn; the draw
+/// bench's own crowd is mortal (a few seconds of fighting leave most standing, hurt, with their
+/// bars and numbers showing). Throws std::runtime_error when the session has no battle scene.
+void populateField(Session& session, int units, bool immortal = true);
 
 struct DrawBenchResult {
     int units = 0;   ///< units placed on the field

@@ -116,8 +116,10 @@ std::string timeText(double t) {
 std::string armySpec(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
     std::string spec;
     for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
-        if (troops[i])
-            spec += (spec.empty() ? "" : ",") + std::string(UnitsData::kindName(troops[i]->id)) + ":" + std::to_string(counts[i]);
+        if (troops[i]) {
+            if (!spec.empty()) spec += ',';
+            spec.append(UnitsData::kindName(troops[i]->id)).append(":").append(std::to_string(counts[i]));
+        }
     return spec;
 }
 

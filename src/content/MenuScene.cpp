@@ -200,6 +200,7 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
 
     GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, t("play"), 64);
     play.getComponent<engine::Button>()->bind(*screen_, "PlayGame");
+    play.addComponent<playButtonActivation>();
 
     makeErrorPopups();
     makeInfoPopups();

@@ -254,7 +254,10 @@ void characterSelectionManager::displayUnitPrice(unitIdentification id) {
 
 void characterSelectionManager::updateCampaignTitle() {
     Campaign* gen = generator();
-    if (engine::Text* t = battleNumberText.get()) t->text += " " + std::to_string(gen ? gen->getBattleNumber() : 0);
+    if (engine::Text* t = battleNumberText.get()) {
+        t->text += ' ';
+        t->text += std::to_string(gen ? gen->getBattleNumber() : 0);
+    }
 }
 
 // --- info popups -------------------------------------------------------------------------------

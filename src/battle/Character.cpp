@@ -10,8 +10,8 @@
 #include "platform/Physics.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
-#include "units/GlobalAudioManager.h"
-#include "units/particleManager.h"
+#include "battle/GlobalAudioManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 
@@ -112,18 +112,25 @@ void Character::runToBase() {
     agent->setDestination(basePos);
 }
 
+Character::Sighting Character::sight() {
+    findCurrentTarget();
+    GameObject* target = currentTarget.get();
+    if (!target) return {};
+    return {target, of(target), engine::distance(gameObject().position(), target->position())};
+}
+
 Routine Character::stateCoroutine() {
     for (;;) {
         co_await nextDecision();
-        findCurrentTarget();
-        GameObject* target = currentTarget.get();
+        const Sighting s = sight();
+        GameObject* target = s.target;
         if (!target) {
             TryWinMatch();
             runToBase();
             run();
             continue;
         }
-        float d = engine::distance(gameObject().position(), target->position());
+        const float d = s.distance;
         if (d < minAttackDistance) {
             if (agent) agent->setSpeed(0);
             disableAgent();

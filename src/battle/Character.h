@@ -146,6 +146,15 @@ public:
 protected:
     /// The pause before a decision: 0.1 s the first time, then agentFreq.
     engine::Routine nextDecision();
+    /// What the head of a decision loop sees: the current target (none when no enemy is left),
+    /// its unit behaviour and its distance.
+    struct Sighting {
+        engine::GameObject* target = nullptr;
+        Character* unit = nullptr;
+        float distance = 0;
+    };
+    /// Chooses the current target (findCurrentTarget) and measures it.
+    Sighting sight();
     /// Runs toward a target `d` away unless it is within the agent's stopping distance. A unit
     /// whose target is out of reach never stays settled short of it behind a crowd.
     void approach(const engine::GameObject& target, float d);

@@ -15,7 +15,7 @@
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "setup/selectedUnitsDetails.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 namespace game {
 

@@ -17,8 +17,8 @@
 #include "platform/ui/UiElements.h"
 #include "selection/SelectionControls.h"
 #include "setup/selectedUnitsDetails.h"
-#include "units/GlobalAudioManager.h"
-#include "units/particleManager.h"
+#include "battle/GlobalAudioManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

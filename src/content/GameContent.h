@@ -23,7 +23,7 @@
 #include "content/TemplateBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include "content/ContentSpecs.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

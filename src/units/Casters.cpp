@@ -2,11 +2,11 @@
 
 #include "battle/BattleEvents.h"
 #include "platform/World.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 #include "units/Mage.h"
 #include "units/Projectiles.h"
 #include "units/Vortex.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include "units/Kamikazi.h"
 #include "units/LandMiner.h"
 #include "units/Projectiles.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "units/GanMan.h"
 
 #include "platform/World.h"
-#include "units/GlobalAudioManager.h"
-#include "units/particleManager.h"
+#include "battle/GlobalAudioManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

@@ -46,14 +46,14 @@ void RangedUnit::holdStill() {
 Routine RangedUnit::stateCoroutine() {
     for (;;) {
         co_await nextDecision();
-        findCurrentTarget();
-        GameObject* target = currentTarget.get();
+        const Sighting s = sight();
+        GameObject* target = s.target;
         if (!target) {
             noTarget();
             continue;
         }
-        float d = engine::distance(gameObject().position(), target->position());
-        Character* t = of(target);
+        const float d = s.distance;
+        Character* t = s.unit;
         if (d < minAttackDistance && t && !t->dead) {
             if (!hasInnerLimit() || d > maxApprochAttack)
                 co_await attackStep();
@@ -73,14 +73,14 @@ Routine MeleeKindUnit::stateCoroutine() {
     for (;;) {
         co_await nextDecision();
         co_await passStep();
-        findCurrentTarget();
-        GameObject* target = currentTarget.get();
+        const Sighting s = sight();
+        GameObject* target = s.target;
         if (!target) {
             headForBase();
             continue;
         }
-        float d = engine::distance(gameObject().position(), target->position());
-        Character* t = of(target);
+        const float d = s.distance;
+        Character* t = s.unit;
         if (d < minAttackDistance && t && mayStrike(*t)) {
             beforeSwing(*target);
             if (agent) agent->setSpeed(0);

@@ -4,8 +4,8 @@
 #include "platform/Tween.h"
 #include "platform/World.h"
 #include "units/GanMan.h"
-#include "units/GlobalAudioManager.h"
-#include "units/particleManager.h"
+#include "battle/GlobalAudioManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/World.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace game {
 
@@ -22,14 +22,14 @@ void RifleMan::gunAnimation(bool on) {
 engine::Routine RifleMan::stateCoroutine() {
     for (;;) {
         co_await wait(0.25);
-        findCurrentTarget();
-        GameObject* target = currentTarget.get();
+        const Sighting s = sight();
+        GameObject* target = s.target;
         if (!target) {
             headForBase();
             continue;
         }
-        float d = engine::distance(gameObject().position(), target->position());
-        Character* t = of(target);
+        const float d = s.distance;
+        Character* t = s.unit;
         if (d < minAttackDistance && t && !t->dead) {
             if (d <= maxApprochAttack) {
                 block();

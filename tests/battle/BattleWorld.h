@@ -22,7 +22,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "setup/selectedUnitsDetails.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 namespace gametest {
 

@@ -23,7 +23,7 @@
 #include "platform/World.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/Physics.h"
 #include "setup/UnitsData.h"
 #include "units/Projectiles.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 using client::Rgba;
 

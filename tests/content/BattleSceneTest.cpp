@@ -19,7 +19,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "tools/Sim.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 using namespace testctx;
 using engine::GameObject;

@@ -23,7 +23,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "units/GanMan.h"
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 #include "units/Kamikazi.h"
 #include "units/LandMiner.h"
 #include "units/Projectiles.h"

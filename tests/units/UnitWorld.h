@@ -15,7 +15,7 @@
 #include "units/Pitcher.h"
 #include "units/Projectiles.h"
 #include "units/Vortex.h"
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 namespace gametest {
 

@@ -1,4 +1,4 @@
-#include "units/particleManager.h"
+#include "battle/particleManager.h"
 
 #include "platform/World.h"
 

@@ -1,4 +1,4 @@
-#include "units/GlobalAudioManager.h"
+#include "battle/GlobalAudioManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/World.h"

@@ -1,5 +1,6 @@
 #include "client/UiDrawer.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -32,6 +33,48 @@ Rgba dimmed(const engine::Color& c, float dim) {
     Rgba r = toRgba(c);
     return {static_cast<uint8_t>(static_cast<float>(r.r) * dim), static_cast<uint8_t>(static_cast<float>(r.g) * dim),
             static_cast<uint8_t>(static_cast<float>(r.b) * dim), r.a};
+}
+
+Rgba scaled(Rgba c, float dim) {
+    return {static_cast<uint8_t>(static_cast<float>(c.r) * dim), static_cast<uint8_t>(static_cast<float>(c.g) * dim),
+            static_cast<uint8_t>(static_cast<float>(c.b) * dim), c.a};
+}
+
+// A battlefield's picture (a sprite named "battlefield_THEME"): the field seen from above, its
+// ground, what runs across it and both bases, so the preview tells the battlefields apart.
+bool battlefieldPicture(TriangleBatch& b, const std::string& sprite, const Rect& r, float dim) {
+    constexpr std::string_view prefix = "battlefield_";
+    if (sprite.rfind(prefix, 0) != 0) return false;
+    const std::string theme = sprite.substr(prefix.size());
+    struct Look {
+        const char* theme;
+        Rgba ground, band;
+        bool hasBand;
+    };
+    static const Look looks[] = {
+        {"meadow", {118, 168, 84, 255}, {0, 0, 0, 0}, false},   {"river", {108, 156, 82, 255}, {70, 130, 200, 255}, true},
+        {"desert", {214, 190, 132, 255}, {0, 0, 0, 0}, false},  {"snow", {232, 238, 244, 255}, {170, 205, 230, 255}, true},
+        {"forest", {74, 122, 62, 255}, {50, 88, 44, 255}, true}, {"stone", {150, 148, 142, 255}, {112, 110, 104, 255}, true},
+        {"lava", {78, 58, 50, 255}, {236, 110, 40, 255}, true},   {"harbour", {206, 184, 136, 255}, {60, 118, 180, 255}, true},
+    };
+    Look look{"", {128, 128, 128, 255}, {0, 0, 0, 0}, false};
+    for (const Look& l : looks)
+        if (theme == l.theme) look = l;
+    // The field keeps the battle's portrait shape inside the picture.
+    const float h = r.height * 0.92f, w = std::min(r.width * 0.9f, h * 0.42f);
+    const float x = r.center().x - w / 2, y = r.center().y - h / 2;
+    b.rect(r.x, r.y, r.width, r.height, scaled({28, 32, 44, 255}, dim));
+    b.rect(x, y, w, h, scaled(look.ground, dim));
+    if (look.hasBand) b.rect(x, y + h * 0.46f, w, h * 0.08f, scaled(look.band, dim));
+    // Scattered marks of the ground's texture.
+    for (int i = 0; i < 14; ++i) {
+        const float u = static_cast<float>((i * 37) % 100) / 100.0f, v = static_cast<float>((i * 61 + 13) % 100) / 100.0f;
+        b.ellipse({x + w * (0.1f + 0.8f * u), y + h * (0.08f + 0.84f * v)}, w * 0.03f, w * 0.03f,
+                  scaled(shade(look.ground, 0.85f), dim), 6);
+    }
+    b.ellipse({x + w / 2, y + h * 0.1f}, w * 0.2f, w * 0.14f, scaled({200, 60, 55, 255}, dim), 14);
+    b.ellipse({x + w / 2, y + h * 0.9f}, w * 0.2f, w * 0.14f, scaled({60, 110, 210, 255}, dim), 14);
+    return true;
 }
 
 void pie(TriangleBatch& b, const Rect& r, float amount, Rgba col) {
@@ -99,6 +142,7 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
         drawKindIcon(c.batch, kind, r, c.marks.kindColors[static_cast<size_t>(kind)], col);
         return;
     }
+    if (!img.sprite.empty() && battlefieldPicture(c.batch, img.sprite.name, r, dim)) return;
     switch (img.fillMethod) {
         case engine::Image::Horizontal: c.batch.rect(r.x, r.y, r.width * amount, r.height, col); break;
         case engine::Image::Vertical:

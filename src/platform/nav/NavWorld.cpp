@@ -109,6 +109,7 @@ struct Agent {
     float stallLeft = 0;    // distance to the stopping point when that began
     bool waiting = false;   // a path search is queued
     bool recheck = false;   // slid along a wall: look again whether the way ahead is open
+    bool packed = false;    // had more overlaps than are heard at the last update
     Vec3 requested;
     float plannedX = 0, plannedZ = 0;  // requested target the current plan was made for
     NavPoint goal;                     // requested target snapped onto the mesh
@@ -130,6 +131,7 @@ struct Step {
 struct Contacts {
     float px = 0, pz = 0;       // push out of overlaps
     bool joinsArrived = false;  // touching an agent that arrived at the same goal
+    bool packed = false;        // more overlaps than are heard
 };
 
 struct Touch {
@@ -404,15 +406,21 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         // step; looking at more would only make the cost grow with the square of the crowd.
         return overlaps < kMaxOverlaps;
     };
-    grid.forEachNear(a.at.x, a.at.z, visit);
-    if (overlaps >= kMaxOverlaps) {
-        // The contacts that decide were the first ones in cell order, which lie towards -x and -z:
-        // heard that way, a packed crowd drifts as a whole and piles up against the field's edge.
-        // Listen again starting from the nearest cells, which favours no side.
-        touches = overlaps = 0;
-        out = {};
+    // Where the first contacts in cell order decide, they lie towards -x and -z: heard that way, a
+    // packed crowd drifts as a whole and piles up against the field's edge. A packed agent listens
+    // starting from the nearest cells instead, which favours no side. One packed at the last
+    // update starts that way; one that finds itself packed now listens again.
+    if (a.packed) {
         grid.forEachNearNearestFirst(a.at.x, a.at.z, visit);
+    } else {
+        grid.forEachNear(a.at.x, a.at.z, visit);
+        if (overlaps >= kMaxOverlaps) {
+            touches = overlaps = 0;
+            out = {};
+            grid.forEachNearNearestFirst(a.at.x, a.at.z, visit);
+        }
     }
+    out.packed = overlaps >= kMaxOverlaps;
     if (overlaps > 0) {
         const float k = 1.f / static_cast<float>(overlaps);
         out.px *= k, out.pz *= k;
@@ -471,6 +479,7 @@ Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt) {
     if (change > maxChange) ax *= maxChange / change, az *= maxChange / change;
     float vx = a.vx + ax, vz = a.vz + az;
     const Contacts c = separate(a, slot, vx, vz);
+    a.packed = c.packed;
     if (gathers(a, c.joinsArrived, left, dt)) left = 0;
     const float stepLen = length(vx, vz) * dt;
     if (a.hasDest && stepLen > std::max(left, 0.f)) {  // never overshoot the stopping point

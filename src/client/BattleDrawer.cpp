@@ -500,8 +500,8 @@ void BattleDrawer::drawOverlay(TriangleBatch& batch) {
         float phase = time_ * 2.0f - std::floor(time_ * 2.0f);
         for (int i = 0; i < 3; ++i) {
             float k = std::fmod(phase + static_cast<float>(i) / 3.0f, 1.0f);
-            float r = px * (0.3f + 1.1f * k);
-            batch.ring(top, r - std::max(1.5f, px * 0.1f), r, 1.0f, fade({255, 230, 90, 255}, 1 - k), 18);
+            float r = px * (0.4f + 1.6f * k);
+            batch.ring(top, r - std::max(2.5f, px * 0.16f), r, 1.0f, fade({255, 236, 80, 255}, 1 - 0.8f * k), 20);
         }
         Vec2 c = v.toScreen({s.target.x, 0.05f, s.target.z});
         float pulse = 0.85f + 0.15f * std::sin(time_ * 12.0f);

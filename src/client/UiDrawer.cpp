@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Animation.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 
@@ -129,7 +130,15 @@ void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, f
         if (img->enabled()) image(c, *img, r, dim);
     for (const engine::Text* t : g.getComponents<engine::Text>())
         if (t->enabled()) text(c, *t, r, dim);
-    for (const GameObject* child : g.children()) node(c, *child, r, dim, false);
+    // A label with nothing under it (a slot's count) is drawn after its siblings, so a picture
+    // that comes after it in the hierarchy never hides it.
+    auto isLabel = [](const GameObject& ch) {
+        return ch.childCount() == 0 && ch.getComponent<engine::Text>() && !ch.getComponent<engine::Image>();
+    };
+    for (const GameObject* child : g.children())
+        if (!isLabel(*child)) node(c, *child, r, dim, false);
+    for (const GameObject* child : g.children())
+        if (isLabel(*child)) node(c, *child, r, dim, false);
     if (&g == c.marks.highlighted) glow(c, r);
 }
 
@@ -139,7 +148,14 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
     Rgba col = dimmed(img.color, dim);
     int kind = img.sprite.empty() ? -1 : kindOfMesh(img.sprite.name);
     if (kind >= 0) {
-        drawKindIcon(c.batch, kind, r, c.marks.kindColors[static_cast<size_t>(kind)], col);
+        const Rgba body = c.marks.kindColors[static_cast<size_t>(kind)];
+        // A kind with an animator (the selection screen's shown unit) stands full size in its
+        // current state, idling or swinging; every other kind image is the round icon.
+        if (const auto* anim = img.gameObject().getComponent<engine::Animator>(); anim && anim->enabled()) {
+            animatedFigure(c, kind, *anim, r, body);
+            return;
+        }
+        drawKindIcon(c.batch, kind, r, body, col);
         return;
     }
     if (!img.sprite.empty() && battlefieldPicture(c.batch, img.sprite.name, r, dim)) return;
@@ -153,6 +169,23 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
     }
 }
 
+void UiDrawer::animatedFigure(const Context& c, int kind, const engine::Animator& anim, const Rect& r, Rgba body) {
+    const float size = std::min(r.width, r.height);
+    if (size <= 0) return;
+    const Vec2 centre = r.center();
+    // A shadow on the ground, then the figure with its feet on it, a little left of centre so a
+    // swing to the right stays inside the card.
+    const float spider = kind == kindOfMesh("spider") ? 1.0f : 0.0f;
+    const float height = size * (0.78f - 0.18f * spider);
+    const Vec2 feet{centre.x - size * 0.06f, centre.y + size * (0.40f - 0.1f * spider)};
+    c.batch.ellipse(centre, size * 0.47f, size * 0.47f, {226, 222, 206, 255}, 32);
+    c.batch.ring(centre, size * 0.44f, size * 0.47f, 1.0f, {150, 140, 120, 255}, 32);
+    c.batch.ellipse(feet, size * 0.26f, size * 0.06f, {0, 0, 0, 50}, 20);
+    FigureStyle st;
+    st.body = body;
+    drawFigure(c.batch, kind, feet, height, true, poseOf(&anim), st);
+}
+
 void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, float dim) {
     if (t.text.empty() || t.color.a <= 0) return;
     // Never below a readable size, however small the window: a label may then overflow its box a
@@ -163,7 +196,9 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     // Short labels (counts, buttons, titles) in bold; sentences in the regular face.
     const bool bold = t.text.size() <= 24;
     const TextCache::Label* label = text_.get(t.text, size, bold);
-    if (label && r.width > 0 && static_cast<float>(label->width) > r.width) {
+    // Only sentences wrap: a count or a price split into digits on two lines reads as two numbers.
+    const bool sentence = t.text.find(' ') != std::string::npos;
+    if (label && sentence && r.width > 0 && static_cast<float>(label->width) > r.width) {
         const int align = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
         label = text_.get(t.text, size, bold, static_cast<int>(r.width), align);
     }

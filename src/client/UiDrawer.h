@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 
 namespace engine {
+class Animator;
 class Image;
 class Text;
 class UiService;
@@ -66,6 +67,7 @@ private:
     void image(const Context& c, const engine::Image& img, const engine::Rect& r, float dim);
     void text(const Context& c, const engine::Text& t, const engine::Rect& r, float dim);
     void glow(const Context& c, const engine::Rect& r);
+    void animatedFigure(const Context& c, int kind, const engine::Animator& anim, const engine::Rect& r, Rgba body);
 
     TextCache& text_;
     int texts_ = 0;

@@ -97,4 +97,19 @@ void TextCache::endFrame() {
     }
 }
 
+int TextCache::widestWord(const std::string& text, int pixelSize, bool bold) {
+    TTF_Font* f = font(std::clamp(pixelSize, 4, 400), bold);
+    if (!f) return 0;
+    int widest = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(f, text.substr(at, end - at).c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        }
+        at = end + 1;
+    }
+    return widest;
+}
+
 }  // namespace client

@@ -36,6 +36,8 @@ public:
     /// or when the font cannot be opened (reported once on stderr, naming the file).
     const Label* get(const std::string& text, int pixelSize, bool bold, int wrapWidth = 0,
                      int align = TTF_WRAPPED_ALIGN_CENTER);
+    /// The width in pixels of the widest space-separated word of `text` (0 without a font).
+    int widestWord(const std::string& text, int pixelSize, bool bold);
     /// Ends a frame: drops texts unused for kKeepFrames frames.
     void endFrame();
     /// Textures held now.

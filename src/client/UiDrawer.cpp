@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/Animation.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 
@@ -130,6 +131,19 @@ void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, f
         if (img->enabled()) image(c, *img, r, dim);
     for (const engine::Text* t : g.getComponents<engine::Text>())
         if (t->enabled()) text(c, *t, r, dim);
+    // A popup's window holds everything in it: the info popup's second page waits beside the
+    // first and must not show outside the window.
+    const bool clip = g.getComponent<engine::Popup>() != nullptr && r.width > 0 && r.height > 0;
+    SDL_Rect before{};
+    const bool hadClip = clip && SDL_RenderIsClipEnabled(c.renderer);
+    if (clip) {
+        c.batch.flush(c.renderer);
+        if (hadClip) SDL_RenderGetClipRect(c.renderer, &before);
+        SDL_Rect window{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                        static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+        if (hadClip) SDL_IntersectRect(&before, &window, &window);
+        SDL_RenderSetClipRect(c.renderer, &window);
+    }
     // A label with nothing under it (a slot's count) is drawn after its siblings, so a picture
     // that comes after it in the hierarchy never hides it.
     auto isLabel = [](const GameObject& ch) {
@@ -139,6 +153,10 @@ void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, f
         if (!isLabel(*child)) node(c, *child, r, dim, false);
     for (const GameObject* child : g.children())
         if (isLabel(*child)) node(c, *child, r, dim, false);
+    if (clip) {
+        c.batch.flush(c.renderer);
+        SDL_RenderSetClipRect(c.renderer, hadClip ? &before : nullptr);
+    }
     if (&g == c.marks.highlighted) glow(c, r);
 }
 
@@ -200,7 +218,9 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     const bool sentence = t.text.find(' ') != std::string::npos;
     if (label && sentence && r.width > 0 && static_cast<float>(label->width) > r.width) {
         const int align = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
-        label = text_.get(t.text, size, bold, static_cast<int>(r.width), align);
+        // Lines break between words only: a word wider than the box widens the lines to it.
+        const int wrap = std::max(static_cast<int>(r.width), text_.widestWord(t.text, size, bold));
+        label = text_.get(t.text, size, bold, wrap, align);
     }
     if (!label) return;
     c.batch.flush(c.renderer);

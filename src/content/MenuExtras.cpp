@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
+#include "selection/characterSelectionManager.h"
 #include "selection/tutorialUI.h"
 
 namespace game {
@@ -280,6 +281,43 @@ void buildHomeExtras(engine::World& w, const GameContent& content, GameObject& c
     makeTutorialPages(w, home, templates);
     makeNetworkPanel(w, canvas, home);
     home.addComponent<iPadLandingPage>();
+}
+
+void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characterSelectionManager& screen) {
+    // The hints sit over the screen without catching the pointer; the demonstration shows them.
+    GameObject& steps = w.createObject("tutorialSteps", &panel);
+    fill(steps);
+    const char* hints[] = {"tutorial_browse_hint", "tutorial_add_hint", "tutorial_end_hint", "tutorial_wrap_hint"};
+    const float tops[] = {700, 1000, 1250, 1250};
+    for (int i = 0; i < 4; ++i) {
+        GameObject& h = box(w, steps, "hint" + std::to_string(i), {900, 120}, tops[i]);
+        auto& img = h.addComponent<engine::Image>();
+        img.color = {1, 0.85f, 0.2f, 0.92f};
+        img.raycastTarget = false;
+        label(w, h, hints[i], 46, kInk);
+        h.setActive(false);
+    }
+    // The overlay: a strip at the bottom with two pages of advice.
+    GameObject& overlay = w.createObject("uiTutorial", &panel);
+    auto& rt = overlay.addComponent<engine::RectTransform>();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 0};
+    rt.pivot = {0.5f, 0};
+    rt.sizeDelta = {0, 300};
+    overlay.setActive(false);
+    for (int page = 0; page < 2; ++page) {
+        GameObject& p = w.createObject("step" + std::to_string(page), &overlay);
+        fill(p);
+        p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
+        GameObject& t = box(w, p, "Text", {1000, 140}, 20);
+        text(t, 42, Color::white());
+        t.addComponent<engine::LocalizedText>().key = page == 0 ? "tutorial_1_text" : "campaign_recommendation";
+        button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
+            .bind(screen, page == 0 ? "uiTutorial2" : "uiTutorial3");
+        if (page == 1) p.setActive(false);
+    }
+    screen.uiTutorial = &overlay;
+    screen.tutorialSteps = &steps;
 }
 
 }  // namespace game

@@ -19,4 +19,10 @@ engine::GameObject& buildMusicManager(engine::World& w);
 void buildHomeExtras(engine::World& w, const GameContent& content, engine::GameObject& canvas,
                      engine::GameObject& home, engine::GameObject& templates);
 
+class characterSelectionManager;
+
+/// The selection screen's tutorial overlay (two pages, the second behind the first's control) and
+/// its four step hints, under `panel`, given to `screen`.
+void buildSelectionTutorialOverlay(engine::World& w, engine::GameObject& panel, characterSelectionManager& screen);
+
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "battle/Character.h"
 #include "content/BattleScene.h"
 #include "content/GameContent.h"
+#include "content/MenuExtras.h"
 #include "content/UiBuild.h"
 #include "flow/Campaign.h"
 #include "flow/LocationChoice.h"
@@ -137,8 +138,11 @@ void MenuSceneBuilder::build() {
     canvas_->setActive(false);
     canvas_->addComponent<engine::Canvas>();
     stretch(*canvas_);
+    buildMusicManager(w_);
     makeHome(*canvas_);
     makePanel(*canvas_);
+    buildHomeExtras(w_, content_, *canvas_, *home_, *templates_);
+    buildSelectionTutorialOverlay(w_, *panel_, *screen_);
     menu_->HomePageBtnParent = home_;
     menu_->SelectionPanel = panel_;
 

@@ -91,6 +91,7 @@ bool AudioMixer::setFloat(std::string_view name, float dB) {
         return false;
     }
     it->second = dB;
+    if (listener_) listener_(name, dB);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -129,8 +130,12 @@ public:
     bool addGroup(std::string_view group, std::string_view param);
     /// The group's linear gain into `out`; false, leaving `out` alone, for an unknown group.
     bool groupGain(std::string_view group, float& out) const;
+    /// Called after every accepted setFloat with the parameter and its new value (tools watch the
+    /// levels through it); empty for none.
+    void setListener(std::function<void(std::string_view, float)> listener) { listener_ = std::move(listener); }
 
 private:
+    std::function<void(std::string_view, float)> listener_;
     std::map<std::string, float, std::less<>> params_;
     std::map<std::string, std::string, std::less<>> groups_;  // group -> parameter
 };

@@ -26,6 +26,7 @@
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
 #include "tools/SimCommon.h"
+#include "tools/SimPlayLoop.h"
 
 namespace game::sim {
 
@@ -136,7 +137,15 @@ private:
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
     : content_(content), o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
     engine::World& w = s_.world;
-    w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, {}));
+    // The language choice is kept beside the preferences, so it lasts as long as they do.
+    std::filesystem::path choice;
+    if (o.prefsPath) choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
+    w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, choice));
+    watchMusic(w, [this](json e) {
+        json j{{"t", tidy(s_.world.time().time)}};
+        j.update(e);
+        emit(std::move(j));
+    });
     if (o.model) w.service<engine::Device>().setModel(*o.model);
     engine::Screen::of(w).setSize(o.width, o.height);
     for (const auto& [k, v] : o.sets) s_.prefs().setInt(k, v);
@@ -220,6 +229,8 @@ double Player::elapsedOf() const {
 // --- controls -------------------------------------------------------------------------------------
 
 bool Player::matches(GameObject& g, const std::string& op, const std::string& arg) const {
+    bool handled = false;
+    if (bool m = matchesLoopControl(g, op, arg, handled); handled) return m;
     if (op == "add" || op == "remove") {
         auto* b = g.getComponent<addRemoveUnitButton>();
         return b && b->isAdd == (op == "add");
@@ -418,6 +429,7 @@ json Player::snapshot() {
     json prefs = json::object();
     for (auto& [k, v] : s_.prefs().entries()) prefs[k] = v;
     j["prefs"] = prefs;
+    addLoopSnapshot(w, j);
 
     characterSelectionManager* sc = characterSelectionManager::Instance.get();
     if (!sc || &sc->world() != &w || !sc->gameObject().activeInHierarchy()) {

@@ -1,0 +1,31 @@
+#pragma once
+// What battle-sim play adds for the whole game loop: the controls found by what they do rather
+// than by an operation name alone (a language, a sound toggle, a popup's way home, the tutorial
+// pages), the music and mixer events, and the snapshot's music, language and visible screens.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace game::sim {
+
+/// Whether `g` is the control a `press OP ARG` step means, for the steps that name a control by
+/// what it does: `setLanguage NAME` (language name or code), `pressed music|sfx`, `home` (a
+/// popup's control back to the menu scene) and `howToPlay`. Nothing (std::nullopt-like false in
+/// `handled`) for other operations.
+bool matchesLoopControl(engine::GameObject& g, const std::string& op, const std::string& arg, bool& handled);
+
+/// Reports the music source's play, pause and stop ({"event":"music","clip":..,"action":..}) and
+/// every level set on the mixer ({"event":"mixer","param":..,"db":..}) through `emit`, which gets
+/// the event without its time. Installs a recording audio device on `w`.
+void watchMusic(engine::World& w, std::function<void(nlohmann::ordered_json)> emit);
+
+/// The snapshot's additions: "music", "language" and "visible".
+void addLoopSnapshot(engine::World& w, nlohmann::ordered_json& snapshot);
+
+}  // namespace game::sim

@@ -132,6 +132,7 @@ private:
     bool quit_ = false;
     UnitNumbers numbers_;
     double battleStart_ = 0;
+    std::unique_ptr<MusicWatch> music_;  // last: it goes before the world and the event list
 };
 
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
@@ -141,7 +142,7 @@ Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& o
     std::filesystem::path choice;
     if (o.prefsPath) choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
     w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, choice));
-    watchMusic(w, [this](json e) {
+    music_ = std::make_unique<MusicWatch>(w, [this](json e) {
         json j{{"t", tidy(s_.world.time().time)}};
         j.update(e);
         emit(std::move(j));

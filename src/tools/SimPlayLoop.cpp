@@ -40,7 +40,7 @@ bool insidePopup(const GameObject& g) {
 // ends (the music manager's source plays through the group "Music").
 class MusicRecorder : public engine::HeadlessAudioDevice {
 public:
-    explicit MusicRecorder(std::function<void(json)> emit) : emit_(std::move(emit)) {}
+    explicit MusicRecorder(std::shared_ptr<std::function<void(json)>> emit) : emit_(std::move(emit)) {}
     void start(const engine::SoundStart& s) override {
         HeadlessAudioDevice::start(s);
         if (s.group != "Music") return;
@@ -60,9 +60,9 @@ public:
 private:
     void report(engine::VoiceId v, const char* action) {
         auto it = music_.find(v);
-        if (it != music_.end()) emit_({{"event", "music"}, {"clip", it->second}, {"action", action}});
+        if (it != music_.end() && *emit_) (*emit_)({{"event", "music"}, {"clip", it->second}, {"action", action}});
     }
-    std::function<void(json)> emit_;
+    std::shared_ptr<std::function<void(json)>> emit_;
     std::map<engine::VoiceId, std::string> music_;
 };
 
@@ -95,11 +95,17 @@ bool matchesLoopControl(GameObject& g, const std::string& op, const std::string&
     return false;
 }
 
-void watchMusic(engine::World& w, std::function<void(json)> emit) {
-    w.service<engine::AudioMixer>().setListener([emit](std::string_view param, float dB) {
-        emit({{"event", "mixer"}, {"param", std::string(param)}, {"db", dB}});
+MusicWatch::MusicWatch(engine::World& w, std::function<void(json)> emit)
+    : world_(w), emit_(std::make_shared<std::function<void(json)>>(std::move(emit))) {
+    w.service<engine::AudioMixer>().setListener([e = emit_](std::string_view param, float dB) {
+        if (*e) (*e)({{"event", "mixer"}, {"param", std::string(param)}, {"db", dB}});
     });
-    w.service<engine::AudioService>().setDevice(std::make_unique<MusicRecorder>(emit));
+    w.service<engine::AudioService>().setDevice(std::make_unique<MusicRecorder>(emit_));
+}
+
+MusicWatch::~MusicWatch() {
+    *emit_ = nullptr;
+    world_.service<engine::AudioMixer>().setListener({});
 }
 
 void addLoopSnapshot(engine::World& w, json& j) {

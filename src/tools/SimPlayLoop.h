@@ -22,8 +22,19 @@ bool matchesLoopControl(engine::GameObject& g, const std::string& op, const std:
 
 /// Reports the music source's play, pause and stop ({"event":"music","clip":..,"action":..}) and
 /// every level set on the mixer ({"event":"mixer","param":..,"db":..}) through `emit`, which gets
-/// the event without its time. Installs a recording audio device on `w`.
-void watchMusic(engine::World& w, std::function<void(nlohmann::ordered_json)> emit);
+/// the event without its time, until the watch is destroyed (before the world or `emit`'s target:
+/// the world's teardown stops voices). Installs a recording audio device on `w`.
+class MusicWatch {
+public:
+    MusicWatch(engine::World& w, std::function<void(nlohmann::ordered_json)> emit);
+    ~MusicWatch();
+    MusicWatch(const MusicWatch&) = delete;
+    MusicWatch& operator=(const MusicWatch&) = delete;
+
+private:
+    engine::World& world_;
+    std::shared_ptr<std::function<void(nlohmann::ordered_json)>> emit_;  // emptied on destruction
+};
 
 /// The snapshot's additions: "music", "language" and "visible".
 void addLoopSnapshot(engine::World& w, nlohmann::ordered_json& snapshot);

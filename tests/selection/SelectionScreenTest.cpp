@@ -42,6 +42,7 @@ struct Screen {
         prefs.setInt(SavedKeys::TutorialPlayed, 1);
         prefs.setInt(SavedKeys::UI_TUTO_DONE, 1);
         prefs.setInt(SavedKeys::force_campaign_first_time, 1);
+        prefs.setInt(SavedKeys::PPA, 1);  // the privacy policy was accepted at the first start
         prefs.setInt(SavedKeys::battleNumber, battle);
         world.service<MenuEvents>().setSink([this](const MenuEvent& e) {
             (e.kind == MenuEvent::Kind::cue ? cues : shakes).push_back(e.name);

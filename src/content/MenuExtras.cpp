@@ -284,8 +284,28 @@ void buildHomeExtras(engine::World& w, const GameContent& content, GameObject& c
 }
 
 void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characterSelectionManager& screen) {
-    // The hints sit over the screen without catching the pointer; the demonstration shows them.
-    GameObject& steps = w.createObject("tutorialSteps", &panel);
+    // The overlay covers the screen without catching the pointer itself: children 0 and 1 are its
+    // two pages of advice (a strip at the bottom), child 2 the four step hints the demonstration
+    // shows, so the hints go with the overlay when the demonstration ends.
+    GameObject& overlay = w.createObject("uiTutorial", &panel);
+    fill(overlay);
+    overlay.setActive(false);
+    for (int page = 0; page < 2; ++page) {
+        GameObject& p = w.createObject("step" + std::to_string(page), &overlay);
+        auto& rt = p.addComponent<engine::RectTransform>();
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {1, 0};
+        rt.pivot = {0.5f, 0};
+        rt.sizeDelta = {0, 300};
+        p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
+        GameObject& t = box(w, p, "Text", {1000, 140}, 20);
+        text(t, 42, Color::white());
+        t.addComponent<engine::LocalizedText>().key = page == 0 ? "tutorial_1_text" : "campaign_recommendation";
+        button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
+            .bind(screen, page == 0 ? "uiTutorial2" : "uiTutorial3");
+        if (page == 1) p.setActive(false);
+    }
+    GameObject& steps = w.createObject("tutorialSteps", &overlay);
     fill(steps);
     const char* hints[] = {"tutorial_browse_hint", "tutorial_add_hint", "tutorial_end_hint", "tutorial_wrap_hint"};
     const float tops[] = {700, 1000, 1250, 1250};
@@ -296,25 +316,6 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
         img.raycastTarget = false;
         label(w, h, hints[i], 46, kInk);
         h.setActive(false);
-    }
-    // The overlay: a strip at the bottom with two pages of advice.
-    GameObject& overlay = w.createObject("uiTutorial", &panel);
-    auto& rt = overlay.addComponent<engine::RectTransform>();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 0};
-    rt.pivot = {0.5f, 0};
-    rt.sizeDelta = {0, 300};
-    overlay.setActive(false);
-    for (int page = 0; page < 2; ++page) {
-        GameObject& p = w.createObject("step" + std::to_string(page), &overlay);
-        fill(p);
-        p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
-        GameObject& t = box(w, p, "Text", {1000, 140}, 20);
-        text(t, 42, Color::white());
-        t.addComponent<engine::LocalizedText>().key = page == 0 ? "tutorial_1_text" : "campaign_recommendation";
-        button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
-            .bind(screen, page == 0 ? "uiTutorial2" : "uiTutorial3");
-        if (page == 1) p.setActive(false);
     }
     screen.uiTutorial = &overlay;
     screen.tutorialSteps = &steps;

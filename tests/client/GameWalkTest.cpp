@@ -89,10 +89,12 @@ TEST(GameWalkTest, HomeCampaignArmyBattleWinAndNextAtTwoWindowShapes) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         Walk walk{w, h};
         game::sim::PlayOptions o = game::sim::playOptions(
-            "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1"}, "", steps, "", {"check"});
+            "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "", steps, "",
+            {"check"});
         o.contentDir = SL_CONTENT_DIR;
         o.width = w;
         o.height = h;
+        o.seed = 2;  // a battle this army wins (the menu also draws its music track from the generator)
         o.custom = [&](engine::World& world, const game::sim::PlayStep& s) { return walk.check(world, s); };
         std::ostringstream out;
         ASSERT_EQ(game::sim::runPlay(content(), o, out), 0) << out.str();

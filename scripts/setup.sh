@@ -6,6 +6,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   librecast-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "platform/DataFolders.h"
 
 #ifndef SL_FONT_PATH
 #define SL_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -33,7 +37,14 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
     auto key = std::make_pair(pixelSize, bold);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    const char* path = bold ? SL_FONT_BOLD_PATH : SL_FONT_PATH;
+    // An installed game brings its fonts; a build uses the system's.
+    static const std::filesystem::path installed = engine::installedDataFolder("skirmish-lines", "fonts");
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    std::error_code ec;
+    const std::string chosen = !installed.empty() && std::filesystem::exists(installed / name, ec)
+                                   ? (installed / name).string()
+                                   : std::string(bold ? SL_FONT_BOLD_PATH : SL_FONT_PATH);
+    const char* path = chosen.c_str();
     TTF_Font* f = TTF_WasInit() ? TTF_OpenFont(path, pixelSize) : nullptr;
     if (!f && !reportedMissing_) {
         std::fprintf(stderr, "skirmish-lines: text is off: cannot open the font %s (%s)\n", path, TTF_GetError());

@@ -27,15 +27,11 @@
 #include "setup/Launch.h"
 #include "setup/LaunchArguments.h"
 
-#ifndef SL_CONTENT_DIR
-#define SL_CONTENT_DIR "content"
-#endif
-
 namespace {
 
 struct Command {
     client::AppOptions app;
-    std::string contentDir = SL_CONTENT_DIR;
+    std::string contentDir;  // empty: the installed or built-in content
     std::string seed;  // empty: drawn
     std::string screenshot;
     int drawBench = 0;
@@ -155,7 +151,7 @@ int main(int argc, char** argv) {
         std::cerr << "skirmish-lines: " << e.message << '\n';
         return 2;
     }
-    if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR"); env && c.contentDir == SL_CONTENT_DIR) c.contentDir = env;
+    c.contentDir = game::contentFolder(c.contentDir);
     std::unique_ptr<game::GameContent> content;
     try {
         content = game::GameContent::load(c.contentDir);

@@ -1,6 +1,9 @@
 #include "setup/LaunchArguments.h"
 
+#include "platform/DataFolders.h"
+
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -46,6 +49,14 @@ int checkedRange(int value, std::string_view option, int lo, int hi) {
         throw LaunchError{std::string(option) + ": must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
                             " (got " + std::to_string(value) + ")"};
     return value;
+}
+
+std::string contentFolder(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR"); env && *env) return env;
+    if (auto installed = engine::installedDataFolder("skirmish-lines", "content"); !installed.empty())
+        return installed.string();
+    return SL_CONTENT_DIR;
 }
 
 std::string checkedPrefsPath(const std::string& path, std::string_view option) {

@@ -30,6 +30,11 @@ double checkedRange(double value, std::string_view option, double lo, double hi,
 /// `value` when it is from `lo` to `hi`.
 int checkedRange(int value, std::string_view option, int lo, int hi);
 
+/// The content folder to load: `given` (the --content option) when not empty, else
+/// $SKIRMISH_CONTENT_DIR when set, else the installed game's <prefix>/share/skirmish-lines/content,
+/// else the source tree's content folder this program was built from.
+std::string contentFolder(const std::string& given);
+
 /// A preferences path given with --prefs: refused when empty, ending in a slash, or naming a folder.
 /// (Other things that are not regular files are the store's to refuse: it keeps settings in memory.)
 std::string checkedPrefsPath(const std::string& path, std::string_view option = "--prefs");

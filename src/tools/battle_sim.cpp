@@ -22,10 +22,6 @@
 #include "tools/Sim.h"
 #include "tools/SimOdds.h"
 
-#ifndef SL_CONTENT_DIR
-#define SL_CONTENT_DIR "content"
-#endif
-
 namespace {
 
 std::pair<double, int> parseSelect(const std::string& s) {
@@ -50,9 +46,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Runs Skirmish Lines battles headless and reports them as JSON."};
     game::oneLineErrors(app, "battle-sim");
     app.require_subcommand(1);
-    std::string contentDir = SL_CONTENT_DIR;
-    if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR")) contentDir = env;
-    app.add_option("--content", contentDir, "folder of the game's content data");
+    std::string contentDir;
+    app.add_option("--content", contentDir, "folder of the game's content data (default: the installed or built-in one)");
 
     game::sim::RunOptions run;
     std::vector<std::string> selects;
@@ -192,7 +187,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<game::GameContent> content;
     try {
-        content = game::GameContent::load(contentDir);
+        content = game::GameContent::load(game::contentFolder(contentDir));
     } catch (const std::exception& e) {
         std::cerr << "battle-sim: " << e.what() << '\n';
         return 1;

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     balanceCmd->add_option("--budget", balance.budget, "cost of each side's army")->capture_default_str();
     balanceCmd->add_option("--runs", balance.runs, "battles per ordered pair of kinds")->capture_default_str();
     balanceCmd->add_option("--jobs", balance.jobs, "worker processes (default: every core)");
-    balanceCmd->add_option("--seed", balance.seed, "seed the battles' seeds derive from")->capture_default_str();
+    std::string balanceSeed = std::to_string(balance.seed);
+    balanceCmd->add_option("--seed", balanceSeed, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
     balanceCmd->add_option("--max-time", balance.maxTime, "game-time cap per battle in seconds")->capture_default_str();
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
@@ -177,7 +178,9 @@ int main(int argc, char** argv) {
                                           playModel, playDo, playScript);
             play.dt = game::checkedRange(dt, "--dt", game::kMinDt, game::kMaxDt);
             play.seed = game::parseSeed(playSeed, "--seed");
-            play.contentDir = contentDir;
+            play.contentDir = game::contentFolder(contentDir);
+        } else if (*balanceCmd) {
+            balance.seed = game::parseSeed(balanceSeed, "--seed");
         }
     } catch (const game::sim::ArgumentError& e) {
         std::cerr << "battle-sim: " << e.message << '\n';

@@ -152,6 +152,8 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
         {"seed past 64 bits", kSim, "run --mode random --seed 18446744073709551616", 2, "--seed"},
         {"bench seed", kSim, "bench --seed -1", 2, "--seed"},
         {"odds seed", kSim, "odds --player karate:1 --enemy karate:1 --seed -1", 2, "--seed"},
+        {"balance seed", kSim, "balance --seed -1", 2, "--seed"},
+        {"balance max-time", kSim, "balance --max-time inf --kinds karate,heavy", 2, "--max-time"},
         {"client seed", kClient, "--seed -5", 2, "--seed: must be a whole number"},
         {"seed beyond a double's precision is used exactly", kSim, "run --mode random --max-time 1 --seed 9007199254740993", 0,
          "", "\"seed\":9007199254740993"},

@@ -209,7 +209,12 @@ TEST_F(NavWorldTest, FiveHundredAgentsOnOneSpotSpreadOut) {
         }
         std::sort(squares.begin(), squares.end());
         const auto taken = std::unique(squares.begin(), squares.end()) - squares.begin();
-        const std::string where = "(" + std::to_string(c.spot.x) + ", " + std::to_string(c.spot.z) + ")";
+        // Appended piece by piece: GCC 12 reports a false -Wrestrict for "(" + std::to_string(..) in Release builds.
+        std::string where = "(";
+        where += std::to_string(c.spot.x);
+        where += ", ";
+        where += std::to_string(c.spot.z);
+        where += ")";
         // Pressed hard against the field's edge, a few may stand within a hair of each other for
         // a moment; a pile is dozens.
         EXPECT_LE(pile, 5) << "agents stood on one point " << where;

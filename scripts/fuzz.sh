@@ -3,7 +3,7 @@
 # fixed time on its seed corpus. Fails when any target finds an input that crashes, trips a
 # sanitizer, leaks, hangs (10 s for one input) or breaks a target's own checks.
 #
-#   scripts/fuzz.sh [--seconds N] [--parallel P] [--jobs J] [TARGET...]   TARGET: content prefs localization
+#   scripts/fuzz.sh [--seconds N] [--parallel P] [--jobs J] [TARGET...]   TARGET: content prefs localization play
 #
 # Defaults: 60 seconds per target, all targets, up to one target per core at once, a build on
 # every core (--jobs). Inputs found
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(content prefs localization)
+[ ${#targets[@]} -gt 0 ] || targets=(content prefs localization play)
 for t in "${targets[@]}"; do
   [ -f "$root/tests/fuzz/fuzz_$t.cpp" ] || { echo "fuzz: no target \"$t\" (tests/fuzz/fuzz_$t.cpp)" >&2; exit 2; }
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of tests/fuzz (clang's libFuzzer with ASan and UBSan) and runs each for a
-# fixed time on its seed corpus. Fails when any target finds an input that crashes, trips a
-# sanitizer, leaks, hangs (10 s for one input) or breaks a target's own checks.
+# Builds the fuzz targets of tests/fuzz (clang's libFuzzer with ASan) and runs each for a
+# fixed time on its seed corpus. Fails when any target finds an input that crashes, trips
+# AddressSanitizer, leaks, hangs (10 s for one input) or breaks a target's own checks.
 #
 #   scripts/fuzz.sh [--seconds N] [--parallel P] [--jobs J] [TARGET...]   TARGET: content prefs localization play
 #

@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "battle/FieldFill.h"
 #include "client/DrawBench.h"
@@ -221,7 +225,7 @@ int runDrawBenchCommand(const game::GameContent& content, int units, int frames,
 
 namespace {
 
-const std::vector<std::string> kScriptVerbs = {"shot"};
+const std::vector<std::string> kScriptVerbs = {"shot", "drawtime"};
 
 game::sim::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& s) {
     game::sim::PlayOptions p = game::sim::playOptions(s.prefs, s.sets, o.model.value_or(""), s.steps, s.script, kScriptVerbs);
@@ -229,6 +233,29 @@ game::sim::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& 
     p.width = o.width;
     p.height = o.height;
     return p;
+}
+
+// "drawtime N": draws the current screen N times (the world does not move) and prints the
+// drawing time per frame as one JSON line, so the menus' drawing cost can be measured where
+// the walk has got to.
+std::optional<std::string> drawTime(FrameRenderer& frame, OffscreenTarget& target, engine::World& world,
+                                    const std::string& arg) {
+    char* end = nullptr;
+    const long n = std::strtol(arg.c_str(), &end, 10);
+    if (arg.empty() || *end != '\0' || n < 1 || n > 100000) return "drawtime expects a frame count from 1 to 100000";
+    std::vector<double> ms;
+    const auto t = static_cast<float>(world.time().unscaledTime);
+    for (long i = 0; i < n; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        frame.draw(world, t + static_cast<float>(i) / 60.0f);
+        target.finish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))]; };
+    std::printf("{\"drawtime\":%ld,\"ms_per_frame_p50\":%.3f,\"ms_per_frame_p99\":%.3f}\n", n, at(0.5), at(0.99));
+    std::fflush(stdout);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -242,6 +269,7 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
         OffscreenTarget target(o.width, o.height);
         FrameRenderer frame(target.renderer());
         p.custom = [&](engine::World& world, const game::sim::PlayStep& step) -> std::optional<std::string> {
+            if (step.op == "drawtime") return drawTime(frame, target, world, step.arg);
             // "shot PATH": the frame as the window would show it now.
             frame.draw(world, static_cast<float>(world.time().unscaledTime));
             try {

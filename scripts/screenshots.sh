@@ -7,7 +7,7 @@ build=${1:-$root/build}
 cd "$root"
 mkdir -p docs/shots
 game=("$build/skirmish-lines" --seed 4)
-walk=(--set TutorialPlayed=1 --set force_campaign_first_time=1 --set UI_TUTO_DONE=1)
+walk=(--set TutorialPlayed=1 --set force_campaign_first_time=1 --set UI_TUTO_DONE=1 --set PPA=1)
 "${game[@]}" "${walk[@]}" --script scripts/screens.play >/dev/null
 # The studio with both armies, and its battlefield chooser.
 "${game[@]}" "${walk[@]}" --do "press goStudio" --do "until state=studio" \

@@ -107,6 +107,11 @@ void SdlAudioDevice::setGain(engine::VoiceId voice, float gain) {
     if (Voice* v = find(voice)) v->set = clampGain(gain);
 }
 
+void SdlAudioDevice::setLevel(float level) {
+    std::lock_guard lock(mutex_);
+    level_ = std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 1.0f);
+}
+
 size_t SdlAudioDevice::voiceCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.stopping; }));
@@ -151,7 +156,7 @@ void SdlAudioDevice::mix(float* out, int frames) {
         for (Voice& v : voices_) mixVoice(v, mono, n);
         float* dst = out + static_cast<size_t>(done) * kChannels;
         for (int i = 0; i < n; ++i) {
-            const float x = std::isfinite(mono[i]) ? mono[i] : 0.0f;
+            const float x = std::isfinite(mono[i]) ? mono[i] * level_ : 0.0f;
             // Peak limiter: pull the gain down at once to keep the peak at kLimit, let it recover slowly.
             if (std::abs(x) * limiterGain_ > kLimit) limiterGain_ = kLimit / std::abs(x);
             const float y = std::clamp(x * limiterGain_, -kLimit, kLimit);
@@ -169,6 +174,7 @@ bool installSdlAudio(engine::World& w, std::ostream& messages) {
     const bool initialisedHere = SDL_WasInit(SDL_INIT_AUDIO) == 0;
     if (initialisedHere && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
     auto device = std::make_unique<SdlAudioDevice>(kCueSampleRate);
+    device->setLevel(SdlAudioDevice::kGameLevel);
     std::string error;
     if (!device->open(error)) {
         if (initialisedHere) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -28,6 +28,8 @@ public:
     static constexpr int kChannels = 2;            ///< interleaved stereo output
     static constexpr float kLimit = 0.9f;          ///< the mix never exceeds this magnitude
     static constexpr float kRampSeconds = 0.005f;  ///< declick ramp of starts mid-clip, pauses, stops and gain changes
+    /// The game's output level: a busy battle then peaks near 0.75, clear of the limiter.
+    static constexpr float kGameLevel = 0.3f;
 
     /// A mixer at `sampleRate` frames per second (clamped to 8000..192000), not yet connected to
     /// a sound card: mix() can be driven directly.
@@ -60,6 +62,10 @@ public:
     /// Overwrites `out` (kChannels x frames floats, interleaved) with the next `frames` frames of
     /// the mix, every value within [-kLimit, kLimit]. The SDL callback calls this; tests may too.
     void mix(float* out, int frames);
+    /// The level the whole mix is scaled by before the limiter (clamped to [0, 1]; NaN is 0);
+    /// 1 until set. The game plays at kGameLevel.
+    void setLevel(float level);
+    float level() const { return level_; }
     /// Voices kept and not yet stopped (a voice that played out counts until its stop).
     size_t voiceCount() const;
 
@@ -83,6 +89,7 @@ private:
     int sampleRate_;
     float rampStep_;
     float limiterGain_ = 1;
+    float level_ = 1;
     float limiterRelease_;
     uint32_t deviceId_ = 0;
     mutable std::mutex mutex_;

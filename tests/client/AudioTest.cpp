@@ -378,6 +378,21 @@ TEST(SdlAudioDeviceTest, SumsVoicesWithTheirGainsAndFollowsGainChanges) {
     EXPECT_EQ(d.voiceCount(), 2u);
 }
 
+TEST(SdlAudioDeviceTest, TheLevelScalesTheWholeMixBeforeTheLimiter) {
+    client::SdlAudioDevice d;
+    d.start(startOf(1, clipOf(Samples(20000, 0.5f)), 1.0f));
+    d.start(startOf(2, clipOf(Samples(20000, 0.5f)), 1.0f));
+    d.setLevel(0.3f);
+    // 0.3 x 1.0 stays under the limiter, unchanged by it.
+    for (float x : mixed(d, 600)) ASSERT_NEAR(x, 0.3f, 1e-5f);
+    for (float bad : {-1.0f, float(NAN)}) {
+        d.setLevel(bad);
+        EXPECT_EQ(d.level(), 0.0f);
+    }
+    d.setLevel(7);
+    EXPECT_EQ(d.level(), 1.0f);
+}
+
 TEST(SdlAudioDeviceTest, PauseHoldsThePlaceAndStopEndsTheVoice) {
     Samples ramp(44100);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 44100.0f;  // value = position
@@ -487,6 +502,7 @@ TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
     auto* device = dynamic_cast<client::SdlAudioDevice*>(&svc.device());
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isOpen());
+    EXPECT_EQ(device->level(), client::SdlAudioDevice::kGameLevel);
     for (const ClipPtr& c : cueClips(scene.audio())) EXPECT_TRUE(c->samples) << c->name;
     // A cue played by the battle reaches the card as a voice, and leaves it when played out.
     scene.audio().playWinSound();

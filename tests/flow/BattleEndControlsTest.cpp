@@ -41,7 +41,7 @@ struct Popup : gametest::CatalogueFixture {
     void run(double seconds) { step(static_cast<int>(seconds * 60)); }
 };
 
-bool alive(GameObject& g) { return engine::ObjectRef(&g).get() != nullptr; }
+bool alive(const engine::ObjectRef& g) { return g.get() != nullptr; }
 
 }  // namespace
 
@@ -58,8 +58,8 @@ TEST(BattleEndControlsTest, EachModeKeepsItsOwnNextControls) {
         Popup p;
         p.record->gameMode = c.mode;
         if (c.parked) p.record->playerTroops2 = selectedUnitsDetails::Troops{};
-        GameObject& next = p.control<nextLevelButton>("LevelSelection");
-        GameObject& rnd = p.control<randomNextLevel>("Game");
+        engine::ObjectRef next(&p.control<nextLevelButton>("LevelSelection"));
+        engine::ObjectRef rnd(&p.control<randomNextLevel>("Game"));
         p.step();
         EXPECT_EQ(alive(next), c.next);
         EXPECT_EQ(alive(rnd), c.randomNext);
@@ -126,10 +126,10 @@ TEST(BattleEndControlsTest, UtilitiesKeepTheModesPartAndNumberTheCampaignMessage
         GameObject& popup = p.world.createObject("popup");
         popup.setActive(false);
         auto& u = popup.addComponent<uiUtilities>();
-        GameObject* parts[4];
+        engine::ObjectRef parts[4];
         const char* names[] = {"message", "studio", "random", "tutorial"};
         for (int i = 0; i < 4; ++i) parts[i] = &p.world.createObject(names[i], &popup);
-        engine::Text& text = p.world.createObject("text", parts[0]).addComponent<engine::Text>();
+        engine::Text& text = p.world.createObject("text", parts[0].get()).addComponent<engine::Text>();
         text.text = "Battle 1 won! 1 more step";
         u.message = parts[0];
         u.studio = parts[1];
@@ -137,7 +137,7 @@ TEST(BattleEndControlsTest, UtilitiesKeepTheModesPartAndNumberTheCampaignMessage
         u.tutorial = parts[3];
         popup.setActive(true);
         p.step(2);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(alive(*parts[i]), std::string(names[i]) == c.kept) << names[i];
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(alive(parts[i]), std::string(names[i]) == c.kept) << names[i];
         if (c.mode == UiState::campaign) {
             EXPECT_EQ(text.text, "Battle 12 won! 12 more step");
         }

@@ -118,6 +118,7 @@ TEST(SettingsTest, TabletLayoutFollowsTheModelTextCaseSensitively) {
         EXPECT_EQ(isTabletModel(model), tablet);
         GameObject& deco = s.make("deco");
         deco.addComponent<iPadGameScene>();
+        engine::ObjectRef decoRef(&deco);
         GameObject& buttons = s.make("buttons");
         buttons.addComponent<iPadButtonSelection>();
         GameObject& landing = s.make("landing");
@@ -134,7 +135,6 @@ TEST(SettingsTest, TabletLayoutFollowsTheModelTextCaseSensitively) {
         stage.staticObj = &stat;
         stage.handObj = &hand;
         s.step(2);
-        engine::ObjectRef decoRef(&deco);
         EXPECT_EQ(decoRef.get() != nullptr, tablet);
         const engine::Vec3 one{1, 1, 1};
         auto scaleIs = [](const GameObject& g, engine::Vec3 v) {
@@ -185,9 +185,9 @@ TEST(SettingsTest, TheSolutionOfferStaysFromTheThirdCreationInTheFirstTwentyCamp
         if (c.storedBefore >= 0) s.prefs.setInt(SavedKeys::ReplayNumber, c.storedBefore);
         GameObject& offer = s.make("offer");
         auto& yt = offer.addComponent<Youtube_Solutions>();
+        engine::ObjectRef ref(&offer);
         for (int b = 1; b <= 20; ++b) yt.links.push_back("https://skirmish-lines.example.org/solutions/" + std::to_string(b));
         s.step(2);
-        engine::ObjectRef ref(&offer);
         EXPECT_EQ(ref.get() != nullptr, c.stays);
         EXPECT_EQ(s.prefs.hasKey(SavedKeys::ReplayNumber) ? s.prefs.getInt(SavedKeys::ReplayNumber) : -1, c.storedAfter);
         if (!c.stays) continue;

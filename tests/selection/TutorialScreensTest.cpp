@@ -52,6 +52,7 @@ public:
 struct Demo : gametest::CatalogueFixture {
     GameObject* panel = nullptr;
     GameObject* overlay = nullptr;
+    engine::ObjectRef overlayRef;  // reads none once the demonstration has destroyed the overlay
     GameObject* steps = nullptr;
     DemoScreen* screen = nullptr;
 
@@ -69,6 +70,7 @@ struct Demo : gametest::CatalogueFixture {
         screen = &panel->addComponent<DemoScreen>();
         screen->models = models;
         screen->uiTutorial = overlay;
+        overlayRef = overlay;
         screen->tutorialSteps = steps;
         screen->campaignRecPopUp = &popup;
         menu->tutorialRunning = true;
@@ -81,7 +83,7 @@ struct Demo : gametest::CatalogueFixture {
     void run(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
 };
 
-bool alive(GameObject* g) { return engine::ObjectRef(g).get() != nullptr; }
+bool alive(const engine::ObjectRef& g) { return g.get() != nullptr; }
 
 }  // namespace
 
@@ -106,7 +108,7 @@ TEST(TutorialScreensTest, TheDemonstrationBuildsFiveLinesAndHandsOverAfterItsLas
     EXPECT_TRUE(d.menu->tutorialRunning);
     d.run(5.0);
     EXPECT_FALSE(d.menu->tutorialRunning);
-    EXPECT_FALSE(alive(d.overlay));
+    EXPECT_FALSE(alive(d.overlayRef));
     EXPECT_EQ(d.screen->shown, 16);
     const std::vector<std::pair<int, int>> army{{2, 9}, {5, 3}, {7, 2}, {9, 2}, {16, 1}};
     EXPECT_EQ(d.screen->lines, army);
@@ -134,7 +136,7 @@ TEST(TutorialScreensTest, LeavingTheScreenDuringTheDemonstrationGivesTheBackKeyB
     d.menu->goHome();  // a back control pressed mid-demonstration
     EXPECT_FALSE(d.menu->tutorialRunning);
     d.step();
-    EXPECT_FALSE(alive(d.overlay));
+    EXPECT_FALSE(alive(d.overlayRef));
     // Back in the panel: no overlay, and the back key leads home again.
     d.menu->_state = UiState::campaign;
     d.panel->setActive(true);

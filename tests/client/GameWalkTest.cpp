@@ -78,12 +78,13 @@ struct Walk {
 
 TEST(GameWalkTest, HomeCampaignArmyBattleWinAndNextAtTwoWindowShapes) {
     const std::vector<std::string> steps = {
-        "check home",        "press goCampaign", "until state=campaign", "check selection",
-        "press nextUnit",    "press nextUnit",   "hold add 4.35",        "press nextUnit",
-        "hold add 1.9",      "press nextUnit",   "hold add 1.9",         "press PlayGame",
-        "until scene=Game",  "battle",           "check won",            "press pressNext",
-        "until scene=LevelSelection",            "until state=campaign", "wait 1",
-        "check next",
+        "check home",       "press goCampaign", "until state=campaign", "check selection",
+        "press nextUnit",   "press nextUnit",   "press nextUnit",       "hold add 1.9",  // 8 hammer
+        "press nextUnit",   "hold add 1.9",                                              // 8 knights
+        "press previousUnit", "press previousUnit", "hold add 4.35",                     // 18 spears
+        "press PlayGame",   "until scene=Game", "battle",               "check won",
+        "press pressNext",  "until scene=LevelSelection",               "until state=campaign",
+        "wait 1",           "check next",
     };
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));

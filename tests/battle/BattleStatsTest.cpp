@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "tools/Sim.h"
 
@@ -15,10 +16,7 @@ using json = nlohmann::json;
 
 namespace {
 
-GameContent& content() {
-    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 struct Battle {
     std::vector<json> events;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ShippedContent.h"
 #include "battle/BattleEvents.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
@@ -34,10 +35,7 @@ using client::Rgba;
 
 namespace {
 
-const game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 game::sim::RunOptions studio(std::string player, std::string enemy, int location) {
     game::sim::RunOptions o;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ShippedContent.h"
 #include "battle/GameManager.h"
 #include "client/BattleDrawer.h"
 #include "client/Effects.h"
@@ -85,10 +86,7 @@ Mask figure(Canvas& c, int kind, const client::Pose& pose, bool frozen = false) 
     return c.render([&](client::TriangleBatch& b) { client::drawFigure(b, kind, {80, 130}, 90, true, pose, st); });
 }
 
-const game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 }  // namespace
 

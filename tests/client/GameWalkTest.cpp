@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ShippedContent.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
 #include "content/GameContent.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-const game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 // The visible buttons bound to `op`.
 std::vector<const engine::GameObject*> controls(engine::World& w, const std::string& op) {

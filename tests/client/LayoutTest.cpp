@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ShippedContent.h"
 #include "battle/BattleView.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-const game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 bool overlaps(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/ShippedContent.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "client/BattleClock.h"
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 game::LaunchOptions studio() {
     game::LaunchOptions o;

@@ -12,6 +12,7 @@
 #include "battle/BattleEvents.h"
 #include "common/BattleRecorder.h"
 #include "common/Clock.h"
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
@@ -21,12 +22,6 @@
 namespace testctx {
 
 using game::unitIdentification;
-
-/// The shipped content folder's content, loaded once for the whole test program.
-inline const game::GameContent& shippedContent() {
-    static const std::unique_ptr<game::GameContent> content = game::GameContent::load(SL_CONTENT_DIR);
-    return *content;
-}
 
 /// One army line: a kind and how many units.
 struct Line {

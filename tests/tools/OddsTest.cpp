@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "tools/SimOdds.h"
 #include "tools/SimStats.h"
@@ -19,10 +20,7 @@ using json = nlohmann::json;
 
 namespace {
 
-GameContent& content() {
-    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 }  // namespace
 

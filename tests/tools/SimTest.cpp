@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
 #include "tools/Sim.h"
@@ -14,10 +15,7 @@ using json = nlohmann::json;
 
 namespace {
 
-GameContent& content() {
-    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 std::vector<json> runLines(const sim::RunOptions& o) {
     std::ostringstream out;

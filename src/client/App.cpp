@@ -21,7 +21,7 @@
 #include "client/Session.h"
 #include "content/GameContent.h"
 #include "platform/Device.h"
-#include "tools/Sim.h"
+#include "play/Play.h"
 
 namespace client {
 
@@ -227,8 +227,8 @@ namespace {
 
 const std::vector<std::string> kScriptVerbs = {"shot", "drawtime"};
 
-game::sim::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& s) {
-    game::sim::PlayOptions p = game::sim::playOptions(s.prefs, s.sets, o.model.value_or(""), s.steps, s.script, kScriptVerbs);
+game::play::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& s) {
+    game::play::PlayOptions p = game::play::playOptions(s.prefs, s.sets, o.model.value_or(""), s.steps, s.script, kScriptVerbs);
     p.contentDir = o.contentDir;
     p.width = o.width;
     p.height = o.height;
@@ -264,11 +264,11 @@ void checkScript(const ScriptOptions& s) { playOptionsFor(AppOptions{}, s); }
 
 int runScript(const game::GameContent& content, const AppOptions& o, const ScriptOptions& s, uint64_t seed) {
     try {
-        game::sim::PlayOptions p = playOptionsFor(o, s);
+        game::play::PlayOptions p = playOptionsFor(o, s);
         p.seed = seed;
         OffscreenTarget target(o.width, o.height);
         FrameRenderer frame(target.renderer());
-        p.custom = [&](engine::World& world, const game::sim::PlayStep& step) -> std::optional<std::string> {
+        p.custom = [&](engine::World& world, const game::play::PlayStep& step) -> std::optional<std::string> {
             if (step.op == "drawtime") return drawTime(frame, target, world, step.arg);
             // "shot PATH": the frame as the window would show it now.
             frame.draw(world, static_cast<float>(world.time().unscaledTime));
@@ -279,7 +279,7 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
             }
             return std::nullopt;
         };
-        return game::sim::runPlay(content, p, std::cout);
+        return game::play::runPlay(content, p, std::cout);
     } catch (const game::LaunchError& e) {
         std::fprintf(stderr, "skirmish-lines: %s\n", e.message.c_str());
         return 2;

@@ -129,7 +129,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
                             const std::function<void(const BattleEvent&)>& listener) {
     validate(o);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
-    SimWorld s(content, o.prefsPath, seed);
+    HeadlessWorld s(content, o.prefsPath, seed);
     Tally tally;
     BattleResult result;
     result.seed = seed;

@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "content/GameContent.h"
+#include "play/Play.h"
 #include "setup/CommandLine.h"
 #include "setup/LaunchArguments.h"
 #include "tools/Sim.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
 
-    game::sim::PlayOptions play;
+    game::play::PlayOptions play;
     std::string playPrefs, playScript, playModel;
     std::vector<std::string> playSets, playDo;
     std::string playSeed = "1";
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
             odds.seed = game::parseSeed(oddsSeed, "--seed");
         } else if (*playCmd) {
             double dt = play.dt;
-            play = game::sim::playOptions(playPrefs.empty() ? playPrefs : game::checkedPrefsPath(playPrefs), playSets,
+            play = game::play::playOptions(playPrefs.empty() ? playPrefs : game::checkedPrefsPath(playPrefs), playSets,
                                           playModel, playDo, playScript);
             play.dt = game::checkedRange(dt, "--dt", game::kMinDt, game::kMaxDt);
             play.seed = game::parseSeed(playSeed, "--seed");
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
         } else if (*benchCmd) {
             game::sim::runBench(*content, bench, std::cout);
         } else if (*playCmd) {
-            return game::sim::runPlay(*content, play, std::cout);
+            return game::play::runPlay(*content, play, std::cout);
         } else if (*oddsCmd) {
             game::sim::runOdds(*content, odds, std::cout, &std::cerr);
         } else if (*balanceCmd) {

@@ -200,6 +200,14 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
              for (int i = 0; i < 60000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
              writeText(dir / "p.json", text + "}");
          }},
+        // Play scripts: regular files of a bounded size only, read without blocking.
+        {"endless device as a play script", kSim, "play --script /dev/zero", 2, "--script: /dev/zero is a device, not a regular file"},
+        {"client endless device as a script", kClient, "--script /dev/zero", 2, "--script: /dev/zero is a device"},
+        {"FIFO as a play script", kSim, "play --script {dir}/fifo", 2, "is a FIFO", "",
+         [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0); }},
+        {"missing play script", kSim, "play --script {dir}/none.play", 2, "none.play: there is no such file"},
+        {"play script beyond the bound", kSim, "play --script {dir}/long.play", 2, "is larger than 1048576 bytes", "",
+         [](const fs::path& dir) { writeText(dir / "long.play", std::string(1 << 20, '#') + "\nsnapshot\n"); }},
         // Content that crashed or escaped the loader: exit 1, the file named.
         {"deep nesting in units", kSim, "--content {dir}/content catalogue", 1, "units.json: is not content: it nests arrays and objects deeper than 64 levels",
          "", contentWith("units.json", "\"lives\": [0-9.]+", "\"lives\": " + nested(300000))},

@@ -18,7 +18,7 @@
 #include "platform/PreferencesStore.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
-#include "tools/Sim.h"
+#include "play/Play.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ struct Walk {
         }
     }
 
-    std::optional<std::string> check(engine::World& w, const game::sim::PlayStep& step) {
+    std::optional<std::string> check(engine::World& w, const game::play::PlayStep& step) {
         frame.draw(w, static_cast<float>(w.time().unscaledTime));
         checked.push_back(step.arg);
         if (step.arg == "home") {
@@ -87,16 +87,16 @@ TEST(GameWalkTest, HomeCampaignArmyBattleWinAndNextAtTwoWindowShapes) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         Walk walk{w, h};
-        game::sim::PlayOptions o = game::sim::playOptions(
+        game::play::PlayOptions o = game::play::playOptions(
             "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "", steps, "",
             {"check"});
         o.contentDir = SL_CONTENT_DIR;
         o.width = w;
         o.height = h;
         o.seed = 2;  // a battle this army wins (the menu also draws its music track from the generator)
-        o.custom = [&](engine::World& world, const game::sim::PlayStep& s) { return walk.check(world, s); };
+        o.custom = [&](engine::World& world, const game::play::PlayStep& s) { return walk.check(world, s); };
         std::ostringstream out;
-        ASSERT_EQ(game::sim::runPlay(content(), o, out), 0) << out.str();
+        ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
         EXPECT_EQ(walk.checked, (std::vector<std::string>{"home", "selection", "won", "next"}));
         EXPECT_NE(out.str().find("\"winner\":\"player\""), std::string::npos) << "the bought army wins battle 1";
         // Every step ran and none was refused.

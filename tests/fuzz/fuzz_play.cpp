@@ -8,11 +8,11 @@
 #include <string>
 
 #include "FuzzFiles.h"
-#include "tools/Sim.h"
+#include "play/Play.h"
 
 namespace {
 
-void check(const game::sim::PlayStep& s) {
+void check(const game::play::PlayStep& s) {
     if (s.hasSeconds && !(std::isfinite(s.seconds) && s.seconds >= 0 && s.seconds <= 100000))
         fuzz::broken("a step with seconds " + std::to_string(s.seconds) + ": " + s.text);
     for (const auto& [t, line] : s.presses)
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path script = fuzz::scratch() / "script.txt";
     fuzz::writeFile(script, data, size);
     try {
-        for (const game::sim::PlayStep& s : game::sim::readPlayScript(script.string())) check(s);
-    } catch (const game::sim::ArgumentError& e) {
+        for (const game::play::PlayStep& s : game::play::readPlayScript(script.string())) check(s);
+    } catch (const game::LaunchError& e) {
         if (e.message.find(script.string() + ":") != 0) fuzz::broken("a refusal that does not say where: " + e.message);
     }
     return 0;

@@ -1,11 +1,9 @@
-// battle-sim play: the whole game driven headless through the same pointer events as the window.
+// The whole game driven headless through the same pointer events as the window.
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -25,10 +23,12 @@
 #include "platform/ui/UiService.h"
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
-#include "tools/SimCommon.h"
-#include "tools/SimPlayLoop.h"
+#include "play/HeadlessWorld.h"
+#include "play/LoopControls.h"
+#include "play/Play.h"
+#include "setup/selectedUnitsDetails.h"
 
-namespace game::sim {
+namespace game::play {
 
 using json = nlohmann::ordered_json;
 using engine::GameObject;
@@ -37,25 +37,6 @@ namespace {
 
 constexpr double kUntilLimit = 30;
 constexpr double kBattleLimit = 900;
-
-bool parseNumber(std::string_view s, double& out) {
-    if (s.empty() || s.size() > 32) return false;
-    std::string str(s);
-    size_t used = 0;
-    try {
-        out = std::stod(str, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == str.size() && std::isfinite(out);
-}
-
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::istringstream in{std::string(text)};
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
 
 const char* stateName(UiState s) {
     switch (s) {
@@ -102,8 +83,7 @@ private:
     void flush();
     double elapsedOf() const;
     // Steps.
-    std::optional<std::string> press(const PlayStep& s);
-    std::optional<std::string> hold(const PlayStep& s);
+    std::optional<std::string> press(const PlayStep& s);  // press and hold
     std::optional<std::string> wait(double seconds);
     std::optional<std::string> until(const PlayStep& s);
     std::optional<std::string> battle(const PlayStep& s, json& extra);
@@ -119,10 +99,9 @@ private:
     engine::Vec2 centre(GameObject& g) const;
     bool holds(const PlayStep& s) const;
 
-    const GameContent& content_;
     const PlayOptions& o_;
     std::ostream& out_;
-    SimWorld s_;
+    HeadlessWorld s_;
     std::vector<json> pending_;
     // What the previous frame showed.
     std::string scene_;
@@ -136,7 +115,7 @@ private:
 };
 
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
-    : content_(content), o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
+    : o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
     engine::World& w = s_.world;
     // The language choice is kept beside the preferences, so it lasts as long as they do.
     std::filesystem::path choice;
@@ -299,6 +278,8 @@ std::optional<Player::Found> Player::findControl(const std::string& op, const st
     return best;
 }
 
+// A press clicks the control (add and remove react to the pointer going down and up over two
+// frames); a hold keeps the pointer down for its seconds.
 std::optional<std::string> Player::press(const PlayStep& s) {
     std::string failure;
     auto found = findControl(s.op, s.arg, failure);
@@ -306,30 +287,16 @@ std::optional<std::string> Player::press(const PlayStep& s) {
     if (!found->why.empty()) return found->why;
     auto& ui = s_.world.service<engine::UiService>();
     engine::Vec2 c = centre(*found->object);
-    if (s.op == "add" || s.op == "remove") {
-        ui.pointerDown(c.x, c.y);
-        frame();
-        ui.pointerUp(c.x, c.y);
-        frame();
-    } else {
+    if (s.kind == PlayStep::Kind::press && s.op != "add" && s.op != "remove") {
         ui.click(c.x, c.y);
         frame();
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-std::optional<std::string> Player::hold(const PlayStep& s) {
-    std::string failure;
-    auto found = findControl(s.op, s.arg, failure);
-    if (!found) throw failure;
-    if (!found->why.empty()) return found->why;
-    auto& ui = s_.world.service<engine::UiService>();
-    engine::Vec2 c = centre(*found->object);
     ui.pointerDown(c.x, c.y);
-    for (double held = 0; held < s.seconds - 1e-9;) {
+    if (s.kind == PlayStep::Kind::hold)
+        wait(s.seconds);
+    else
         frame();
-        held += elapsedOf();
-    }
     ui.pointerUp(c.x, c.y);
     frame();
     return std::nullopt;
@@ -423,7 +390,7 @@ json Player::snapshot() {
     if (auto* ps = w.findService<engine::PopupService>())
         for (engine::Popup* p : ps->openPopups()) popups.push_back(popupName(*p));
     j["popups"] = popups;
-    const selectedUnitsDetails& rec = record();
+    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
     j["locationIndex"] = rec.locationIndex;
     j["gameMode"] = stateName(rec.gameMode);
     j["timeScale"] = w.time().timeScale;
@@ -519,8 +486,8 @@ int Player::run() {
         std::optional<json> snap;
         try {
             switch (step.kind) {
-                case PlayStep::Kind::press: refused = press(step); break;
-                case PlayStep::Kind::hold: refused = hold(step); break;
+                case PlayStep::Kind::press:
+                case PlayStep::Kind::hold: refused = press(step); break;
                 case PlayStep::Kind::back:
                     s_.world.input().backKeyDown = true;
                     frame();
@@ -559,118 +526,9 @@ int Player::run() {
 
 }  // namespace
 
-PlayStep parsePlayStep(std::string_view text, std::string_view where, const std::vector<std::string>& extraVerbs) {
-    std::vector<std::string> w = words(text);
-    auto bad = [&](const std::string& why) -> ArgumentError {
-        return ArgumentError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
-    };
-    if (w.empty()) throw bad("empty step");
-    PlayStep s;
-    for (size_t i = 0; i < w.size(); ++i) s.text += (i ? " " : "") + w[i];
-    auto seconds = [&](const std::string& v) {
-        double d = 0;
-        if (!parseNumber(v, d) || d < 0 || d > 100000) throw bad("expected seconds from 0, got \"" + v + "\"");
-        return d;
-    };
-    const std::string& verb = w[0];
-    if (std::find(extraVerbs.begin(), extraVerbs.end(), verb) != extraVerbs.end()) {
-        if (w.size() < 2) throw bad("expected " + verb + " ARG");
-        s.kind = PlayStep::Kind::custom;
-        s.op = verb;
-        for (size_t i = 1; i < w.size(); ++i) s.arg += (i > 1 ? " " : "") + w[i];
-    } else if (verb == "press") {
-        if (w.size() < 2 || w.size() > 3) throw bad("expected press OP [ARG]");
-        s.kind = PlayStep::Kind::press;
-        s.op = w[1];
-        if (w.size() == 3) s.arg = w[2];
-    } else if (verb == "hold") {
-        if (w.size() != 3) throw bad("expected hold OP SEC");
-        s.kind = PlayStep::Kind::hold;
-        s.op = w[1];
-        s.seconds = seconds(w[2]);
-    } else if (verb == "back" || verb == "snapshot") {
-        if (w.size() != 1) throw bad("expected no arguments");
-        s.kind = verb == "back" ? PlayStep::Kind::back : PlayStep::Kind::snapshot;
-    } else if (verb == "wait") {
-        if (w.size() != 2) throw bad("expected wait SEC");
-        s.kind = PlayStep::Kind::wait;
-        s.seconds = seconds(w[1]);
-    } else if (verb == "focus") {
-        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw bad("expected focus on or focus off");
-        s.kind = PlayStep::Kind::focus;
-        s.on = w[1] == "on";
-    } else if (verb == "until") {
-        if (w.size() < 2 || w.size() > 3) throw bad("expected until COND [SEC]");
-        s.kind = PlayStep::Kind::until;
-        const std::string& c = w[1];
-        size_t eq = c.find('=');
-        if (c == "game_over") {
-            s.cond = c;
-        } else if (eq != std::string::npos && eq + 1 < c.size()) {
-            s.cond = c.substr(0, eq);
-            s.value = c.substr(eq + 1);
-            static const std::set<std::string> conds = {"scene", "state", "popup"};
-            if (!conds.count(s.cond)) throw bad("unknown condition \"" + s.cond + "\" (scene, state, popup, game_over)");
-        } else {
-            throw bad("expected scene=NAME, state=NAME, popup=NAME, popup=none or game_over");
-        }
-        if (w.size() == 3) {
-            s.seconds = seconds(w[2]);
-            s.hasSeconds = true;
-        }
-    } else if (verb == "battle") {
-        s.kind = PlayStep::Kind::battle;
-        for (size_t i = 1; i < w.size(); ++i) {
-            size_t colon = w[i].find(':');
-            double t = 0, line = 0;
-            if (colon == std::string::npos || !parseNumber(w[i].substr(0, colon), t) ||
-                !parseNumber(w[i].substr(colon + 1), line) || t < 0 || line < 0 || line > 4 || line != std::floor(line))
-                throw bad("expected T:LINE with T >= 0 and LINE 0 to 4, got \"" + w[i] + "\"");
-            s.presses.emplace_back(t, static_cast<int>(line));
-        }
-    } else {
-        throw bad("unknown step \"" + verb + "\" (press, hold, back, wait, focus, until, battle, snapshot)");
-    }
-    return s;
-}
-
-std::vector<PlayStep> readPlayScript(const std::string& path, const std::vector<std::string>& extraVerbs) {
-    std::ifstream in(path);
-    if (!in) throw ArgumentError{"--script: cannot read " + path};
-    std::vector<PlayStep> steps;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        if (words(line).empty()) continue;
-        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n), extraVerbs));
-    }
-    return steps;
-}
-
-PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
-                        const std::string& model, const std::vector<std::string>& steps, const std::string& script,
-                        const std::vector<std::string>& extraVerbs) {
-    PlayOptions o;
-    if (!prefs.empty()) o.prefsPath = prefs;
-    for (const std::string& kv : sets) {
-        size_t eq = kv.find('=');
-        double v = 0;
-        if (eq == std::string::npos || eq == 0 || !parseNumber(kv.substr(eq + 1), v) || v != std::floor(v) ||
-            v < -2147483648.0 || v > 2147483647.0)
-            throw ArgumentError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
-        o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
-    }
-    if (!model.empty()) o.model = model;
-    if (steps.empty() && script.empty()) throw ArgumentError{"play: give the steps with --do or --script"};
-    for (size_t i = 0; i < steps.size(); ++i)
-        o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1), extraVerbs));
-    if (!script.empty()) o.steps = readPlayScript(script, extraVerbs);
-    return o;
-}
-
 int runPlay(const GameContent& content, const PlayOptions& o, std::ostream& out) {
     Player p(content, o, out);
     return p.run();
 }
 
-}  // namespace game::sim
+}  // namespace game::play

@@ -1,5 +1,5 @@
 #pragma once
-// What battle-sim play adds for the whole game loop: the controls found by what they do rather
+// What the scripted runs add for the whole game loop: the controls found by what they do rather
 // than by an operation name alone (a language, a sound toggle, a popup's way home, the tutorial
 // pages), the music and mixer events, and the snapshot's music, language and visible screens.
 
@@ -12,7 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 
-namespace game::sim {
+namespace game::play {
 
 /// Whether `g` is the control a `press OP ARG` step means, for the steps that name a control by
 /// what it does: `setLanguage NAME` (language name or code), `pressed music|sfx`, `home` (a
@@ -39,4 +39,4 @@ private:
 /// The snapshot's additions: "music", "language" and "visible".
 void addLoopSnapshot(engine::World& w, nlohmann::ordered_json& snapshot);
 
-}  // namespace game::sim
+}  // namespace game::play

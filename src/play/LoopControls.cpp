@@ -1,4 +1,4 @@
-#include "tools/SimPlayLoop.h"
+#include "play/LoopControls.h"
 
 #include <algorithm>
 #include <set>
@@ -14,7 +14,7 @@
 #include "platform/ui/UiElements.h"
 #include "selection/tutorialUI.h"
 
-namespace game::sim {
+namespace game::play {
 
 using json = nlohmann::ordered_json;
 using engine::GameObject;
@@ -143,4 +143,4 @@ void addLoopSnapshot(engine::World& w, json& j) {
     j["visible"] = visible;
 }
 
-}  // namespace game::sim
+}  // namespace game::play

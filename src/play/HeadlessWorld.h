@@ -1,0 +1,49 @@
+#pragma once
+// A running world with the game's content and no window or sound card, as the headless tools and
+// the scripted runs use it, and the battle events written as JSON lines.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleEvents.h"
+#include "platform/PreferencesStore.h"
+#include "platform/World.h"
+
+namespace game {
+class GameContent;
+}
+
+namespace game::play {
+
+/// A running world with the game's content, its own preferences and a seeded generator.
+struct HeadlessWorld {
+    engine::World world;
+    engine::PreferencesStore memory = engine::PreferencesStore::inMemory();
+    std::unique_ptr<engine::PreferencesStore> file;
+
+    HeadlessWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed);
+    engine::PreferencesStore& prefs() { return world.preferences(); }
+};
+
+const char* sideName(bool player);
+/// Game times print with a fixed resolution so that output is stable and readable.
+double tidy(double t);
+
+/// Units are numbered in the order the battle first mentions them, so the output does not
+/// depend on anything outside the battle (object identities count across the process).
+struct UnitNumbers {
+    std::map<uint64_t, int> ids;
+    int operator()(uint64_t identity) {
+        auto [it, fresh] = ids.emplace(identity, static_cast<int>(ids.size()) + 1);
+        return it->second;
+    }
+};
+/// A battle event as one JSON object, units numbered by `number`.
+nlohmann::ordered_json eventJson(BattleEvent e, UnitNumbers& number);
+
+}  // namespace game::play

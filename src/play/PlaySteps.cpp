@@ -1,0 +1,150 @@
+// The steps of a play script as written on a command line or in a script file.
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "platform/FileInput.h"
+#include "play/Play.h"
+
+namespace game::play {
+
+namespace {
+
+// Far more than any script needs (the longest shipped one is a few kilobytes).
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
+bool parseNumber(std::string_view s, double& out) {
+    if (s.empty() || s.size() > 32) return false;
+    std::string str(s);
+    size_t used = 0;
+    try {
+        out = std::stod(str, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == str.size() && std::isfinite(out);
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+PlayStep parsePlayStep(std::string_view text, std::string_view where, const std::vector<std::string>& extraVerbs) {
+    std::vector<std::string> w = words(text);
+    auto bad = [&](const std::string& why) -> LaunchError {
+        return LaunchError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
+    };
+    if (w.empty()) throw bad("empty step");
+    PlayStep s;
+    for (size_t i = 0; i < w.size(); ++i) s.text += (i ? " " : "") + w[i];
+    auto seconds = [&](const std::string& v) {
+        double d = 0;
+        if (!parseNumber(v, d) || d < 0 || d > 100000) throw bad("expected seconds from 0, got \"" + v + "\"");
+        return d;
+    };
+    const std::string& verb = w[0];
+    if (std::find(extraVerbs.begin(), extraVerbs.end(), verb) != extraVerbs.end()) {
+        if (w.size() < 2) throw bad("expected " + verb + " ARG");
+        s.kind = PlayStep::Kind::custom;
+        s.op = verb;
+        for (size_t i = 1; i < w.size(); ++i) s.arg += (i > 1 ? " " : "") + w[i];
+    } else if (verb == "press") {
+        if (w.size() < 2 || w.size() > 3) throw bad("expected press OP [ARG]");
+        s.kind = PlayStep::Kind::press;
+        s.op = w[1];
+        if (w.size() == 3) s.arg = w[2];
+    } else if (verb == "hold") {
+        if (w.size() != 3) throw bad("expected hold OP SEC");
+        s.kind = PlayStep::Kind::hold;
+        s.op = w[1];
+        s.seconds = seconds(w[2]);
+    } else if (verb == "back" || verb == "snapshot") {
+        if (w.size() != 1) throw bad("expected no arguments");
+        s.kind = verb == "back" ? PlayStep::Kind::back : PlayStep::Kind::snapshot;
+    } else if (verb == "wait") {
+        if (w.size() != 2) throw bad("expected wait SEC");
+        s.kind = PlayStep::Kind::wait;
+        s.seconds = seconds(w[1]);
+    } else if (verb == "focus") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw bad("expected focus on or focus off");
+        s.kind = PlayStep::Kind::focus;
+        s.on = w[1] == "on";
+    } else if (verb == "until") {
+        if (w.size() < 2 || w.size() > 3) throw bad("expected until COND [SEC]");
+        s.kind = PlayStep::Kind::until;
+        const std::string& c = w[1];
+        size_t eq = c.find('=');
+        if (c == "game_over") {
+            s.cond = c;
+        } else if (eq != std::string::npos && eq + 1 < c.size()) {
+            s.cond = c.substr(0, eq);
+            s.value = c.substr(eq + 1);
+            static const std::set<std::string> conds = {"scene", "state", "popup"};
+            if (!conds.count(s.cond)) throw bad("unknown condition \"" + s.cond + "\" (scene, state, popup, game_over)");
+        } else {
+            throw bad("expected scene=NAME, state=NAME, popup=NAME, popup=none or game_over");
+        }
+        if (w.size() == 3) {
+            s.seconds = seconds(w[2]);
+            s.hasSeconds = true;
+        }
+    } else if (verb == "battle") {
+        s.kind = PlayStep::Kind::battle;
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t colon = w[i].find(':');
+            double t = 0, line = 0;
+            if (colon == std::string::npos || !parseNumber(w[i].substr(0, colon), t) ||
+                !parseNumber(w[i].substr(colon + 1), line) || t < 0 || line < 0 || line > 4 || line != std::floor(line))
+                throw bad("expected T:LINE with T >= 0 and LINE 0 to 4, got \"" + w[i] + "\"");
+            s.presses.emplace_back(t, static_cast<int>(line));
+        }
+    } else {
+        throw bad("unknown step \"" + verb + "\" (press, hold, back, wait, focus, until, battle, snapshot)");
+    }
+    return s;
+}
+
+std::vector<PlayStep> readPlayScript(const std::string& path, const std::vector<std::string>& extraVerbs) {
+    const engine::FileRead read = engine::readRegularFile(path, kMaxScriptBytes);
+    if (read.status == engine::FileRead::Status::absent) throw LaunchError{"--script: cannot read " + path + ": there is no such file"};
+    if (read.status != engine::FileRead::Status::ok) throw LaunchError{"--script: " + path + " " + read.problem};
+    std::istringstream in(read.bytes);
+    std::vector<PlayStep> steps;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (words(line).empty()) continue;
+        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n), extraVerbs));
+    }
+    return steps;
+}
+
+PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>& sets,
+                        const std::string& model, const std::vector<std::string>& steps, const std::string& script,
+                        const std::vector<std::string>& extraVerbs) {
+    PlayOptions o;
+    if (!prefs.empty()) o.prefsPath = prefs;
+    for (const std::string& kv : sets) {
+        size_t eq = kv.find('=');
+        double v = 0;
+        if (eq == std::string::npos || eq == 0 || !parseNumber(kv.substr(eq + 1), v) || v != std::floor(v) ||
+            v < -2147483648.0 || v > 2147483647.0)
+            throw LaunchError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
+        o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
+    }
+    if (!model.empty()) o.model = model;
+    if (steps.empty() && script.empty()) throw LaunchError{"play: give the steps with --do or --script"};
+    for (size_t i = 0; i < steps.size(); ++i)
+        o.steps.push_back(parsePlayStep(steps[i], "--do " + std::to_string(i + 1), extraVerbs));
+    if (!script.empty()) o.steps = readPlayScript(script, extraVerbs);
+    return o;
+}
+
+}  // namespace game::play

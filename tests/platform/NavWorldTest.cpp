@@ -1,5 +1,7 @@
 #include "platform/nav/NavWorld.h"
 
+#include "platform/nav/NavMeshBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +309,42 @@ TEST_F(NavWorldTest, SameCallsGiveIdenticalResults) {
         return trace;
     };
     EXPECT_EQ(battle(), battle());
+}
+
+TEST(NavMeshSharing, OnlyTheSameFieldBitForBitSharesAMesh) {
+    const SharedNavMesh first = sharedNavMesh(wallField(), nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(sharedNavMesh(wallField(), nullptr), first);
+    struct Case {
+        const char* what;
+        std::function<void(FieldDesc&)> change;
+    } cases[] = {
+        {"wall moved", [](FieldDesc& f) { f.obstacles[0].center.z += 1e-3f; }},
+        {"wall turned", [](FieldDesc& f) { f.obstacles[0].yawDegrees = 90; }},
+        {"second wall", [](FieldDesc& f) { f.obstacles.push_back({{0, 1, 8}, {1, 1, 1}, 0}); }},
+        {"wider agents", [](FieldDesc& f) { f.agentRadius = 0.5f; }},
+        {"finer cells", [](FieldDesc& f) { f.cellSize = 0.08f; }},
+        {"longer ground", [](FieldDesc& f) { f.maxZ += 1; }},
+    };
+    for (const Case& c : cases) {
+        FieldDesc f = wallField();
+        c.change(f);
+        const SharedNavMesh other = sharedNavMesh(f, nullptr);
+        ASSERT_TRUE(other) << c.what;
+        EXPECT_NE(other, first) << c.what;
+    }
+    std::string error;
+    FieldDesc bad = wallField();
+    bad.cellSize = 0;
+    EXPECT_FALSE(sharedNavMesh(bad, &error));
+    EXPECT_NE(error.find("cellSize"), std::string::npos) << error;
+    // Only the last few fields are kept: after enough others, the first is built again.
+    for (int i = 0; i < 10; ++i) {
+        FieldDesc f = wallField();
+        f.maxX += static_cast<float>(i + 1);
+        ASSERT_TRUE(sharedNavMesh(f, nullptr));
+    }
+    EXPECT_NE(sharedNavMesh(wallField(), nullptr), first);
 }
 
 TEST_F(NavWorldTest, RaycastClearSeesTheWallAndTheFieldEdge) {

@@ -5,7 +5,11 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <sstream>
 
 namespace engine::nav {
@@ -219,6 +223,58 @@ NavMeshPtr buildNavMesh(const FieldDesc& field, std::string* error) {
     }
     if (!mesh && error) *error = "navmesh build: " + why;
     return mesh;
+}
+
+namespace {
+
+bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+
+bool sameField(const FieldDesc& a, const FieldDesc& b) {
+    if (!same(a.minX, b.minX) || !same(a.maxX, b.maxX) || !same(a.minZ, b.minZ) || !same(a.maxZ, b.maxZ) ||
+        !same(a.agentRadius, b.agentRadius) || !same(a.cellSize, b.cellSize) || a.obstacles.size() != b.obstacles.size())
+        return false;
+    for (size_t i = 0; i < a.obstacles.size(); ++i) {
+        const BoxObstacle &p = a.obstacles[i], &q = b.obstacles[i];
+        if (!same(p.center, q.center) || !same(p.halfExtents, q.halfExtents) || !same(p.yawDegrees, q.yawDegrees))
+            return false;
+    }
+    return true;
+}
+
+constexpr size_t kKeptMeshes = 8;  // one per battlefield
+
+struct MeshCache {
+    std::mutex lock;
+    std::deque<std::pair<FieldDesc, SharedNavMesh>> built;  // most recent first
+};
+
+MeshCache& meshCache() {
+    static MeshCache cache;
+    return cache;
+}
+
+}  // namespace
+
+SharedNavMesh sharedNavMesh(const FieldDesc& field, std::string* error) {
+    MeshCache& cache = meshCache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        for (auto it = cache.built.begin(); it != cache.built.end(); ++it)
+            if (sameField(it->first, field)) {
+                auto entry = std::move(*it);
+                cache.built.erase(it);
+                cache.built.push_front(std::move(entry));
+                return cache.built.front().second;
+            }
+    }
+    NavMeshPtr mesh = buildNavMesh(field, error);
+    if (!mesh) return nullptr;
+    SharedNavMesh shared(mesh.release(), NavMeshDeleter{});
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.built.emplace_front(field, shared);
+    if (cache.built.size() > kKeptMeshes) cache.built.pop_back();
+    return shared;
 }
 
 }  // namespace engine::nav

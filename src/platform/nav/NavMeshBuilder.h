@@ -26,4 +26,12 @@ std::string validateField(const FieldDesc& field);
 /// point on the mesh is a valid centre for such an agent). Returns null and fills error on failure.
 NavMeshPtr buildNavMesh(const FieldDesc& field, std::string* error);
 
+/// A built mesh, shared read-only by the worlds that fight on the same field.
+using SharedNavMesh = std::shared_ptr<const dtNavMesh>;
+
+/// As buildNavMesh, but a field built recently in this process (the same ground, obstacles,
+/// radius and cell size, bit for bit) gets the mesh already built: the build is a pure function
+/// of the field and takes about half the time of a short battle. Keeps the last few fields.
+SharedNavMesh sharedNavMesh(const FieldDesc& field, std::string* error);
+
 }  // namespace engine::nav

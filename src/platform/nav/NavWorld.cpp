@@ -171,7 +171,7 @@ bool slideAlong(const Touch* touching, int touches, float& vx, float& vz) {
 }  // namespace
 
 struct NavWorld::State {
-    NavMeshPtr mesh;
+    SharedNavMesh mesh;
     NavQuery query;
     FieldDesc field;
     SlotTable<AgentId, Agent> agents;
@@ -522,7 +522,7 @@ bool NavWorld::build(const FieldDesc& field, std::string* error) {
     s.query = NavQuery{};
     s.mesh.reset();
     s.clock = 0, s.moving = 0, s.peakWait = 0, s.searches = 0, s.gridCell = 0;
-    NavMeshPtr mesh = buildNavMesh(field, error);
+    SharedNavMesh mesh = sharedNavMesh(field, error);
     if (!mesh) return false;
     NavQuery query;
     if (!query.init(*mesh, field.minX, field.maxX, field.minZ, field.maxZ)) {

@@ -35,6 +35,11 @@ std::string BattleView::battlefield() const {
     return {};
 }
 
+int BattleView::battlefieldIndex() const {
+    const GameManager* gm = manager();
+    return gm ? gm->battleNumber : -1;
+}
+
 float BattleView::maxLivesOf(unitIdentification kind) const {
     if (maxLives_.empty()) {
         maxLives_.assign(UnitsData::kKindCount, 0.0f);
@@ -188,6 +193,11 @@ int BattleView::toDeploy(bool player) const {
     int n = 0;
     for (int32_t c : player ? gm->playerUnitsCount : gm->enemyUnitsCount) n += std::max(c, 0);
     return n;
+}
+
+bool BattleView::deployedAll(bool player) const {
+    const GameManager* gm = manager();
+    return gm && (player ? gm->allPlayerUnitsSpawned : gm->allEnemiesUnitsSpawned);
 }
 
 std::optional<float> BattleView::cameraFit(float width, float height) const {

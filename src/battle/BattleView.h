@@ -111,6 +111,8 @@ public:
     bool playerWon() const { return stats().playerWon(); }
     /// The battlefield's name ("" without a battle).
     std::string battlefield() const;
+    /// The battlefield's place among the scene's battlefields (-1 without a battle).
+    int battlefieldIndex() const;
 
     /// The unit behind a scene object; nullopt for anything else.
     std::optional<UnitView> unit(const engine::GameObject& g) const;
@@ -123,6 +125,8 @@ public:
     int alive(bool player) const;
     /// Units a side still has to deploy.
     int toDeploy(bool player) const;
+    /// Whether a side's deployer has deployed its last unit.
+    bool deployedAll(bool player) const;
 
     /// The battle's statistics record.
     const BattleStats& stats() const { return BattleStats::of(world_); }

@@ -9,6 +9,7 @@
 
 #include "battle/BattleEvents.h"
 #include "battle/BattleStats.h"
+#include "battle/BattleView.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "content/GameContent.h"
@@ -42,10 +43,9 @@ struct Tally {
 // A battle ends by one of two rules: the loser had deployed every unit and has none left, or a
 // unit of the winner stood at the loser's base while the loser, with units still to deploy, had
 // none on the field. Read at the moment of the end, the loser's deployment tells them apart.
-const char* endRule(bool playerWon) {
-    const GameManager* gm = GameManager::Instance.get();
-    if (!gm) return nullptr;
-    return (playerWon ? gm->allEnemiesUnitsSpawned : gm->allPlayerUnitsSpawned) ? "deployed_and_empty" : "base";
+const char* endRule(const BattleView& view, bool playerWon) {
+    if (!view.present()) return nullptr;
+    return view.deployedAll(!playerWon) ? "deployed_and_empty" : "base";
 }
 
 json statsJson(const BattleStats& stats) {
@@ -64,10 +64,8 @@ json statsJson(const BattleStats& stats) {
 }
 
 json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts, int deployed,
-                 const GameObject* root) {
-    return {{"lines", lineList(troops, counts)},
-            {"deployed", deployed},
-            {"alive", root ? root->childCount() : 0}};
+                 int alive) {
+    return {{"lines", lineList(troops, counts)}, {"deployed", deployed}, {"alive", alive}};
 }
 
 // The player's line widgets numbered as they stand at launch (0 to 4, one per line), so that a
@@ -130,6 +128,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     validate(o);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
     HeadlessWorld s(content, o.prefsPath, seed);
+    const BattleView& view = BattleView::of(s.world);
     Tally tally;
     BattleResult result;
     result.seed = seed;
@@ -138,7 +137,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         if (e.kind == BattleEvent::Kind::death) ++result.losses[e.player ? 1 : 0];
         if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) {
             tally.gameOver = e;
-            tally.endRule = endRule(e.player);
+            tally.endRule = endRule(view, e.player);
         }
         if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
         if (listener) listener(e);
@@ -178,7 +177,6 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
             gm->startTutorial1();  // the overlay's start control
     }
 
-    GameManager* gm = GameManager::Instance.get();
     if (tally.gameOver) {
         result.playerWon = tally.gameOver->player;
         result.gameOverTime = tally.gameOver->time;
@@ -192,18 +190,16 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     summary["mode"] = o.mode;
     summary["seed"] = seed;
     summary["location"] = r.locationIndex;
-    summary["environment"] = gm ? gm->battleNumber : -1;
+    summary["environment"] = view.battlefieldIndex();
     summary["winner"] = tally.gameOver ? json(sideName(tally.gameOver->player)) : json(nullptr);
     summary["game_over_time"] = tally.gameOver ? json(tidy(tally.gameOver->time)) : json(nullptr);
     summary["end"] = tally.endRule ? json(tally.endRule) : json(nullptr);
     summary["popup"] = tally.popup ? json(tally.popup->flag ? "win" : "lose") : json(nullptr);
     summary["popup_time"] = tally.popup ? json(tidy(tally.popup->time)) : json(nullptr);
     summary["frames"] = frames;
-    summary["player"] = sideSummary(r.playerTroops, r.PlayerSelectedUnitsCount, tally.deployed[1],
-                                    gm ? gm->playerParent.get() : nullptr);
-    summary["enemy"] = sideSummary(r.enemyTroops, r.EnemySelectedUnitsCount, tally.deployed[0],
-                                   gm ? gm->enemiesParent.get() : nullptr);
-    summary["stats"] = statsJson(BattleStats::of(s.world));
+    summary["player"] = sideSummary(r.playerTroops, r.PlayerSelectedUnitsCount, tally.deployed[1], view.alive(true));
+    summary["enemy"] = sideSummary(r.enemyTroops, r.EnemySelectedUnitsCount, tally.deployed[0], view.alive(false));
+    summary["stats"] = statsJson(view.stats());
     // The store's entries are sorted and unique: append them as they are (assigning key by key
     // searches the ordered object each time, quadratic in the number of keys).
     json::object_t prefs;

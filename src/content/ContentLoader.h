@@ -37,7 +37,8 @@
 //       isAirStrike (not both). smokeBall: damage (per physics step, at most 50), destroyAfter,
 //       enableTriggerTime, Explosion (an effect). ThunderBall: damage, destroyAfter. FreezerBall:
 //       damage. agonyHole: damage, vortexEffect (an effect). VortexHole: vortexEffect (an effect).
-//     LandMine: Explosion (an ArtileryProjectile hazard).
+//     LandMine: Explosion (an ArtileryProjectile hazard). Each class's field list (units/Projectiles.h)
+//     names its values with their limits.
 //   The colliders of ArtileryProjectile and smokeBall templates start disabled (they arm on a
 //   timer); the others are live from the start.
 //

@@ -15,6 +15,7 @@
 namespace game {
 
 class Character;
+class Hazard;
 
 /// The muzzle flash a gunman carries as a child: shown only while a shot is fired.
 struct GunBlastSpec {
@@ -104,13 +105,11 @@ struct EffectSpec {
 
 /// An object a unit throws, places or leaves on the field: one of the seven hazard classes.
 struct HazardSpec {
-    std::string name;        ///< unique; what unit entries name it by
-    std::string className;   ///< one of the seven hazard classes (ContentLoader.h lists them)
-    float damage = 0;        ///< lives (gas: per physics step) or freeze budget taken; unused by VortexHole, LandMine
-    float destroyAfter = 0;  ///< ArtileryProjectile, smokeBall, ThunderBall: lifetime, seconds
-    float enableTriggerTime = 0;  ///< ArtileryProjectile, smokeBall: arming delay, seconds (below destroyAfter)
-    bool isLandManie = false;     ///< ArtileryProjectile: mine blast
-    bool isAirStrike = false;     ///< ArtileryProjectile: air-strike bomb
+    std::string name;       ///< unique; what unit entries name it by
+    std::string className;  ///< one of the seven hazard classes (ContentLoader.h lists them)
+    /// A component of the class holding every content value of its field list as read from the
+    /// entry (the template gets a copy): damage, lifetime, arming delay, flags.
+    std::shared_ptr<const Hazard> values;
     std::string effect;  ///< smokeBall Explosion, agonyHole/VortexHole vortexEffect (effects); LandMine Explosion
                          ///< (an ArtileryProjectile hazard); "" for the others
     TriggerSpec trigger;

@@ -1,12 +1,14 @@
 // projectiles.json: the hazards units put on the field and the effects they show (format and
 // rules in ContentLoader.h).
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "content/ContentLoader.h"
 #include "content/JsonFields.h"
 #include "content/UnitClasses.h"
+#include "units/Projectiles.h"
 
 namespace game {
 
@@ -19,7 +21,6 @@ namespace {
 
 const Range kSize = Range::positive(20);
 const Range kOffset = Range::closed(-10, 10);
-const Range kSeconds = Range::positive(60);
 
 engine::Vec3 vec3(const FieldReader& r, std::string_view field, const Range& range) {
     std::vector<float> v = r.numbers(field, 3, range);
@@ -74,39 +75,74 @@ std::vector<LookSpec> readLooks(const FieldReader& entry) {
     return out;
 }
 
+// The content values of a hazard class's field list, read from its entry, each checked against
+// its limit.
+class ReadValues : public engine::FieldVisitor {
+public:
+    explicit ReadValues(const FieldReader& r) : r_(r) {}
+    void number(std::string_view name, float& v, const engine::Limit& limit) override { v = r_.number(name, limit); }
+    void flag(std::string_view name, bool& v) override { v = r_.boolean(name); }
+    void integer(std::string_view name, int32_t&, const engine::Limit&) override { unlisted(name); }
+    void color(std::string_view name, engine::Color&) override { unlisted(name); }
+
+private:
+    void unlisted(std::string_view name) const { r_.fail(name, "has a type no hazard class reads"); }
+    const FieldReader& r_;
+};
+
+// The names of the content values in a component's field list.
+std::vector<std::string_view> valueNames(Hazard& h) {
+    struct Names : engine::FieldVisitor {
+        std::vector<std::string_view> out;
+        void number(std::string_view n, float&, const engine::Limit&) override { out.push_back(n); }
+        void integer(std::string_view n, int32_t&, const engine::Limit&) override { out.push_back(n); }
+        void flag(std::string_view n, bool&) override { out.push_back(n); }
+        void color(std::string_view n, engine::Color&) override { out.push_back(n); }
+    } names;
+    h.visitFields(names);
+    return names.out;
+}
+
+// What a class's entry reads besides the common fields: its values and its effect field.
+std::vector<std::string_view> classFields(const HazardClassRule& c) {
+    std::vector<std::string_view> out = valueNames(*c.make());
+    if (!c.effectField.empty()) out.push_back(c.effectField);
+    return out;
+}
+
 // Every field some hazard class reads, so that a misspelt one is told from another class's.
-const std::vector<std::string_view> kHazardFields = {"name",        "class",        "trigger",           "looks",
-                                                     "damage",      "destroyAfter", "enableTriggerTime", "isLandManie",
-                                                     "isAirStrike", "Explosion",    "vortexEffect"};
+const std::vector<std::string_view>& allHazardFields() {
+    static const std::vector<std::string_view> all = [] {
+        std::vector<std::string_view> out = {"name", "class", "trigger", "looks"};
+        for (const HazardClassRule& c : hazardClassRules())
+            for (std::string_view f : classFields(c))
+                if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+        return out;
+    }();
+    return all;
+}
 
 // Refuses the fields of other classes: a value that nothing reads is a mistake in the file.
 void refuseOtherClassFields(const FieldReader& r, const HazardClassRule& c) {
-    auto refuse = [&](std::string_view field, bool reads) {
-        if (!reads && r.has(field)) r.fail(field, "is not a field of the class " + std::string(c.name));
-    };
-    refuse("damage", c.maxDamage > 0);
-    refuse("destroyAfter", c.lifetime);
-    refuse("enableTriggerTime", c.arming);
-    refuse("isLandManie", c.flags);
-    refuse("isAirStrike", c.flags);
-    refuse("Explosion", c.effectField == "Explosion");
-    refuse("vortexEffect", c.effectField == "vortexEffect");
+    const std::vector<std::string_view> own = classFields(c);
+    for (std::string_view f : allHazardFields())
+        if (r.has(f) && f != "name" && f != "class" && f != "trigger" && f != "looks" &&
+            std::find(own.begin(), own.end(), f) == own.end())
+            r.fail(f, "is not a field of the class " + std::string(c.name));
 }
 
-void readClassFields(const FieldReader& r, const HazardClassRule& c, HazardSpec& h) {
-    if (c.maxDamage > 0) h.damage = r.number("damage", Range::positive(c.maxDamage));
-    if (c.lifetime) h.destroyAfter = r.number("destroyAfter", kSeconds);
-    if (c.arming) {
-        h.enableTriggerTime = r.number("enableTriggerTime", Range::closed(0, 60));
-        if (h.enableTriggerTime >= h.destroyAfter)
+// The rules between a class's values.
+void checkValues(const FieldReader& r, const Hazard& values) {
+    auto arming = [&](float enableTriggerTime, float destroyAfter) {
+        if (enableTriggerTime >= destroyAfter)
             r.fail("enableTriggerTime", "must be below destroyAfter, or the object is gone before it goes off");
+    };
+    if (const auto* shell = dynamic_cast<const ArtileryProjectile*>(&values)) {
+        arming(shell->enableTriggerTime, shell->destroyAfter);
+        if (shell->isLandManie && shell->isAirStrike) r.fail("isAirStrike", "cannot be set together with isLandManie");
+    } else if (const auto* gas = dynamic_cast<const smokeBall*>(&values)) {
+        arming(gas->enableTriggerTime, gas->destroyAfter);
     }
-    if (c.flags) {
-        h.isLandManie = r.boolean("isLandManie");
-        h.isAirStrike = r.boolean("isAirStrike");
-        if (h.isLandManie && h.isAirStrike) r.fail("isAirStrike", "cannot be set together with isLandManie");
-    }
-    if (!c.effectField.empty()) h.effect = r.text(c.effectField);
 }
 
 HazardSpec readHazard(const std::string& file, size_t i, const Json& entry) {
@@ -114,14 +150,19 @@ HazardSpec readHazard(const std::string& file, size_t i, const Json& entry) {
     HazardSpec h;
     h.name = FieldReader(file, at, entry).text("name");
     FieldReader r(file, at + " (" + h.name + ")", entry);
-    r.onlyFields(kHazardFields);
+    r.onlyFields(allHazardFields());
     h.className = r.text("class");
     const HazardClassRule* c = findHazardClass(h.className);
     if (!c)
         r.fail("class", "names no hazard class (found " + inQuotes(h.className) + "; the classes are " +
                             hazardClassList() + ")");
     refuseOtherClassFields(r, *c);
-    readClassFields(r, *c, h);
+    std::unique_ptr<Hazard> values = c->make();
+    ReadValues read(r);
+    values->visitFields(read);
+    checkValues(r, *values);
+    h.values = std::move(values);
+    if (!c->effectField.empty()) h.effect = r.text(c->effectField);
     h.trigger = readTrigger(r);
     h.looks = readLooks(r);
     bool marked = false;

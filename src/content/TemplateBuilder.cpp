@@ -172,25 +172,24 @@ float effectPlayTime(particleManager::Pool pool) { return kEffects[pool].playTim
 TemplateIndex buildProjectileTemplates(engine::World& w, const ProjectileSpecs& specs) {
     TemplateIndex index;
     for (const EffectSpec& e : specs.effects) index[e.name] = &buildEffect(w, e);
-    std::vector<std::pair<const HazardSpec*, Hazard*>> made;
+    std::vector<std::pair<const HazardSpec*, engine::Component*>> made;
     for (const HazardSpec& s : specs.hazards) {
         const HazardClassRule* rule = findHazardClass(s.className);
         if (!rule) throw ContentError(s.name + ": class " + s.className + " names no hazard class");
+        if (!s.values || s.values->typeName() != rule->name)
+            throw ContentError(s.name + ": its values are not those of the class " + s.className);
         GameObject& h = w.createObject(s.name);
-        made.emplace_back(&s, &rule->add(h));
+        made.emplace_back(&s, &h.addComponentCopy(*s.values));  // the hazard's values, as loaded
         addTrigger(h, s.trigger, !rule->arming);
         addLooks(w, h, s.looks);
         index[s.name] = &h;
     }
     // Effects are wired once every template exists: a mine's blast is itself a hazard.
-    for (auto [s, h] : made) {
-        const GameObject* effect = nullptr;
-        if (!s->effect.empty()) {
-            auto it = index.find(s->effect);
-            if (it == index.end()) throw ContentError(s->name + ": no template " + s->effect);
-            effect = it->second;
-        }
-        findHazardClass(s->className)->configure(*h, *s, effect);
+    for (auto [s, c] : made) {
+        if (s->effect.empty()) continue;
+        auto it = index.find(s->effect);
+        if (it == index.end()) throw ContentError(s->name + ": no template " + s->effect);
+        setObjectField(*c, findHazardClass(s->className)->effectField, it->second);
     }
     return index;
 }

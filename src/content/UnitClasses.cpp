@@ -27,8 +27,8 @@ std::unique_ptr<Character> makeUnit() {
 }
 
 template <class H>
-Hazard& addHazard(GameObject& t) {
-    return t.addComponent<H>();
+std::unique_ptr<Hazard> makeHazard() {
+    return std::make_unique<H>();
 }
 
 // clang-format off
@@ -47,59 +47,16 @@ const UnitClassRule kUnitClasses[] = {
     {"Kamikazi",  "bomb",          {"ArtileryProjectile", ""},             false, false, true,  &makeUnit<Kamikazi>},
     {"LandMiner", "Mine",          {"LandMine", ""},                       false, false, true,  &makeUnit<LandMiner>},
 };
-// clang-format on
 
-void configureShell(Hazard& h, const HazardSpec& s, const GameObject*) {
-    auto& p = static_cast<ArtileryProjectile&>(h);
-    p.damage = s.damage;
-    p.destroyAfter = s.destroyAfter;
-    p.enableTriggerTime = s.enableTriggerTime;
-    p.isLandManie = s.isLandManie;
-    p.isAirStrike = s.isAirStrike;
-}
-
-void configureGas(Hazard& h, const HazardSpec& s, const GameObject* effect) {
-    auto& g = static_cast<smokeBall&>(h);
-    g.damage = s.damage;
-    g.destroyAfter = s.destroyAfter;
-    g.enableTriggerTime = s.enableTriggerTime;
-    g.Explosion = effect;
-}
-
-void configureThunder(Hazard& h, const HazardSpec& s, const GameObject*) {
-    auto& t = static_cast<ThunderBall&>(h);
-    t.damage = s.damage;
-    t.destroyAfter = s.destroyAfter;
-}
-
-void configureFrostBall(Hazard& h, const HazardSpec& s, const GameObject*) {
-    static_cast<FreezerBall&>(h).damage = s.damage;
-}
-
-void configureFrostField(Hazard& h, const HazardSpec& s, const GameObject* effect) {
-    auto& a = static_cast<agonyHole&>(h);
-    a.damage = s.damage;
-    a.vortexEffect = effect;
-}
-
-void configureHole(Hazard& h, const HazardSpec&, const GameObject* effect) {
-    static_cast<VortexHole&>(h).vortexEffect = effect;
-}
-
-void configureMine(Hazard& h, const HazardSpec&, const GameObject* effect) {
-    static_cast<LandMine&>(h).Explosion = effect;
-}
-
-// Gas acts at every physics step (50 a second): its damage is kept to a small per-step amount.
-// clang-format off
 const HazardClassRule kHazardClasses[] = {
-    {"ArtileryProjectile", 100000, true,  true,  true,  "",             false, &addHazard<ArtileryProjectile>, &configureShell},
-    {"smokeBall",          50,     true,  true,  false, "Explosion",    false, &addHazard<smokeBall>,          &configureGas},
-    {"ThunderBall",        100000, true,  false, false, "",             false, &addHazard<ThunderBall>,        &configureThunder},
-    {"FreezerBall",        1000,   false, false, false, "",             false, &addHazard<FreezerBall>,        &configureFrostBall},
-    {"agonyHole",          1000,   false, false, false, "vortexEffect", false, &addHazard<agonyHole>,          &configureFrostField},
-    {"VortexHole",         0,      false, false, false, "vortexEffect", false, &addHazard<VortexHole>,         &configureHole},
-    {"LandMine",           0,      false, false, false, "Explosion",    true,  &addHazard<LandMine>,           &configureMine},
+    // name                arming  effect field    effect is a hazard  made by
+    {"ArtileryProjectile", true,   "",             false,              &makeHazard<ArtileryProjectile>},
+    {"smokeBall",          true,   "Explosion",    false,              &makeHazard<smokeBall>},
+    {"ThunderBall",        false,  "",             false,              &makeHazard<ThunderBall>},
+    {"FreezerBall",        false,  "",             false,              &makeHazard<FreezerBall>},
+    {"agonyHole",          false,  "vortexEffect", false,              &makeHazard<agonyHole>},
+    {"VortexHole",         false,  "vortexEffect", false,              &makeHazard<VortexHole>},
+    {"LandMine",           false,  "Explosion",    true,               &makeHazard<LandMine>},
 };
 // clang-format on
 

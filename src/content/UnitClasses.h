@@ -39,19 +39,15 @@ std::span<const UnitClassRule> unitClassRules();
 /// The rule of the unit class `name`, or nullptr.
 const UnitClassRule* findUnitClass(std::string_view name);
 
-/// One hazard class: which projectiles.json fields it reads and how its component is made.
+/// One hazard class: how its component is made and wired. The values it reads from its
+/// projectiles.json entry are its field list's content values, each with its limit.
 struct HazardClassRule {
     std::string_view name;         ///< as projectiles.json spells it
-    float maxDamage = 0;           ///< the highest damage the loader accepts; 0: the class reads no damage
-    bool lifetime = false;         ///< reads destroyAfter
-    bool arming = false;           ///< reads enableTriggerTime; its collider starts disabled and arms on a timer
-    bool flags = false;            ///< reads isLandManie and isAirStrike
+    bool arming = false;           ///< its collider starts disabled and arms on a timer
     std::string_view effectField;  ///< "Explosion" or "vortexEffect"; "" for none
     bool effectIsHazard = false;   ///< the effect field names an ArtileryProjectile hazard rather than an effect
-    /// Adds the class's component to a template object.
-    Hazard& (*add)(engine::GameObject& t) = nullptr;
-    /// Sets the class's own fields; `effect` is the template its effect field names (or nullptr).
-    void (*configure)(Hazard& h, const HazardSpec& s, const engine::GameObject* effect) = nullptr;
+    /// A fresh component of the class, not attached (the loader fills its field list's values).
+    std::unique_ptr<Hazard> (*make)() = nullptr;
 };
 
 /// The seven hazard classes.

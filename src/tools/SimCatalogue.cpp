@@ -8,12 +8,30 @@
 #include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "platform/NavAgent.h"
+#include "units/Hazard.h"
 #include "tools/SimCommon.h"
 
 namespace game::sim {
 
 using json = nlohmann::ordered_json;
 using engine::GameObject;
+
+namespace {
+
+// Every content value of a component's field list, in its order.
+void addValues(engine::Component& c, json& e) {
+    struct Print : engine::FieldVisitor {
+        json* e;
+        void number(std::string_view n, float& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
+        void integer(std::string_view n, int32_t& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
+        void flag(std::string_view n, bool& v) override { (*e)[std::string(n)] = v; }
+        void color(std::string_view n, engine::Color& v) override { (*e)[std::string(n)] = {v.r, v.g, v.b, v.a}; }
+    } print;
+    print.e = &e;
+    c.visitFields(print);
+}
+
+}  // namespace
 
 void printCatalogue(const GameContent& content, std::ostream& out) {
     HeadlessWorld s(content, std::nullopt, 1);
@@ -32,18 +50,14 @@ void printCatalogue(const GameContent& content, std::ostream& out) {
         e["light"] = d.isLightWeightMelee;
         e["class"] = c ? c->typeName() : "none";
         e["price"] = Campaign::getUnitPrice(d.id);
-        if (c) {
-            // Every content value of the class's field list, in its order.
-            struct Print : engine::FieldVisitor {
-                json* e;
-                void number(std::string_view n, float& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
-                void integer(std::string_view n, int32_t& v, const engine::Limit&) override { (*e)[std::string(n)] = v; }
-                void flag(std::string_view n, bool& v) override { (*e)[std::string(n)] = v; }
-                void color(std::string_view n, engine::Color& v) override { (*e)[std::string(n)] = {v.r, v.g, v.b, v.a}; }
-            } print;
-            print.e = &e;
-            const_cast<Character*>(c)->visitFields(print);
-        }
+        if (c) addValues(*const_cast<Character*>(c), e);
+        const UnitSpec& spec = content.unit(d.id);
+        if (const GameObject* h = spec.hazard.empty() ? nullptr : content.projectileTemplate(spec.hazard))
+            if (auto* hazard = h->getComponent<Hazard>()) {
+                json he{{"name", spec.hazard}, {"class", hazard->typeName()}};
+                addValues(*hazard, he);
+                e["hazard"] = he;
+            }
         if (agent) {
             e["speed"] = agent->speed();
             e["stoppingDistance"] = agent->stoppingDistance();

@@ -18,12 +18,13 @@ public:
 
     template <class V>
     void fields(V& v) {
+        using engine::Limit;
         v("enemyParent", enemyParent);
-        v("damage", damage);
-        v("destroyAfter", destroyAfter);
-        v("enableTriggerTime", enableTriggerTime);
-        v("isLandManie", isLandManie);
-        v("isAirStrike", isAirStrike);
+        v("damage", damage, Limit::positive(100000));
+        v("destroyAfter", destroyAfter, Limit::positive(60));             // seconds
+        v("enableTriggerTime", enableTriggerTime, Limit::closed(0, 60));  // seconds, below destroyAfter
+        v("isLandManie", isLandManie, engine::Content{});                 // a mine's blast
+        v("isAirStrike", isAirStrike, engine::Content{});                 // an air strike's bomb
     }
     static void describe(engine::ClassInfo::Builder<ArtileryProjectile>& b);
 
@@ -43,7 +44,12 @@ public:
 
     template <class V>
     void fields(V& v) {
+        using engine::Limit;
         v("enemyParent", enemyParent);
+        // Gas acts at every physics step (50 a second): its damage is a small per-step amount.
+        v("damage", damage, Limit::positive(50));
+        v("destroyAfter", destroyAfter, Limit::positive(60));             // seconds
+        v("enableTriggerTime", enableTriggerTime, Limit::closed(0, 60));  // seconds, below destroyAfter
         v("Explosion", Explosion);
     }
     static void describe(engine::ClassInfo::Builder<smokeBall>& b);
@@ -64,6 +70,8 @@ public:
     template <class V>
     void fields(V& v) {
         v("enemyParent", enemyParent);
+        v("damage", damage, engine::Limit::positive(100000));
+        v("destroyAfter", destroyAfter, engine::Limit::positive(60));  // seconds
     }
     void start() override;
     FieldLook fieldLook() const override;
@@ -78,6 +86,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("enemyParent", enemyParent);
+        v("damage", damage, engine::Limit::positive(1000));  // freeze budget
     }
     static void describe(engine::ClassInfo::Builder<FreezerBall>& b);
     void start() override;
@@ -95,6 +104,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("enemyParent", enemyParent);
+        v("damage", damage, engine::Limit::positive(1000));  // freeze budget
         v("vortexEffect", vortexEffect);
     }
     void start() override;

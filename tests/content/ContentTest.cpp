@@ -257,6 +257,12 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          [&](Json& d) { hazard(d, "frostBall")["destroyAfter"] = 2; },
          {"(frostBall)", "\"destroyAfter\"", "not a field of the class FreezerBall"}},
         {"projectiles.json",
+         [&](Json& d) { hazard(d, "thunderBolt")["destroyAftr"] = 1; },
+         {"(thunderBolt)", "\"destroyAftr\"", "not a known field"}},
+        {"projectiles.json",
+         [&](Json& d) { hazard(d, "frostField")["damage"] = 1001; },
+         {"(frostField)", "\"damage\"", "at most 1000"}},
+        {"projectiles.json",
          [&](Json& d) {
              hazard(d, "thunderBolt")["trigger"] = {{"shape", "cone"}, {"radius", 1}};
          },

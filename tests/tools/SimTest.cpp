@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
+#include "units/Projectiles.h"
 #include "tools/Sim.h"
 
 using namespace game;
@@ -252,4 +254,36 @@ TEST(SimBenchTest, PicksTheFieldThatHoldsTheUnitsAndNamesABadOne) {
     bad.field.clear();
     bad.spread = -1;
     EXPECT_THROW(sim::runBench(content(), bad, out), LaunchError);
+}
+
+// The catalogue prints each kind's values from its class's field list, and the values of the
+// hazard it puts on the field from the hazard class's list, as the templates hold them.
+TEST(SimCatalogueTest, KindsShowTheirValuesAndTheirHazardsValues) {
+    std::ostringstream out;
+    sim::printCatalogue(content(), out);
+    const json all = json::parse(out.str());
+    ASSERT_EQ(all.size(), static_cast<size_t>(UnitsData::kKindCount));
+    int withHazard = 0;
+    for (const json& e : all) {
+        unitIdentification kind{};
+        ASSERT_TRUE(UnitsData::kindFromName(e["kind"].get<std::string>(), kind));
+        SCOPED_TRACE(e["kind"].get<std::string>());
+        const UnitSpec& u = content().unit(kind);
+        EXPECT_FLOAT_EQ(e["lives"].get<float>(), u.values->lives);
+        ASSERT_EQ(e.contains("hazard"), !u.hazard.empty());
+        if (u.hazard.empty()) continue;
+        ++withHazard;
+        const HazardSpec* h = content().projectiles().findHazard(u.hazard);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(e["hazard"]["class"], h->className);
+        // A class that reads a damage prints it; a vortex hole or a mine carries none of its own.
+        EXPECT_EQ(e["hazard"].contains("damage"), h->className != "VortexHole" && h->className != "LandMine");
+    }
+    EXPECT_EQ(withHazard, 9);  // the throwers, the vortex, the kamikaze, the mine layer and the air strike
+    auto grenade = std::find_if(all.begin(), all.end(), [](const json& e) { return e["kind"] == "grenade"; });
+    ASSERT_NE(grenade, all.end());
+    const json& shell = (*grenade)["hazard"];
+    EXPECT_FLOAT_EQ(shell["damage"].get<float>(),
+                    content().projectileTemplate("grenadeShell")->getComponent<ArtileryProjectile>()->damage);
+    EXPECT_FALSE(shell["isAirStrike"].get<bool>());
 }

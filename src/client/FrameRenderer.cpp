@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleView.h"
+#include "client/Offscreen.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
 
@@ -36,6 +37,7 @@ UiMarks battleMarks(engine::World& world) {
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), text_(renderer), ui_(text_), hud_(text_), sprites_(renderer) {
     batch_.setSoftDiscs(&sprites_);
+    batch_.setDirectSurface(offscreenSurfaceOf(renderer));
 }
 
 FrameRenderer::~FrameRenderer() = default;
@@ -80,10 +82,12 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
 void FrameRenderer::draw(engine::World& world, float realTime) {
     view_ = fieldView(world);
     const ObliqueView& view = view_;
-    SDL_SetRenderDrawColor(renderer_, 20, 22, 26, 255);
-    SDL_RenderClear(renderer_);
+    // Cleared as a rectangle: the batch fills it straight into an offscreen target's pixels.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    batch_.rect(0, 0, static_cast<float>(w), static_cast<float>(h), {20, 22, 26, 255});
+    // No flush before the UI: what a menu's background covers is then left out with the clear.
     battle_.draw(world, view, batch_, renderer_, &sprites_);
-    batch_.flush(renderer_);
     sprites_.endFrame();
     UiMarks marks = battleMarks(world);
     ui_.draw(world, renderer_, batch_, marks, realTime, &battle_.canvases());

@@ -145,7 +145,75 @@ engine::Rect TriangleBatch::bounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool fillPixels(SDL_Surface* surface, SDL_Rect rect, const SDL_Rect& clip, Rgba col, SDL_BlendMode blend) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect in{};
+    if (!SDL_IntersectRect(&rect, &clip, &in) || !SDL_IntersectRect(&in, &whole, &in)) return true;
+    // Long opaque rows are SDL's own fill's strength (it streams past the cache); it is the cost
+    // of starting each row that makes short ones slow there.
+    const bool opaque = blend == SDL_BLENDMODE_NONE || col.a == 255;
+    if (opaque && in.w >= 1024) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto row = [&](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch) +
+               in.x;
+    };
+    const auto width = static_cast<size_t>(in.w);
+    if (blend == SDL_BLENDMODE_NONE || col.a == 255) {
+
+        const uint32_t p = uint32_t{col.a} << 24 | uint32_t{col.r} << 16 | uint32_t{col.g} << 8 | col.b;
+        for (int y = in.y; y < in.y + in.h; ++y) std::fill_n(row(y), width, p);
+    } else {
+        // SDL's blend of a fill: each channel becomes d * (255 - a) / 255 + c * a / 255. A large
+        // area looks the channels up in tables made for this colour.
+        const unsigned a = col.a, inva = 255 - a;
+        auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
+        const std::array<unsigned, 4> add{mul(col.b, a), mul(col.g, a), mul(col.r, a), a};
+        auto blendOne = [&](uint32_t d) {
+            uint32_t out = 0;
+            for (unsigned ch = 0; ch < 4; ++ch) out |= (mul(inva, d >> (8 * ch) & 0xff) + add[ch]) << (8 * ch);
+            return out;
+        };
+        if (width * static_cast<size_t>(in.h) < 2048) {
+            for (int y = in.y; y < in.y + in.h; ++y)
+                for (uint32_t* px = row(y); px != row(y) + width; ++px) *px = blendOne(*px);
+        } else {
+            std::array<std::array<uint32_t, 256>, 4> lut{};
+            for (unsigned v = 0; v < 256; ++v)
+                for (unsigned ch = 0; ch < 4; ++ch) lut[ch][v] = (mul(inva, v) + add[ch]) << (8 * ch);
+            for (int y = in.y; y < in.y + in.h; ++y) {
+                uint32_t* px = row(y);
+                for (size_t x = 0; x < width; ++x) {
+                    const uint32_t d = px[x];
+                    px[x] = lut[0][d & 0xff] | lut[1][d >> 8 & 0xff] | lut[2][d >> 16 & 0xff] | lut[3][d >> 24];
+                }
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+bool TriangleBatch::fillDirect(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const {
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0 || view.w != direct_->w || view.h != direct_->h) return false;
+    SDL_Rect clip{0, 0, direct_->w, direct_->h};
+    if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+    // Whatever the renderer has queued goes first; then the rectangle, placed as the renderer
+    // places it (corner truncated, at least one pixel each way).
+    SDL_RenderFlush(renderer);
+    const SDL_Rect r{static_cast<int>(f.r.x), static_cast<int>(f.r.y), std::max(static_cast<int>(f.r.w), 1),
+                     std::max(static_cast<int>(f.r.h), 1)};
+    return fillPixels(direct_, r, clip, f.c, f.c.a == 255 ? SDL_BLENDMODE_NONE : blend);
+}
+
 void TriangleBatch::fill(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const {
+    if (!f.disc && direct_ && fillDirect(renderer, f, blend)) return;
     if (f.disc) {
         SpriteKey key{0x44495343u, static_cast<uint32_t>(f.r.w), static_cast<uint32_t>(f.r.h),
                       uint32_t{f.c.r} << 24 | uint32_t{f.c.g} << 16 | uint32_t{f.c.b} << 8 | f.c.a};
@@ -176,8 +244,23 @@ void TriangleBatch::triangles(SDL_Renderer* renderer, size_t begin, size_t end, 
 }
 
 void TriangleBatch::flush(SDL_Renderer* renderer, SDL_BlendMode blend) {
-    size_t pos = 0;
-    for (const Fill& f : fills_) {
+    // Whatever lies under the last opaque rectangle that covers the whole target (a menu's
+    // background over the cleared frame) would never be seen: it is not drawn.
+    size_t first = 0, pos = 0;
+    int w = 0, h = 0;
+    if (!fills_.empty() && SDL_GetRendererOutputSize(renderer, &w, &h) == 0)
+        for (size_t i = fills_.size(); i-- > 0;) {
+            const Fill& f = fills_[i];
+            if (!f.disc && (f.c.a == 255 || blend == SDL_BLENDMODE_NONE) && static_cast<int>(f.r.x) <= 0 &&
+                static_cast<int>(f.r.y) <= 0 && static_cast<int>(f.r.x) + static_cast<int>(f.r.w) >= w &&
+                static_cast<int>(f.r.y) + static_cast<int>(f.r.h) >= h) {
+                first = i;
+                pos = f.at;
+                break;
+            }
+        }
+    for (size_t i = first; i < fills_.size(); ++i) {
+        const Fill& f = fills_[i];
         triangles(renderer, pos, f.at, blend);
         fill(renderer, f, blend);
         pos = f.at;

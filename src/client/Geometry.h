@@ -52,6 +52,13 @@ public:
     /// triangles. Null: every ellipse is triangles.
     void setSoftDiscs(SpriteCache* sprites) { softDiscs_ = sprites; }
 
+    /// With the surface (not owned) that the software renderer passed to `flush` draws onto,
+    /// rectangles are written into its pixels directly, the same pixels the renderer's own fill
+    /// gives: SDL's software fill pays about half a microsecond a row and blends a pixel at a
+    /// time, which made a popup's full-screen shade cost 12 ms at 1920 x 1080. Used only while
+    /// the renderer has no scale or viewport and the surface is ARGB8888; null: the renderer fills.
+    void setDirectSurface(SDL_Surface* surface) { direct_ = surface; }
+
     /// One triangle.
     void triangle(Vec2 a, Vec2 b, Vec2 c, Rgba col);
     /// The quadrilateral a-b-c-d (corners in order around it).
@@ -91,10 +98,18 @@ private:
         bool disc;
     };
     void fill(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const;
+    bool fillDirect(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const;
     void triangles(SDL_Renderer* renderer, size_t begin, size_t end, SDL_BlendMode blend) const;
     std::vector<SDL_Vertex> vertices_;
     std::vector<Fill> fills_;
     SpriteCache* softDiscs_ = nullptr;
+    SDL_Surface* direct_ = nullptr;
 };
+
+/// Fills `rect` of an ARGB8888 `surface` (clipped to `clip` and the surface) with `col`, as
+/// SDL's software renderer fills it: copied as it is with SDL_BLENDMODE_NONE, blended over with
+/// SDL_BLENDMODE_BLEND. False, with nothing drawn, for what SDL fills faster itself (opaque rows
+/// of 1024 pixels and more) and for other formats and modes.
+bool fillPixels(SDL_Surface* surface, SDL_Rect rect, const SDL_Rect& clip, Rgba col, SDL_BlendMode blend);
 
 }  // namespace client

@@ -2,10 +2,25 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Png.h"
 
 namespace client {
+
+namespace {
+
+std::unordered_map<const SDL_Renderer*, SDL_Surface*>& liveTargets() {
+    static std::unordered_map<const SDL_Renderer*, SDL_Surface*> targets;
+    return targets;
+}
+
+}  // namespace
+
+SDL_Surface* offscreenSurfaceOf(const SDL_Renderer* renderer) {
+    auto it = liveTargets().find(renderer);
+    return it == liveTargets().end() ? nullptr : it->second;
+}
 
 OffscreenTarget::OffscreenTarget(int width, int height) {
     if (width < 1 || height < 1)
@@ -19,9 +34,11 @@ OffscreenTarget::OffscreenTarget(int width, int height) {
         SDL_FreeSurface(surface_);
         throw std::runtime_error(std::string("offscreen frame: no software renderer: ") + SDL_GetError());
     }
+    liveTargets()[renderer_] = surface_;
 }
 
 OffscreenTarget::~OffscreenTarget() {
+    liveTargets().erase(renderer_);
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
 }

@@ -23,6 +23,8 @@ public:
 
     /// The software renderer drawing onto the surface (owned by this).
     SDL_Renderer* renderer() const { return renderer_; }
+    /// The surface drawn onto (owned by this; ARGB8888).
+    SDL_Surface* surface() const { return surface_; }
     /// The frame's width in pixels.
     int width() const { return surface_->w; }
     /// The frame's height in pixels.
@@ -41,5 +43,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
+
+/// The surface of the live offscreen target whose renderer is `renderer`; null for any other
+/// renderer (a window's). Lets the drawing write straight into the pixels where that is faster.
+SDL_Surface* offscreenSurfaceOf(const SDL_Renderer* renderer);
 
 }  // namespace client

@@ -2,9 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "content/GameContent.h"
+#include "flow/LocationChoice.h"
 #include "flow/MusicManager.h"
+#include "flow/UiManager.h"
+#include "flow/campaignLevelList.h"
 #include "flow/iPadLayout.h"
 #include "flow/languageButton.h"
 #include "flow/modeSelector.h"
@@ -31,6 +35,7 @@ constexpr float kTrackSeconds = 72;  // the clips' length without samples; the c
 constexpr int kTrackPairs = 2;
 constexpr int kPages = 3;
 constexpr int kFootprints = 10;
+constexpr int kBattleTiles = 5;
 constexpr Color kButton{0.25f, 0.45f, 0.9f, 1};
 constexpr Color kQuiet{0.3f, 0.33f, 0.42f, 1};
 constexpr Color kOn{0.2f, 0.7f, 0.3f, 1};
@@ -221,6 +226,79 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     open.bind(open.gameObject().addComponent<howToPlay>(), "open");
 }
 
+// The campaign level page over the selection screen: the battles around the next one, its
+// battlefield, the rules, and the way on to the army. The home screen's campaign control opens
+// it (selectCompaign) along with the campaign; the campaign title brings it back
+// (goBackToCompaignLevelSelection). The selection screen stays active under it, so the army being
+// bought is kept: no separate unit selection object is hidden or shown.
+void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject& panel, GameObject& home,
+                        characterSelectionManager& screen) {
+    GameObject& selector = w.createObject("campaignModeSelector", &panel);
+    auto& m = selector.addComponent<modeSelector>();
+    GameObject& page = w.createObject("compaignLevels", &panel);
+    fill(page);
+    page.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
+    page.setActive(false);
+    m.compaignLevels = &page;
+
+    // The same way home as the selection screen's, in the same place.
+    if (GameObject* menuObj = w.findIncludingInactive("UiManager"))
+        if (auto* menu = menuObj->getComponent<UiManager>())
+            button(w, page, "Back", {200, 100}, 20, -420, kButton, "back", 40).bind(*menu, "goHome");
+    GameObject& title = box(w, page, "Title", {560, 120}, 20);
+    text(title, 72, Color::white());
+    title.addComponent<engine::LocalizedText>().key = "campaign";
+    GameObject& about = box(w, page, "About", {960, 200}, 190);
+    text(about, 44, {0.85f, 0.87f, 0.92f, 1});
+    about.addComponent<engine::LocalizedText>().key = "campaign_page_text";
+
+    auto& list = page.addComponent<campaignLevelList>();
+    GameObject& row = box(w, page, "Battles", {1000, 170}, 450);
+    list.tiles = &row;
+    for (int i = 0; i < kBattleTiles; ++i) {
+        GameObject& tile = w.createObject("Battle" + std::to_string(i), &row);
+        auto& rt = tile.addComponent<engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
+        rt.sizeDelta = {170, 170};
+        rt.anchoredPosition = {-400.0f + 200.0f * static_cast<float>(i), 0};
+        tile.addComponent<engine::Image>().raycastTarget = false;
+        GameObject& number = w.createObject("Number", &tile);
+        fill(number);
+        text(number, 64, Color::white());
+    }
+
+    GameObject& fieldLabel = box(w, page, "NextBattlefield", {900, 80}, 680);
+    text(fieldLabel, 44, Color::white());
+    fieldLabel.addComponent<engine::LocalizedText>().key = "next_battlefield";
+    GameObject& picture = box(w, page, "Picture", {760, 430}, 770);
+    auto& img = picture.addComponent<engine::Image>();
+    img.raycastTarget = false;
+    auto& see = picture.addComponent<seeLocation>();
+    for (const BattlefieldSpec& b : content.battlefields()) see.images.push_back(engine::Sprite{"battlefield_" + b.theme});
+
+    engine::Button& go = button(w, page, "ChooseArmy", {760, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
+    go.bind(m, "goToCompaignUnitSelection");
+    list.nextBattleText = go.gameObject().child(0)->getComponent<engine::LocalizedText>();
+    GameObject& rules = box(w, page, "Rules", {960, 260}, 1450);
+    text(rules, 40, {0.85f, 0.87f, 0.92f, 1});
+    auto& r = rules.addComponent<engine::LocalizedText>();
+    r.key = "campaign_rules";
+    r.args = {std::to_string(characterSelectionManager::kMaxLines), std::to_string(characterSelectionManager::kMaxUnits),
+              std::to_string(characterSelectionManager::kMaxLineCost)};
+
+    // The home screen's campaign and studio controls (after their own operation) tell the screen
+    // which panel opens; the campaign one opens the level page over it.
+    for (auto [name, op] : {std::pair{"Mode_campaign", "selectCompaign"}, std::pair{"Mode_studio", "selectStudio"}})
+        if (GameObject* b = home.findChild(name)) b->getComponent<engine::Button>()->bind(m, op);
+    // The campaign title is the way back to the level page.
+    if (engine::Text* t = screen.battleNumberText.get()) {
+        GameObject& g = t->gameObject();
+        auto& bg = g.addComponent<engine::Image>();
+        bg.color = kQuiet;
+        g.addComponent<engine::Button>().bind(m, "goBackToCompaignLevelSelection");
+    }
+}
+
 // The local-network panel: a host and a join control, each showing its canvas, and the way back.
 void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     GameObject& selector = w.createObject("modeSelector", &canvas);
@@ -232,28 +310,22 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     GameObject& net = w.createObject("NetWorkManager", &canvas);
     net.setActive(false);
     GameObject& title = box(w, lan, "Title", {1000, 160}, 200);
-    text(title, 64, Color::white()).text = "LAN";
+    text(title, 64, Color::white());
+    title.addComponent<engine::LocalizedText>().key = "lan_title";
     m.modes = &home;
     m.LAN = &lan;
     m.NetWorkManager = &net;
-    button(w, lan, "Host", {520, 140}, 600, 0, kButton, nullptr).bind(m, "StartServer");
-    button(w, lan, "Join", {520, 140}, 800, 0, kButton, nullptr).bind(m, "startClient");
-    for (GameObject* b : {lan.findChild("Host"), lan.findChild("Join")}) {
-        GameObject& l = w.createObject("Label", b);
-        fill(l);
-        text(l, 52, Color::white()).text = b->name();
-    }
+    button(w, lan, "Host", {520, 140}, 600, 0, kButton, "lan_host", 52).bind(m, "StartServer");
+    button(w, lan, "Join", {520, 140}, 800, 0, kButton, "lan_join", 52).bind(m, "startClient");
     for (bool server : {true, false}) {
         GameObject& c = box(w, lan, server ? "serverCanvas" : "clientCanvas", {900, 120}, server ? 1000 : 1140);
-        text(c, 38, {0.8f, 0.8f, 0.85f, 1}).text = server ? "Hosting: no players nearby" : "Looking for a host";
+        text(c, 38, {0.8f, 0.8f, 0.85f, 1});
+        c.addComponent<engine::LocalizedText>().key = server ? "lan_hosting" : "lan_looking";
         c.setActive(false);
         (server ? m.serverCanvas : m.clientCanvas) = &c;
     }
     button(w, lan, "Back", {400, 120}, 1500, 0, kQuiet, "back").bind(m, "goBackToModeSelection");
-    button(w, home, "Network", {300, 120}, 1580, 330, kQuiet, nullptr).bind(m, "selectLAN");
-    GameObject& l = w.createObject("Label", home.findChild("Network"));
-    fill(l);
-    text(l, 44, Color::white()).text = "LAN";
+    button(w, home, "Network", {300, 120}, 1580, 330, kQuiet, "lan_title", 44).bind(m, "selectLAN");
 }
 
 }  // namespace
@@ -274,11 +346,12 @@ GameObject& buildMusicManager(engine::World& w) {
 }
 
 void buildHomeExtras(engine::World& w, const GameContent& content, GameObject& canvas, GameObject& home,
-                     GameObject& templates) {
+                     GameObject& panel, characterSelectionManager& screen, GameObject& templates) {
     makeToggles(w, home);
     makeLanguages(w, home);
     makeConsent(w, content, home, templates);
     makeTutorialPages(w, home, templates);
+    makeCampaignLevels(w, content, panel, home, screen);
     makeNetworkPanel(w, canvas, home);
     home.addComponent<iPadLandingPage>();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "flow/UiManager.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
-#include "platform/Localization.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "selection/SelectionControls.h"
@@ -30,6 +30,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 using ui::addImage;
+using ui::addLocalized;
 using ui::addText;
 using ui::place;
 using ui::stretch;
@@ -64,17 +65,27 @@ std::string formatNumber(float v) {
     return s;
 }
 
+// The text id of a battlefield's name: "field_" and the name in lower case, spaces as '_'.
+std::string fieldTextId(const std::string& name) {
+    std::string id = "field_";
+    for (char c : name) id += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return id;
+}
+
 class MenuSceneBuilder {
 public:
     MenuSceneBuilder(engine::World& w, const GameContent& c)
-        : w_(w), content_(c), text_(w.service<engine::LocalizationService>().localization()) {}
+        : w_(w), content_(c) {}
     void build();
 
 private:
-    const std::string& t(std::string_view key) const { return text_.get(key); }
     GameObject& child(const std::string& name, GameObject& parent) { return w_.createObject(name, &parent); }
+    // `key`: the label's text id; empty for no label.
     GameObject& button(GameObject& parent, const std::string& name, Vec2 size, float top, float x, Color color,
-                       const std::string& label, float fontSize = 48);
+                       const std::string& key, float fontSize = 48);
+    // A control showing a sign that reads the same in every language ("<", ">").
+    GameObject& signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
+                           const std::string& sign, float fontSize);
     void makeAudio();
     void makeHome(GameObject& canvas);
     void makePanel(GameObject& canvas);
@@ -83,7 +94,7 @@ private:
     void makeBrowser(GameObject& screen);
     void makeInventory(GameObject& screen);
     void makeStudioSwitch(GameObject& screen);
-    GameObject& popupTemplate(const std::string& name, Vec2 size, const std::string& title, bool marked = false);
+    GameObject& popupTemplate(const std::string& name, Vec2 size, const std::string& titleKey, bool marked = false);
     GameObject& closeButton(GameObject& popup, float bottom);
     void makeErrorPopups();
     void makeInfoPopups();
@@ -91,7 +102,6 @@ private:
 
     engine::World& w_;
     const GameContent& content_;
-    const engine::Localization& text_;
     std::vector<unitIdentification> byPrice_;
     GameObject *audio_ = nullptr, *context_ = nullptr, *canvas_ = nullptr, *menuObj_ = nullptr, *templates_ = nullptr;
     GameObject *home_ = nullptr, *panel_ = nullptr;
@@ -100,15 +110,24 @@ private:
 };
 
 GameObject& MenuSceneBuilder::button(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
-                                     Color color, const std::string& label, float fontSize) {
+                                     Color color, const std::string& key, float fontSize) {
     GameObject& b = topBox(w_, parent, name, size, top, x);
     addImage(b, color);
     b.addComponent<engine::Button>();
-    if (!label.empty()) {
+    if (!key.empty()) {
         GameObject& l = child("Label", b);
         stretch(l);
-        addText(l, label, fontSize);
+        addLocalized(l, key, fontSize);
     }
+    return b;
+}
+
+GameObject& MenuSceneBuilder::signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
+                                         const std::string& sign, float fontSize) {
+    GameObject& b = button(parent, name, size, top, x, kButton, {}, fontSize);
+    GameObject& l = child("Label", b);
+    stretch(l);
+    addText(l, sign, fontSize);
     return b;
 }
 
@@ -141,7 +160,7 @@ void MenuSceneBuilder::build() {
     buildMusicManager(w_);
     makeHome(*canvas_);
     makePanel(*canvas_);
-    buildHomeExtras(w_, content_, *canvas_, *home_, *templates_);
+    buildHomeExtras(w_, content_, *canvas_, *home_, *panel_, *screen_, *templates_);
     buildSelectionTutorialOverlay(w_, *panel_, *screen_);
     menu_->HomePageBtnParent = home_;
     menu_->SelectionPanel = panel_;
@@ -164,12 +183,12 @@ void MenuSceneBuilder::makeHome(GameObject& canvas) {
     stretch(*home_);
     addImage(*home_, kPanel, {}, false);
     GameObject& title = topBox(w_, *home_, "Title", {1000, 220}, 260);
-    addText(title, "Skirmish Lines", 110);
+    addLocalized(title, "game_title", 110);
     const std::pair<const char*, const char*> modes[] = {
         {"campaign", "goCampaign"}, {"random", "goRandom"}, {"studio", "goStudio"}};
     float top = 720;
     for (const auto& [key, op] : modes) {
-        GameObject& b = button(*home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, t(key), 64);
+        GameObject& b = button(*home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, key, 64);
         b.getComponent<engine::Button>()->bind(*menu_, op);
         top += 230;
     }
@@ -202,7 +221,7 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
     makeStudioSwitch(screen);
     makeInventory(screen);
 
-    GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, t("play"), 64);
+    GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, "play", 64);
     play.getComponent<engine::Button>()->bind(*screen_, "PlayGame");
     play.addComponent<playButtonActivation>();
 
@@ -211,21 +230,22 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
 }
 
 void MenuSceneBuilder::makeHeader(GameObject& screen) {
-    GameObject& back = button(screen, "Back", {200, 100}, 20, -420, kButton, t("back"), 40);
+    GameObject& back = button(screen, "Back", {200, 100}, 20, -420, kButton, "back", 40);
     back.getComponent<engine::Button>()->bind(*menu_, "goHome");
 
     GameObject& titles = topBox(w_, screen, "Titles", {560, 110}, 15);
     screen_->TitleTextsParent = &titles;
     GameObject& campaignTitle = child("CampaignTitle", titles);
     stretch(campaignTitle);
-    screen_->battleNumberText = &addText(campaignTitle, t("campaign_title"), 64);
+    addLocalized(campaignTitle, "campaign_title", 64);
+    screen_->battleNumberText = campaignTitle.getComponent<engine::Text>();
     campaignTitle.addComponent<uiStateIdentity>().id = UiState::campaign;
     GameObject& studioTitle = child("StudioTitle", titles);
     stretch(studioTitle);
-    addText(studioTitle, t("studio_title"), 64);
+    addLocalized(studioTitle, "studio_title", 64);
     studioTitle.addComponent<uiStateIdentity>().id = UiState::studio;
 
-    GameObject& location = button(screen, "Location", {220, 100}, 20, 410, kButton, t("battlefield"), 32);
+    GameObject& location = button(screen, "Location", {220, 100}, 20, 410, kButton, "battlefield", 32);
     auto& opener = location.addComponent<engine::PopupOpener>();
     location.getComponent<engine::Button>()->bind(opener, "open");
     screen_->locationButton = &location;
@@ -236,7 +256,7 @@ void MenuSceneBuilder::makeHeader(GameObject& screen) {
 void MenuSceneBuilder::makeRow(GameObject& screen, bool player, float top) {
     const std::string side = player ? "Player" : "Enemy";
     GameObject& label = topBox(w_, screen, side + "Label", {700, 60}, top);
-    addText(label, t(player ? "your_army" : "enemy_army"), 40);
+    addLocalized(label, player ? "your_army" : "enemy_army", 40);
     GameObject& cost = topBox(w_, screen, side + "Cost", {300, 60}, top, 370);
     engine::Text& costText = addText(cost, "0000", 44);
     (player ? screen_->playerTroopsCostText : screen_->enemyTroopsCost) = &costText;
@@ -302,16 +322,16 @@ void MenuSceneBuilder::makeBrowser(GameObject& screen) {
         anim.states = {{"Idle", spec.kind + "_Idle"}, {"Attacking", spec.kind + "_Attack"}};
     }
 
-    GameObject& prev = button(screen, "PreviousUnit", {130, 200}, 620, -430, kButton, "<", 80);
+    GameObject& prev = signButton(screen, "PreviousUnit", {130, 200}, 620, -430, "<", 80);
     prev.getComponent<engine::Button>()->bind(*screen_, "previousUnit");
-    GameObject& next = button(screen, "NextUnit", {130, 200}, 620, 430, kButton, ">", 80);
+    GameObject& next = signButton(screen, "NextUnit", {130, 200}, 620, 430, ">", 80);
     next.getComponent<engine::Button>()->bind(*screen_, "nextUnit");
     screen_->previousUnitButton = &prev;
     screen_->nextUnitButton = &next;
 
     GameObject& price = topBox(w_, screen, "UnitPrice", {260, 70}, 1005, -120);
     screen_->currentUnitTmpInventoryCount = &addText(price, "0", 48);
-    GameObject& info = button(screen, "UnitInfo", {160, 80}, 1000, 120, kButton, t("info"), 36);
+    GameObject& info = button(screen, "UnitInfo", {160, 80}, 1000, 120, kButton, "info", 36);
     info.getComponent<engine::Button>()->bind(*screen_, "openUnitInfoPopup");
 
     for (bool add : {false, true}) {
@@ -320,7 +340,7 @@ void MenuSceneBuilder::makeBrowser(GameObject& screen) {
         b.addComponent<addRemoveUnitButton>().isAdd = add;
         GameObject& l = child("Label", b);
         stretch(l);
-        addText(l, t(add ? "add" : "remove"), 38);
+        addLocalized(l, add ? "add" : "remove", 38);
     }
 }
 
@@ -340,7 +360,7 @@ void MenuSceneBuilder::makeStudioSwitch(GameObject& screen) {
         half.addComponent<engine::Button>().bind(*screen_, op);
         GameObject& l = child("Label", half);
         stretch(l);
-        addText(l, t(key), 36);
+        addLocalized(l, key, 36);
         x += 380;
     }
 }
@@ -371,11 +391,12 @@ void MenuSceneBuilder::makeInventory(GameObject& screen) {
         useButton.addComponent<engine::Button>().bind(inv, "useWarrior");
         GameObject& l = child("Label", useButton);
         stretch(l);
-        addText(l, t("recruit") + " " + std::to_string(Campaign::getUnitPrice(id)), 22);
+        addLocalized(l, "recruit_for", 22, kWhite, {std::to_string(Campaign::getUnitPrice(id))});
     }
 }
 
-GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, const std::string& title, bool marked) {
+GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, const std::string& titleKey,
+                                            bool marked) {
     GameObject& p = child(name, *templates_);
     place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
     addImage(p, kPopup);
@@ -384,7 +405,7 @@ GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, 
     p.addComponent<engine::Popup>();
     GameObject& tt = child("Title", p);
     place(tt, {0, 1}, {1, 1}, {-40, 120}, {0, -20}, {0.5f, 1});
-    addText(tt, title, 60, kDark);
+    addLocalized(tt, titleKey, 60, kDark);
     return p;
 }
 
@@ -395,33 +416,31 @@ GameObject& MenuSceneBuilder::closeButton(GameObject& popup, float bottom) {
     c.addComponent<engine::Button>().bind(*popup.getComponent<engine::Popup>(), "close");
     GameObject& l = child("Label", c);
     stretch(l);
-    addText(l, t("close"), 44);
+    addLocalized(l, "close", 44);
     return c;
 }
 
 void MenuSceneBuilder::makeErrorPopups() {
-    auto error = [&](const char* name, std::string message, bool marked) -> GameObject& {
-        GameObject& p = popupTemplate(name, {880, 640}, t("refused"), marked);
+    auto error = [&](const char* name, const char* key, std::vector<std::string> args, bool marked) -> GameObject& {
+        GameObject& p = popupTemplate(name, {880, 640}, "refused", marked);
         GameObject& m = child("Message", p);
         place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
-        addText(m, std::move(message), 46, kDark);
+        addLocalized(m, key, 46, kDark, std::move(args));
         closeButton(p, 40);
         return p;
     };
-    screen_->sameSelectionErrorPrefab = &error("sameSelectionErrorPrefab", t("same_selection"), false);
+    screen_->sameSelectionErrorPrefab = &error("sameSelectionErrorPrefab", "same_selection", {}, false);
     screen_->incompleteSelectionErrorPrefab =
-        &error("incompleteSelectionErrorPrefab",
-               text_.format("incomplete_selection", {std::to_string(characterSelectionManager::kLinesToLaunch)}), false);
-    screen_->unbalancedSelectionErrorPrefab =
-        &error("unbalancedSelectionErrorPrefab",
-               text_.format("line_cost_limit", {std::to_string(characterSelectionManager::kMaxLineCost)}), true);
+        &error("incompleteSelectionErrorPrefab", "incomplete_selection",
+               {std::to_string(characterSelectionManager::kLinesToLaunch)}, false);
+    screen_->unbalancedSelectionErrorPrefab = &error(
+        "unbalancedSelectionErrorPrefab", "line_cost_limit", {std::to_string(characterSelectionManager::kMaxLineCost)}, true);
     screen_->errorLimitReached =
-        &error("errorLimitReached", text_.format("units_limit", {std::to_string(characterSelectionManager::kMaxUnits)}),
-               true);
-    GameObject& rec = popupTemplate("campaignRecPopUp", {880, 640}, t("campaign"));
+        &error("errorLimitReached", "units_limit", {std::to_string(characterSelectionManager::kMaxUnits)}, true);
+    GameObject& rec = popupTemplate("campaignRecPopUp", {880, 640}, "campaign");
     GameObject& m = child("Message", rec);
     place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
-    addText(m, t("campaign_rec"), 46, kDark);
+    addLocalized(m, "campaign_rec", 46, kDark);
     closeButton(rec, 40);
     screen_->campaignRecPopUp = &rec;
 }
@@ -430,7 +449,7 @@ void MenuSceneBuilder::makeErrorPopups() {
 void MenuSceneBuilder::makeInfoPopups() {
     for (unitIdentification id : byPrice_) {
         const UnitSpec& spec = content_.unit(id);
-        GameObject& p = popupTemplate("info:" + spec.kind, {900, 1100}, t("kind_" + spec.kind));
+        GameObject& p = popupTemplate("info:" + spec.kind, {900, 1100}, "kind_" + spec.kind);
         auto& slider = p.addComponent<unitsPopupInfoSlider>();
         GameObject& window = child("Pages", p);
         place(window, {0, 0}, {1, 1}, {-60, -360}, {0, 30});
@@ -443,27 +462,27 @@ void MenuSceneBuilder::makeInfoPopups() {
         GameObject& pic = child("Picture", figures);
         place(pic, {0.5f, 1}, {0.5f, 1}, {260, 260}, {0, 0}, {0.5f, 1});
         addImage(pic, kWhite, engine::Sprite{spec.kind}, false);
-        const std::pair<std::string, std::string> rows[] = {
-            {t("price"), std::to_string(Campaign::getUnitPrice(id))},
-            {t("lives"), formatNumber(spec.values->lives)},
-            {t("damage"), formatNumber(spec.values->damage)},
-            {t("speed"), formatNumber(spec.speed)},
-            {t("reach"), formatNumber(spec.values->minAttackDistance)},
+        const std::pair<const char*, std::string> rows[] = {
+            {"price_row", std::to_string(Campaign::getUnitPrice(id))},
+            {"lives_row", formatNumber(spec.values->lives)},
+            {"damage_row", formatNumber(spec.values->damage)},
+            {"speed_row", formatNumber(spec.speed)},
+            {"reach_row", formatNumber(spec.values->minAttackDistance)},
         };
         float top = 290;
-        for (const auto& [label, value] : rows) {
+        for (const auto& [key, value] : rows) {
             GameObject& r = child("Row", figures);
             place(r, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
-            addText(r, label + ": " + value, 44, kDark);
+            addLocalized(r, key, 44, kDark, {value});
             top += 70;
         }
         GameObject& deploy = child("Row", figures);
         place(deploy, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
-        addText(deploy, text_.format("deploy_time", {formatNumber(spec.values->spwanTime)}), 40, kDark);
+        addLocalized(deploy, "deploy_time", 40, kDark, {formatNumber(spec.values->spwanTime)});
 
         GameObject& about = child("About", pages);
         place(about, {0, 0}, {1, 1}, {0, 0}, {slider.kPageWidth, 0});
-        addText(about, t("desc_" + spec.kind), 48, kDark);
+        addLocalized(about, "desc_" + spec.kind, 48, kDark);
 
         GameObject& left = child("Left", p);
         place(left, {0, 0}, {0, 0}, {120, 120}, {40, 40}, {0, 0});
@@ -483,7 +502,7 @@ void MenuSceneBuilder::makeInfoPopups() {
 
 void MenuSceneBuilder::makeLocationPopups(GameObject& opener) {
     auto& chooserOpener = opener.addComponent<locationPopUpOpener>();
-    GameObject& chooser = popupTemplate("chooseLocation", {940, 1500}, t("choose_battlefield"));
+    GameObject& chooser = popupTemplate("chooseLocation", {940, 1500}, "choose_battlefield");
     GameObject& list = child("Locations", chooser);
     place(list, {0, 0}, {1, 1}, {-60, -330}, {0, 40});
     list.addComponent<setLocationIndex>();
@@ -498,15 +517,19 @@ void MenuSceneBuilder::makeLocationPopups(GameObject& opener) {
         entry.addComponent<engine::Button>().bind(e, "setLocationIndexForStudioMode");
         GameObject& label = child("Label", entry);
         stretch(label);
-        addText(label, std::to_string(i + 1) + ". " + fields[i].name, 44);
+        // The name in the player's language where the tables have it (content may bring new fields).
+        addLocalized(label, fieldTextId(fields[i].name), 44).fallback = fields[i].name;
         GameObject& highlight = child("Highlight", entry);
         stretch(highlight);
         addImage(highlight, {1, 0.85f, 0.2f, 0.35f}, {}, false);
         highlight.setActive(false);
+        GameObject& number = child("Number", entry);
+        place(number, {0, 0}, {0, 1}, {90, 0}, {20, 0}, {0, 0.5f});
+        addText(number, std::to_string(i + 1), 44);
     }
     closeButton(chooser, 30);
 
-    GameObject& preview = popupTemplate("LocationInfo", {900, 900}, t("next_battlefield"));
+    GameObject& preview = popupTemplate("LocationInfo", {900, 900}, "next_battlefield");
     GameObject& picture = child("Picture", preview);
     place(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 460}, {0, 20});
     addImage(picture, kWhite, {}, false);

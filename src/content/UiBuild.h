@@ -2,8 +2,10 @@
 // Small helpers the scene builders share to lay out UI elements.
 
 #include <string>
+#include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
 
@@ -40,6 +42,18 @@ inline engine::Text& addText(engine::GameObject& g, std::string text, float size
     t.color = color;
     t.raycastTarget = false;
     return t;
+}
+
+/// A text in the player's language: the text `key` of the language tables (its placeholders
+/// filled with `args`), rebuilt whenever the language changes.
+inline engine::LocalizedText& addLocalized(engine::GameObject& g, std::string key, float size,
+                                           engine::Color color = engine::Color::white(),
+                                           std::vector<std::string> args = {}) {
+    addText(g, {}, size, color);
+    auto& l = g.addComponent<engine::LocalizedText>();
+    l.key = std::move(key);
+    l.args = std::move(args);
+    return l;
 }
 
 }  // namespace game::ui

@@ -76,7 +76,8 @@ struct Walk {
 
 TEST(GameWalkTest, HomeCampaignArmyBattleWinAndNextAtTwoWindowShapes) {
     const std::vector<std::string> steps = {
-        "check home",       "press goCampaign", "until state=campaign", "check selection",
+        "check home",       "press goCampaign", "until state=campaign", "press goToCompaignUnitSelection",
+        "check selection",
         "press nextUnit",   "press nextUnit",   "press nextUnit",       "hold add 1.9",  // 8 hammer
         "press nextUnit",   "hold add 1.9",                                              // 8 knights
         "press previousUnit", "press previousUnit", "hold add 4.35",                     // 18 spears

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void LocalizedText::onEnable() { refresh(); }
+void LocalizedText::onEnable() {
+    if (shownIn_.empty() || world().service<LocalizationService>().localization().languageCode() != shownIn_) refresh();
+}
 
 void LocalizedText::update() {
     if (world().service<LocalizationService>().localization().languageCode() != shownIn_) refresh();
@@ -18,6 +20,10 @@ void LocalizedText::refresh() {
     shownIn_ = loc.languageCode();
     Text* t = gameObject().getComponent<Text>();
     if (!t) return;
+    if (!fallback.empty() && !loc.has(key)) {
+        t->text = fallback;
+        return;
+    }
     if (args.empty()) {
         t->text = loc.get(key);
         return;

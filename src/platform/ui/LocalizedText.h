@@ -14,8 +14,12 @@ class LocalizedText : public ComponentImpl<LocalizedText, Behaviour> {
 public:
     std::string key;                ///< text id in the language tables
     std::vector<std::string> args;  ///< placeholder values
+    /// Shown while no language has a text for `key` (a name that comes from content, such as a
+    /// battlefield's, before it is translated); empty shows the id itself.
+    std::string fallback;
 
-    /// Shows the text in the language in use.
+    /// Shows the text in the language in use, unless it already does: a text that code has
+    /// added to since (the campaign title's battle number) keeps its addition.
     void onEnable() override;
     /// Follows a change of language.
     void update() override;
@@ -26,6 +30,7 @@ public:
     void fields(V& v) {
         v("key", key);
         v("args", args);
+        v("fallback", fallback);
     }
 
 private:

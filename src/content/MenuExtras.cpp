@@ -38,6 +38,9 @@ constexpr int kFootprints = 10;
 constexpr int kBattleTiles = 5;
 constexpr Color kButton{0.25f, 0.45f, 0.9f, 1};
 constexpr Color kQuiet{0.3f, 0.33f, 0.42f, 1};
+constexpr Color kSecondary{0.16f, 0.43f, 0.5f, 1};  // help and the local network: not a battle mode
+// The home screen's rows under the mode controls (reference units from the top).
+constexpr float kHelpRowTop = 1300, kSoundRowTop = 1480, kLanguageRowTop = 1650;
 constexpr Color kOn{0.2f, 0.7f, 0.3f, 1};
 constexpr Color kOff{0.75f, 0.25f, 0.22f, 1};
 constexpr Color kPaper{0.95f, 0.93f, 0.88f, 1};
@@ -100,8 +103,8 @@ GameObject& popupTemplate(engine::World& w, GameObject& templates, const std::st
 
 void makeToggles(engine::World& w, GameObject& home) {
     for (bool music : {true, false}) {
-        engine::Button& b = button(w, home, music ? "MusicToggle" : "SfxToggle", {300, 120}, 1580, music ? -330 : 0,
-                                   kQuiet, nullptr);
+        engine::Button& b = button(w, home, music ? "MusicToggle" : "SfxToggle", {440, 120}, kSoundRowTop,
+                                   music ? -235 : 235, kQuiet, nullptr);
         GameObject& g = b.gameObject();
         auto& t = g.addComponent<muteSound>();
         t.isMusic = music;
@@ -130,19 +133,21 @@ void makeToggles(engine::World& w, GameObject& home) {
 }
 
 void makeLanguages(engine::World& w, GameObject& home) {
-    GameObject& row = box(w, home, "Languages", {1000, 110}, 1740);
+    GameObject& row = box(w, home, "Languages", {1000, 110}, kLanguageRowTop);
     const auto& languages = w.service<engine::LocalizationService>().localization().languages();
     const float step = 250, first = -step * (static_cast<float>(languages.size()) - 1) / 2;
     float x = first;
     for (const engine::Language& lang : languages) {
         engine::Button& b = button(w, row, "Language_" + lang.code, {230, 110}, 0, x, kQuiet, nullptr);
         GameObject& g = b.gameObject();
-        GameObject& check = w.createObject("Check", &g);  // the first child: the check mark
+        // The first child: the check mark, a bar along the bottom edge clear of the name.
+        GameObject& check = w.createObject("Check", &g);
         auto& rt = check.addComponent<engine::RectTransform>();
-        rt.anchorMin = rt.anchorMax = {1, 1};
-        rt.pivot = {1, 1};
-        rt.sizeDelta = {40, 40};
-        rt.anchoredPosition = {-8, -8};
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {1, 0};
+        rt.pivot = {0.5f, 0};
+        rt.sizeDelta = {-24, 12};
+        rt.anchoredPosition = {0, 8};
         auto& img = check.addComponent<engine::Image>();
         img.color = kOn;
         img.raycastTarget = false;
@@ -179,10 +184,11 @@ void makeConsent(engine::World& w, const GameContent& content, GameObject& home,
     check.addComponent<homePrivacyObj>();
 
     // Withdrawing lives on the home screen: it deletes the consent and quits.
-    engine::Button& withdraw = button(w, home, "WithdrawConsent", {300, 80}, 40, 360, kQuiet, "withdraw", 30);
+    engine::Button& withdraw = button(w, home, "WithdrawConsent", {380, 90}, 30, 330, kQuiet, "withdraw", 28);
     auto& wp = withdraw.gameObject().addComponent<privacy>();
     wp.policyUrl = content.links().privacyPolicy;
     withdraw.bind(wp, "withdraw");
+    home.addComponent<consentControls>().withdrawControl = &withdraw.gameObject();
 }
 
 void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates) {
@@ -221,7 +227,7 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     ui.textParent = &pages;
     ui.feetParent = &feet;
 
-    engine::Button& open = button(w, home, "HowToPlay", {640, 140}, 1400, 0, kButton, "how_to_play", 56);
+    engine::Button& open = button(w, home, "HowToPlay", {440, 130}, kHelpRowTop, -235, kSecondary, "how_to_play", 48);
     open.gameObject().addComponent<engine::PopupOpener>().popupTemplate = &p;
     open.bind(open.gameObject().addComponent<howToPlay>(), "open");
 }
@@ -241,10 +247,13 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     page.setActive(false);
     m.compaignLevels = &page;
 
-    // The same way home as the selection screen's, in the same place.
+    // The same way home as the selection screen's, in the same place; the page closes on the way.
+    // (This selector has no mode buttons of its own: going back to the mode selection only
+    // closes its page.)
+    engine::Button& back = button(w, page, "Back", {200, 100}, 20, -420, kButton, "back", 40);
+    back.bind(m, "goBackToModeSelection");
     if (GameObject* menuObj = w.findIncludingInactive("UiManager"))
-        if (auto* menu = menuObj->getComponent<UiManager>())
-            button(w, page, "Back", {200, 100}, 20, -420, kButton, "back", 40).bind(*menu, "goHome");
+        if (auto* menu = menuObj->getComponent<UiManager>()) back.bind(*menu, "goHome");
     GameObject& title = box(w, page, "Title", {560, 120}, 20);
     text(title, 72, Color::white());
     title.addComponent<engine::LocalizedText>().key = "campaign";
@@ -288,8 +297,13 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
 
     // The home screen's campaign and studio controls (after their own operation) tell the screen
     // which panel opens; the campaign one opens the level page over it.
-    for (auto [name, op] : {std::pair{"Mode_campaign", "selectCompaign"}, std::pair{"Mode_studio", "selectStudio"}})
-        if (GameObject* b = home.findChild(name)) b->getComponent<engine::Button>()->bind(m, op);
+    if (GameObject* b = home.findChild("Mode_campaign")) b->getComponent<engine::Button>()->bind(m, "selectCompaign");
+    // The studio shares the selection panel: a campaign page left open there (by the back key,
+    // which only goes home) must not cover the studio.
+    if (GameObject* b = home.findChild("Mode_studio")) {
+        b->getComponent<engine::Button>()->bind(m, "goBackToModeSelection");
+        b->getComponent<engine::Button>()->bind(m, "selectStudio");
+    }
     // The campaign title is the way back to the level page.
     if (engine::Text* t = screen.battleNumberText.get()) {
         GameObject& g = t->gameObject();
@@ -325,7 +339,7 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
         (server ? m.serverCanvas : m.clientCanvas) = &c;
     }
     button(w, lan, "Back", {400, 120}, 1500, 0, kQuiet, "back").bind(m, "goBackToModeSelection");
-    button(w, home, "Network", {300, 120}, 1580, 330, kQuiet, "lan_title", 44).bind(m, "selectLAN");
+    button(w, home, "Network", {440, 130}, kHelpRowTop, 235, kSecondary, "lan_title", 48).bind(m, "selectLAN");
 }
 
 }  // namespace

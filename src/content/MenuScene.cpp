@@ -182,15 +182,17 @@ void MenuSceneBuilder::makeHome(GameObject& canvas) {
     home_ = &child("HomePageBtnParent", canvas);
     stretch(*home_);
     addImage(*home_, kPanel, {}, false);
-    GameObject& title = topBox(w_, *home_, "Title", {1000, 220}, 260);
+    GameObject& title = topBox(w_, *home_, "Title", {1000, 220}, 220);
     addLocalized(title, "game_title", 110);
     const std::pair<const char*, const char*> modes[] = {
         {"campaign", "goCampaign"}, {"random", "goRandom"}, {"studio", "goStudio"}};
-    float top = 720;
+    // The three battle modes; below them (from 1300) the help and local-network row, the sound
+    // toggles and the languages (content/MenuExtras.cpp).
+    float top = 620;
     for (const auto& [key, op] : modes) {
         GameObject& b = button(*home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, key, 64);
         b.getComponent<engine::Button>()->bind(*menu_, op);
-        top += 230;
+        top += 220;
     }
 }
 

@@ -22,6 +22,13 @@ void homePrivacyObj::checkPPA() {
     if (auto* opener = gameObject().getComponent<engine::PopupOpener>()) opener->open();
 }
 
+void consentControls::follow() {
+    engine::GameObject* w = withdrawControl.get();
+    if (!w) return;
+    const bool accepted = world().preferences().hasKey(SavedKeys::PPA);
+    if (w->activeSelf() != accepted) w->setActive(accepted);
+}
+
 void privacy::describe(engine::ClassInfo::Builder<privacy>& b) {
     b.op("accept", &privacy::accept)
         .op("withdraw", &privacy::withdraw)

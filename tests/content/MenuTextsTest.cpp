@@ -18,7 +18,7 @@
 #include "platform/Localization.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/UiElements.h"
-#include "tools/Sim.h"
+#include "play/Play.h"
 
 namespace fs = std::filesystem;
 using engine::GameObject;
@@ -93,11 +93,11 @@ struct Case {
 
 std::string runSteps(const std::vector<std::string>& sets, const std::vector<std::string>& steps,
                      const fs::path& prefs, int& status) {
-    game::sim::PlayOptions o = game::sim::playOptions(prefs.string(), sets, "", steps, "", {"labels"});
+    game::play::PlayOptions o = game::play::playOptions(prefs.string(), sets, "", steps, "", {"labels"});
     o.contentDir = SL_CONTENT_DIR;
-    o.custom = [](engine::World& w, const game::sim::PlayStep& s) { return checkLabels(w, s.arg); };
+    o.custom = [](engine::World& w, const game::play::PlayStep& s) { return checkLabels(w, s.arg); };
     std::ostringstream out;
-    status = game::sim::runPlay(testctx::shippedContent(), o, out);
+    status = game::play::runPlay(testctx::shippedContent(), o, out);
     // A refused step (a control that is not there, a label check that failed) is "ok":false.
     if (status == 0 && out.str().find("\"ok\":false") != std::string::npos) status = 1;
     return out.str();

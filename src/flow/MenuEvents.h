@@ -21,7 +21,7 @@ struct MenuEvent {
 
 class MenuEvents : public engine::Service {
 public:
-    explicit MenuEvents(engine::World& w) : world_(w) {}
+    explicit MenuEvents(engine::World&) {}
     /// Where events go; none by default.
     void setSink(std::function<void(const MenuEvent&)> sink) { sink_ = std::move(sink); }
     /// Emits through the world's service when someone listens.
@@ -33,7 +33,6 @@ public:
     }
 
 private:
-    engine::World& world_;
     std::function<void(const MenuEvent&)> sink_;
 };
 

@@ -88,7 +88,7 @@ protected:
 
 class PhysicsService : public Service {
 public:
-    explicit PhysicsService(World& w) : world_(w) {}
+    explicit PhysicsService(World&) {}
     ~PhysicsService() override;
     void fixedStep(float dt) override;
     phys::TriggerWorld& triggerWorld() { return tw_; }
@@ -100,7 +100,6 @@ private:
     void add(Collider& c);
     void remove(Collider& c);
 
-    World& world_;
     phys::TriggerWorld tw_;
     std::vector<Collider*> byUser_;       // user value - 1 -> collider; nullptr once removed
     std::vector<uint64_t> freeUsers_;     // reusable after the next step

@@ -17,6 +17,7 @@ public:
         v("maxApprochAttack", maxApprochAttack, engine::Limit::closed(0, 20));  // below minAttackDistance
     }
 
+    using Character::attack;  // the base's blow, beside the throw below
     /// Delivers one projectile to `EnemyPos`.
     void attack(const Vec3& EnemyPos);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ShippedContent.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
 #include "content/GameContent.h"
@@ -30,10 +31,7 @@ namespace {
 using Samples = std::vector<float>;
 using ClipPtr = std::shared_ptr<const engine::AudioClip>;
 
-game::GameContent& content() {
-    static std::unique_ptr<game::GameContent> c = game::GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const game::GameContent& content() { return testctx::shippedContent(); }
 
 // A running world with the real battle scene of a small studio battle loaded.
 struct BattleScene {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/ShippedContent.h"
 #include "content/ContentError.h"
 #include "content/GameContent.h"
 #include "content/LinksLoader.h"
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const GameContent& shipped() {
-    static std::unique_ptr<GameContent> c = GameContent::load(SL_CONTENT_DIR);
-    return *c;
-}
+const GameContent& shipped() { return testctx::shippedContent(); }
 
 std::string controlsOf(GameObject& popup) {
     std::string out;

@@ -42,7 +42,7 @@ struct Music {
             GameObject* b = nullptr;
             sfxToggle = &addToggle(w, false, &a, &b);
         });
-        world.registerScene("Game", [this](engine::World& w) { addManager(w); });
+        world.registerScene("Game", [](engine::World& w) { addManager(w); });
     }
     static void addManager(engine::World& w) {
         GameObject& g = w.createObject("MusicManager");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "setup/BattleRecording.h"
 #include "tools/Sim.h"
@@ -15,7 +16,7 @@ using namespace game;
 namespace fs = std::filesystem;
 
 TEST(ReplayTest, RecordedPressesPlayBackToTheSameSummaryAndATamperedRecordingIsCaught) {
-    static std::unique_ptr<GameContent> content = GameContent::load(SL_CONTENT_DIR);
+    const GameContent* content = &testctx::shippedContent();
     const fs::path dir = fs::temp_directory_path() / "replay-test";
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/ShippedContent.h"
 #include "content/GameContent.h"
 #include "tools/SimTimeline.h"
 
@@ -48,7 +49,7 @@ TEST(TimelineTest, CountsFollowDeploymentsDeathsAndConversions) {
 }
 
 TEST(TimelineTest, ABattleWritesItsChartOrSeriesAndBadPathsAreRefused) {
-    static std::unique_ptr<GameContent> content = GameContent::load(SL_CONTENT_DIR);
+    const GameContent* content = &testctx::shippedContent();
     const auto dir = std::filesystem::temp_directory_path() / "timeline-test";
     std::filesystem::create_directories(dir);
     sim::RunOptions o;

@@ -47,7 +47,7 @@ TEST(FreezeTest, ThawRestartsTheKindsOwnRoutineAndAFrozenGunmanHidesItsFlash) {
     GameObject& t = b.kindTemplate<GanMan>(v, "gun", &g);
     GameObject& flash = b.templates.createObject("flash", &t);
     g->gunBlast = flash.ref();
-    GanMan& gun = static_cast<GanMan&>(b.placeKind(t, true, {0, 0, 0}));
+    GanMan& gun = static_cast<GanMan&>(b.place(t, true, {0, 0, 0}));
     b.step();
     gun.gunBlast->setActive(true);
     agonyHole* holeT = nullptr;
@@ -91,7 +91,7 @@ TEST(ConversionTest, MageConvertsOnTheThirdCastAndTheConvertTakesTheMagesColours
     Mage* m = nullptr;
     GameObject& t = b.kindTemplate<Mage>(v, "mage", &m);
     m->AttackFreq = 2;
-    Mage& mage = static_cast<Mage&>(b.placeKind(t, false, {0, 0, 3}));
+    Mage& mage = static_cast<Mage&>(b.place(t, false, {0, 0, 3}));
     mage.gameObject().child(0)->getComponent<engine::Renderer>()->material = {"red", {1, 0, 0, 1}};
     mage.agent->setEnabled(false);
     Character& victim = b.dummy(true, {0, 0, -1});
@@ -114,7 +114,7 @@ TEST(ConversionTest, AConvertedKindClassUnitRestartsAtBeliefZero) {
     UnitWorld b;
     Hammer* h = nullptr;
     GameObject& t = b.kindTemplate<Hammer>({}, "hammer", &h);
-    Character& unit = b.placeKind(t, true, {0, 0, 0});
+    Character& unit = b.place(t, true, {0, 0, 0});
     b.step();
     EXPECT_FLOAT_EQ(unit.initialBelief, 0);  // the kind start-up records none
     unit.changeTeam({"red", {}});

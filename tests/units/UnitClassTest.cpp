@@ -25,7 +25,7 @@ TEST(GanManTest, MagazineForcesARechargeAfterMaxPlusOneShots) {
     g->rechargeTime = 3;
     g->AttackFreq = 1;
     g->maxApprochAttack = 1;
-    GanMan& gun = static_cast<GanMan&>(b.placeKind(t, true, {0, 0, 0}));
+    GanMan& gun = static_cast<GanMan&>(b.place(t, true, {0, 0, 0}));
     Character& target = b.dummy(false, {0, 0, 3}, 1000);
     b.step();
     // One shot per 0.25 + AttackFreq + agentFreq = 1.75 s after the first decision at 0.1 s.
@@ -53,7 +53,7 @@ TEST(GanManTest, TooCloseBlocksAndOutOfReachApproaches) {
         GanMan* g = nullptr;
         GameObject& t = b.kindTemplate<GanMan>(v, "gun", &g);
         g->maxApprochAttack = 1.0f;
-        GanMan& gun = static_cast<GanMan&>(b.placeKind(t, true, {0, 0, 0}));
+        GanMan& gun = static_cast<GanMan&>(b.place(t, true, {0, 0, 0}));
         gun.agent->setEnabled(false);  // keep the distance exact
         Character& target = b.dummy(false, {0, 0, c.distance}, 1000);
         b.run(0.45);
@@ -78,7 +78,7 @@ TEST(ThrowerTest, AShellLandsWhereTheTargetStoodAndArmsLate) {
     shellT->destroyAfter = 1.0f;
     a->Projectile = shell.ref();
     a->maxApprochAttack = 1;
-    Artilery& thrower = static_cast<Artilery&>(b.placeKind(t, true, {0, 0, 0}));
+    Artilery& thrower = static_cast<Artilery&>(b.place(t, true, {0, 0, 0}));
     thrower.agent->setEnabled(false);
     Character& target = b.dummy(false, {0, 0, 5});
     b.run(0.15);
@@ -99,7 +99,7 @@ TEST(ThrowerTest, AShellLandsWhereTheTargetStoodAndArmsLate) {
     shell2->damage = 30;
     shell2->enableTriggerTime = 0.5f;
     a2->Projectile = s2.ref();
-    Artilery& th2 = static_cast<Artilery&>(c.placeKind(t2, true, {0, 0, 0}));
+    Artilery& th2 = static_cast<Artilery&>(c.place(t2, true, {0, 0, 0}));
     th2.agent->setEnabled(false);
     Character& still = c.dummy(false, {0, 0, 5});
     c.run(1.5);
@@ -112,7 +112,7 @@ TEST(ThrowerTest, FreezersSkipFrozenEnemiesAndFreezer2HoldsWhenAllAreFrozen) {
     v.reach = 9;
     Freezer2* f = nullptr;
     GameObject& t = b.kindTemplate<Freezer2>(v, "frost", &f);
-    Freezer2& freezer = static_cast<Freezer2&>(b.placeKind(t, true, {0, 0, 0}));
+    Freezer2& freezer = static_cast<Freezer2&>(b.place(t, true, {0, 0, 0}));
     Character& near = b.dummy(false, {0, 0, 3});
     Character& far = b.dummy(false, {0, 0, 12});
     near.freezAmount = -1;
@@ -192,7 +192,7 @@ TEST(HammerTest, SplashReachesEnemiesAtExactlyTheReach) {
     v.damage = 20;
     Hammer* h = nullptr;
     GameObject& t = b.kindTemplate<Hammer>(v, "hammer", &h);
-    Hammer& hammer = static_cast<Hammer&>(b.placeKind(t, true, {0, 0, 0}));
+    Hammer& hammer = static_cast<Hammer&>(b.place(t, true, {0, 0, 0}));
     hammer.agent->setEnabled(false);
     Character& target = b.dummy(false, {0, 0, 1});
     Character& atReach = b.dummy(false, {1.5f, 0, 0}, 10);
@@ -218,7 +218,7 @@ TEST(KamikaziTest, LeavesItsBombOnEveryKindOfDeath) {
         bombT->damage = 50;
         bombT->enableTriggerTime = 0.3f;
         k->bomb = bomb.ref();
-        Character& kam = b.placeKind(t, true, {0, 0, 0});
+        Character& kam = b.place(t, true, {0, 0, 0});
         Character& enemy = b.dummy(false, {0.5f, 0, 0.5f});
         b.step();
         if (cause == 0)

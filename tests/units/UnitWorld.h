@@ -61,15 +61,6 @@ struct UnitWorld : BattleWorld {
         return t;
     }
 
-    Character& placeKind(const GameObject& tmpl, bool player, const Vec3& at) {
-        GameObject& u = world.instantiate(tmpl, at, engine::Quat{});
-        u.setParent(player ? playerRoot : enemyRoot, true);
-        Character& c = *u.getComponent<Character>();
-        c.init(player ? "EnemyBase" : "PlayerBase");
-        recorder.placed(u.instanceId());
-        return c;
-    }
-
     /// A unit that stands still and does nothing.
     Character& dummy(bool player, const Vec3& at, float lives = 100) {
         UnitValues v;

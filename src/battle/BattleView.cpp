@@ -40,6 +40,14 @@ int BattleView::battlefieldIndex() const {
     return gm ? gm->battleNumber : -1;
 }
 
+bool BattleView::covered() const {
+    const GameManager* gm = manager();
+    if (!gm) return false;
+    for (const engine::ObjectRef* o : {&gm->TutorialParent, &gm->Tutorial2, &gm->SpecialPauseStatus})
+        if (const GameObject* g = o->get(); g && g->activeInHierarchy()) return true;
+    return false;
+}
+
 float BattleView::maxLivesOf(unitIdentification kind) const {
     if (maxLives_.empty()) {
         maxLives_.assign(UnitsData::kKindCount, 0.0f);

@@ -113,6 +113,8 @@ public:
     std::string battlefield() const;
     /// The battlefield's place among the scene's battlefields (-1 without a battle).
     int battlefieldIndex() const;
+    /// A full-screen message covers the battle: a tutorial page or the paused status.
+    bool covered() const;
 
     /// The unit behind a scene object; nullopt for anything else.
     std::optional<UnitView> unit(const engine::GameObject& g) const;

@@ -78,6 +78,9 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     const float unit = std::min(W / 540.0f, H / 960.0f);  // 1 on the phone-shaped window
     const int small = std::max(9, static_cast<int>(15 * unit));
     const bool over = view.over();
+    // A tutorial page, the paused status or a popup over the battle: the HUD stays under it.
+    engine::Popup* popup = engine::Popup::current(world);
+    const bool covered = view.covered() || popup;
 
     // --- the lines ---------------------------------------------------------------------------
     float enemyBottom = 0, playerTop = H;
@@ -87,7 +90,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             if (!rectOf(ui, l.widget, r)) continue;
             if (player) playerTop = std::min(playerTop, r.y);
             else enemyBottom = std::max(enemyBottom, r.yMax());
-            if (l.retired || over) continue;
+            if (l.retired || over || covered) continue;
             const Vec2 c = r.center();
             const float radius = std::min(r.width, r.height) * 0.47f, width = std::max(3.0f, radius * 0.1f);
             const Rgba side = player ? kGold : kEnemyRed;
@@ -113,7 +116,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
 
     // --- who is winning ------------------------------------------------------------------------
     const int mine = view.alive(true) + view.toDeploy(true), theirs = view.alive(false) + view.toDeploy(false);
-    if (mine + theirs > 0 && !over) {
+    if (mine + theirs > 0 && !over && !covered) {
         const float bw = W * 0.56f, bh = std::max(8.0f, 11 * unit), bx = (W - bw) / 2,
                     by = enemyBottom + (enemyBottom > 0 ? 22 * unit : 8 * unit);
         const float split = bw * static_cast<float>(mine) / static_cast<float>(mine + theirs);
@@ -126,31 +129,49 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     }
 
     // --- banners ------------------------------------------------------------------------------
+    banner_.reset();
+    card_.reset();
     const game::BattleStats& stats = view.stats();
     const double now = world.time().time;
-    const double sinceStart = now - stats.startedAt();
-    if (!over && sinceStart < 2.6) {
-        const float a = sinceStart < 2.0 ? 1.0f : static_cast<float>(1.0 - (sinceStart - 2.0) / 0.6);
+    if (stats.startedAt() != battleStartedAt_) {
+        battleStartedAt_ = stats.startedAt();
+        lastCoveredAt_ = -1;
+    }
+    if (covered) lastCoveredAt_ = now;
+    const double shown = now - std::max(stats.startedAt(), lastCoveredAt_);
+    if (!over && !covered && shown < 2.6) {
+        const float a = shown < 2.0 ? 1.0f : static_cast<float>(1.0 - (shown - 2.0) / 0.6);
         const float y = H * 0.42f;
+        banner_ = engine::Rect{0, y - 60 * unit, W, 120 * unit};
         batch.rect(0, y - 60 * unit, W, 120 * unit, {0, 0, 0, static_cast<uint8_t>(130 * a)});
         label(renderer, batch, "Fight!", {W / 2, y - 12 * unit}, static_cast<int>(64 * unit), fade(kGold, a));
         label(renderer, batch, view.battlefield(), {W / 2, y + 36 * unit}, static_cast<int>(22 * unit),
               fade({240, 240, 240, 255}, a));
     }
+    engine::Rect pr;
+    if (!over || !popup || !rectOf(ui, &popup->gameObject(), pr)) popup = nullptr;
+    // The summary card sits under the popup, clear of its controls; on a screen with no room
+    // there it goes over the popup, at the top of the screen.
+    const float gap = 8 * unit, bandH = 96 * unit;
+    const float below = H - pr.yMax() - 2 * gap;
+    const bool cardOnTop = popup && below < pr.y - 2 * gap;
     if (over) {
-        const bool won = view.playerWon();
-        const float y = H * 0.17f;
-        batch.rect(0, y - 48 * unit, W, 96 * unit, {0, 0, 0, 170});
-        batch.rect(0, y - 48 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
-        batch.rect(0, y + 45 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
-        label(renderer, batch, won ? "Victory" : "Defeat", {W / 2, y}, static_cast<int>(60 * unit),
-              won ? kGold : Rgba{255, 110, 96, 255});
+        // The banner first in the middle of the field, then in the room above the popup; with no
+        // room there the popup's own title says it.
+        const float y = !popup ? H * 0.17f : pr.y / 2;
+        if (!popup || (!cardOnTop && pr.y >= bandH + 2 * gap)) {
+            const bool won = view.playerWon();
+            banner_ = engine::Rect{0, y - bandH / 2, W, bandH};
+            batch.rect(0, y - 48 * unit, W, bandH, {0, 0, 0, 170});
+            batch.rect(0, y - 48 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
+            batch.rect(0, y + 45 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
+            label(renderer, batch, won ? "Victory" : "Defeat", {W / 2, y}, static_cast<int>(60 * unit),
+                  won ? kGold : Rgba{255, 110, 96, 255});
+        }
     }
 
     // --- the summary card on the end popup -------------------------------------------------------
-    engine::Popup* popup = over ? engine::Popup::current(world) : nullptr;
-    engine::Rect pr;
-    if (!popup || !rectOf(ui, &popup->gameObject(), pr)) return;
+    if (!popup) return;
     const game::KindTally you = stats.total(true), them = stats.total(false);
     auto topKind = [&](bool player) {
         std::string name = "-";
@@ -168,11 +189,9 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
                 "Lost " + std::to_string(you.lost) + " / " + std::to_string(them.lost),
                 "Killed " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
                 "Most damage " + topKind(true) + " / " + topKind(false)};
-    // The card sits under the popup, clear of its controls; on a screen with no room there it
-    // covers the top of the screen instead (the banner's place).
-    const float below = H - pr.yMax() - 16 * unit;
-    const float cardH = std::min(std::max(below, pr.y - 16 * unit), 240 * unit);
-    const engine::Rect card{pr.x, below >= pr.y - 16 * unit ? pr.yMax() + 8 * unit : 8 * unit, pr.width, cardH};
+    const float cardH = std::min(std::max(below, pr.y - 2 * gap), 240 * unit);
+    const engine::Rect card{pr.x, cardOnTop ? gap : pr.yMax() + gap, pr.width, cardH};
+    card_ = card;
     batch.rect(card.x, card.y, card.width, card.height, {28, 32, 40, 245});
     frame(batch, card, 2, view.playerWon() ? kGold : kEnemyRed);
     const float row = card.height / 7.0f;

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 #include "client/Geometry.h"
@@ -26,12 +27,20 @@ public:
 
     /// The summary card's lines of the last draw that showed one (empty before).
     const std::vector<std::string>& summaryLines() const { return summary_; }
+    /// Where the last draw put its banner ("Fight!", "Victory", "Defeat") and the summary card;
+    /// nullopt for what it did not draw.
+    const std::optional<engine::Rect>& bannerRect() const { return banner_; }
+    const std::optional<engine::Rect>& cardRect() const { return card_; }
 
 private:
     void label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col, bool bold = true);
 
     TextCache& text_;
     std::vector<std::string> summary_;
+    std::optional<engine::Rect> banner_, card_;
+    // "Fight!" shows for its time once nothing covers the battle: a tutorial page or the pause
+    // popup holds it back, and it starts again when they go.
+    double battleStartedAt_ = -1, lastCoveredAt_ = -1;
 };
 
 }  // namespace client

@@ -109,6 +109,7 @@ std::vector<const GameObject*> findRootCanvases(engine::World& world) {
 void UiDrawer::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch, const UiMarks& marks,
                     float time, const std::vector<const GameObject*>* rootCanvases) {
     texts_ = 0;
+    overflowing_ = 0;
     auto& ui = world.service<engine::UiService>();
     Context c{renderer, batch, marks, time, ui.scaleFactor(), ui};
     Rect screen{0, 0, static_cast<float>(ui.screenWidth()), static_cast<float>(ui.screenHeight())};
@@ -177,6 +178,20 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
         return;
     }
     if (!img.sprite.empty() && battlefieldPicture(c.batch, img.sprite.name, r, dim)) return;
+    // A two-way switch (the studio's side): the chosen half lit and framed, the other one dark
+    // with its colour only round the edge.
+    if (const bool on = img.sprite.name == "switch_on"; on || img.sprite.name == "switch_off") {
+        const float t = std::max(2.0f, std::min(r.width, r.height) * (on ? 0.07f : 0.04f));
+        const Rgba edge = on ? dimmed(engine::Color::white(), dim) : col;
+        const Rgba fill = on ? col : Rgba{static_cast<uint8_t>(col.r / 4), static_cast<uint8_t>(col.g / 4),
+                                           static_cast<uint8_t>(col.b / 4), col.a};
+        c.batch.rect(r.x, r.y, r.width, r.height, fill);
+        c.batch.rect(r.x, r.y, r.width, t, edge);
+        c.batch.rect(r.x, r.yMax() - t, r.width, t, edge);
+        c.batch.rect(r.x, r.y, t, r.height, edge);
+        c.batch.rect(r.xMax() - t, r.y, t, r.height, edge);
+        return;
+    }
     switch (img.fillMethod) {
         case engine::Image::Horizontal: c.batch.rect(r.x, r.y, r.width * amount, r.height, col); break;
         case engine::Image::Vertical:
@@ -224,7 +239,12 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     }
     if (!label) return;
     c.batch.flush(c.renderer);
-    const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
+    float w = static_cast<float>(label->width);
+    const float h = static_cast<float>(label->height);
+    // A word wider than its box (a button's label held at the readable size on a small window)
+    // is set a little narrower rather than spill over the button's edge.
+    if (r.width > 0 && w > r.width) w = std::max(r.width, w * 0.72f);
+    if (r.width > 0 && w > r.width + 1) ++overflowing_;
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;
     Rgba rgba = dimmed(t.color, dim);

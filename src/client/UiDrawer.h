@@ -53,6 +53,8 @@ public:
     int textsDrawn() const { return texts_; }
     /// The smallest pixel size of the texts drawn by the last draw (0 when none was).
     int smallestTextDrawn() const { return smallest_; }
+    /// Texts of the last draw that stood out of their box sideways by more than a pixel.
+    int textsOverflowing() const { return overflowing_; }
 
 private:
     struct Context {
@@ -72,6 +74,7 @@ private:
     TextCache& text_;
     int texts_ = 0;
     int smallest_ = 0;
+    int overflowing_ = 0;
 };
 
 }  // namespace client

@@ -393,7 +393,9 @@ void MenuSceneBuilder::makeInventory(GameObject& screen) {
         useButton.addComponent<engine::Button>().bind(inv, "useWarrior");
         GameObject& l = child("Label", useButton);
         stretch(l);
-        addLocalized(l, "recruit_for", 22, kWhite, {std::to_string(Campaign::getUnitPrice(id))});
+        // The price alone: the card is the kind's picture over its buy control, and two lines
+        // would not fit the control on a small window.
+        addText(l, std::to_string(Campaign::getUnitPrice(id)), 28);
     }
 }
 

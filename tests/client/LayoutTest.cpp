@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/ShippedContent.h"
@@ -15,8 +17,11 @@
 #include "client/UiDrawer.h"
 #include "common/Clock.h"
 #include "content/GameContent.h"
+#include "battle/GameManager.h"
 #include "platform/GameObject.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
+#include "play/Play.h"
 #include "setup/Launch.h"
 
 namespace {
@@ -94,6 +99,90 @@ TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
     ui.draw(session.world(), target.renderer(), batch, client::UiMarks{}, 0.0f);
     ASSERT_GE(ui.textsDrawn(), 10);  // both rows of counts at least
     EXPECT_EQ(ui.smallestTextDrawn(), client::UiDrawer::kMinTextPixels);
+}
+
+TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
+    {
+        // The first tutorial battle opens under its page: "Fight!" waits for Start.
+        client::Session session(content(), 5, 540, 960);
+        game::LaunchOptions o;
+        o.mode = "tutorial";
+        session.startBattle(o);
+        client::OffscreenTarget target(540, 960);
+        client::FrameRenderer frame(target.renderer());
+        for (int i = 0; i < 90; ++i) {
+            session.step();
+            frame.draw(session.world(), 0.0f);
+        }
+        ASSERT_TRUE(game::BattleView::of(session.world()).covered());
+        EXPECT_FALSE(frame.hud().bannerRect()) << "a banner over the tutorial page";
+        game::GameManager::Instance.get()->startTutorial1();
+        for (int i = 0; i < 6; ++i) {
+            session.step();
+            frame.draw(session.world(), 0.0f);
+        }
+        EXPECT_TRUE(frame.hud().bannerRect()) << "no \"Fight!\" once the page is gone";
+    }
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        client::Session session(content(), 5, s.w, s.h);
+        game::LaunchOptions o;
+        o.mode = "studio";
+        o.player = "skeleton:1,karate:1,spear:1";
+        o.enemy = "heavy:6,brute:4,knight:4";
+        o.location = 3;
+        session.startBattle(o);
+        engine::World& w = session.world();
+        for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
+        testctx::runFor(w, 1.0);  // the popup's opening
+        engine::Popup* popup = engine::Popup::current(w);
+        ASSERT_NE(popup, nullptr) << "the battle did not end";
+        client::OffscreenTarget target(s.w, s.h);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(w, 0.0f);
+        const engine::Rect pr = w.service<engine::UiService>().screenRect(*popup->gameObject().getComponent<engine::RectTransform>());
+        const engine::Rect screen{0, 0, static_cast<float>(s.w), static_cast<float>(s.h)};
+        const auto& banner = frame.hud().bannerRect();
+        if (banner) {
+            EXPECT_FALSE(overlaps(*banner, pr)) << "the banner covers the popup";
+        }
+        const auto& card = frame.hud().cardRect();
+        ASSERT_TRUE(card);
+        EXPECT_FALSE(overlaps(*card, pr)) << "the summary card covers the popup";
+        if (banner) {
+            EXPECT_FALSE(overlaps(*banner, *card));
+        }
+        EXPECT_GE(card->y, 0.0f);
+        EXPECT_LE(card->yMax(), screen.yMax());
+    }
+}
+
+TEST(LayoutTest, SelectionScreenLabelsStayInsideTheirControlsOnASmallWindow) {
+    // The studio at 360 x 640, where every label is held at the readable size.
+    int overflowing = -1, drawn = 0;
+    game::play::PlayOptions o = game::play::playOptions(
+        "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
+        {"press goStudio", "until state=studio", "wait 0.6", "check studio"}, "", {"check"});
+    o.contentDir = SL_CONTENT_DIR;
+    o.width = 360;
+    o.height = 640;
+    o.custom = [&](engine::World& world, const game::play::PlayStep&) -> std::optional<std::string> {
+        client::OffscreenTarget target(360, 640);
+        client::TextCache text(target.renderer());
+        client::UiDrawer ui(text);
+        client::TriangleBatch batch;
+        ui.draw(world, target.renderer(), batch, client::UiMarks{}, 0.0f);
+        overflowing = ui.textsOverflowing();
+        drawn = ui.textsDrawn();
+        return std::nullopt;
+    };
+    std::ostringstream out;
+    ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+    ASSERT_GE(drawn, 20) << out.str();
+    EXPECT_EQ(overflowing, 0);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "flow/campaignLevelList.h"
 #include "flow/modeSelector.h"
+#include "platform/PreferencesStore.h"
+#include "platform/ui/UiElements.h"
 #include "setup/CatalogueFixture.h"
 #include "setup/contextManager.h"
 
@@ -50,5 +54,50 @@ TEST(ModeSelectorTest, EveryOperationShowsAndHidesItsPanelsAndNamesThePanel) {
         (m.*s.op)();
         EXPECT_EQ(shown(), s.after);
         EXPECT_EQ(context.getSelectionPanel(), s.panel);
+    }
+}
+
+// The level page's row of battles: two won ones before the next battle (fewer near the start),
+// then locked ones; the control on to the army names the next battle.
+TEST(CampaignLevelListTest, TilesFollowTheStoredBattle) {
+    struct Case {
+        int stored;  // -1: no key
+        const char* numbers;
+        const char* states;  // w won, n next, l locked
+    };
+    const Case cases[] = {
+        {-1, "1 2 3 4 5", "nllll"}, {1, "1 2 3 4 5", "nllll"}, {2, "1 2 3 4 5", "wnlll"},
+        {7, "5 6 7 8 9", "wwnll"},  {-3, "1 2 3 4 5", "nllll"},  // a damaged store counts from battle 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        gametest::CatalogueFixture f;
+        if (c.stored != -1) f.world.preferences().setInt("battleNumber", c.stored);
+        GameObject& page = f.world.createObject("compaignLevels");
+        page.setActive(false);
+        auto& list = page.addComponent<campaignLevelList>();
+        GameObject& row = f.world.createObject("Battles", &page);
+        for (int i = 0; i < 5; ++i) {
+            GameObject& tile = f.world.createObject("Battle", &row);
+            tile.addComponent<engine::Image>();
+            f.world.createObject("Number", &tile).addComponent<engine::Text>();
+        }
+        GameObject& label = f.world.createObject("Label", &page);
+        label.addComponent<engine::Text>();
+        auto& text = label.addComponent<engine::LocalizedText>();
+        text.key = "campaign_choose_army";
+        list.tiles = &row;
+        list.nextBattleText = &text;
+        page.setActive(true);
+        std::string numbers, states;
+        for (GameObject* tile : row.children()) {
+            numbers += (numbers.empty() ? "" : " ") + tile->child(0)->getComponent<engine::Text>()->text;
+            const engine::Color col = tile->getComponent<engine::Image>()->color;
+            states += col == list.wonColor ? 'w' : col == list.nextColor ? 'n' : col == list.lockedColor ? 'l' : '?';
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(states, c.states);
+        ASSERT_EQ(text.args.size(), 1u);
+        EXPECT_EQ(text.args[0], std::to_string(std::max(1, c.stored)));
     }
 }

@@ -79,7 +79,6 @@ void Session::launch(const game::LaunchOptions& o, uint64_t seed) {
     // Each battle starts the global generator from its own seed, so that it is the battle
     // battle-sim runs with that seed and can be replayed from its recording.
     world_.random().seed(seed);
-    freshWorld_ = battles_ == 0;
     game::prepareLaunch(world_, o);
     world_.setTimeScale(1);  // as every scene transition does
     world_.loadSceneNow("Game");
@@ -198,9 +197,7 @@ void Session::battleEnded() {
         recording_.playerArmy = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
         recording_.enemyArmy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
     }
-    // Only a battle in a world that ran none before is battle-sim's battle: later ones inherit the
-    // world's game time and physics clock, so their recording would not replay exactly.
-    if (history_ && !replaying_ && freshWorld_) history_->add(recording_);
+    if (history_ && !replaying_) history_->add(recording_);
 }
 
 void Session::startRandomBattle() {

@@ -71,8 +71,8 @@ public:
     /// Fixed steps since the current battle's scene loaded.
     uint64_t frames() const { return frames_; }
     /// Where battles played (not replayed) go once they end; nullptr: nowhere. Must outlive the
-    /// session. Only the session's first battle is recorded: it alone runs in a fresh world, as
-    /// battle-sim's battles do, and so replays exactly.
+    /// session. Every battle scene starts as a battle in a fresh world does (its game time at 0,
+    /// new agents and trigger shapes in slot order), so each battle is battle-sim's and replays exactly.
     void setHistory(game::BattleHistory* history) { history_ = history; }
     bool replaying() const { return replaying_; }
     /// Battles started directly so far.
@@ -106,7 +106,6 @@ private:
     size_t nextPress_ = 0;
     bool replaying_ = false;
     bool ended_ = false;
-    bool freshWorld_ = false;
     uint64_t scenesSeen_ = 0;
 };
 

@@ -11,7 +11,9 @@
 // Ids: RefKey (scene objects and components, with their world), RoutineId (timed routines),
 // phys::ShapeId (trigger colliders and volumes), nav::AgentId (navigation agents).
 
+#include <algorithm>
 #include <cassert>
+#include <functional>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -107,6 +109,10 @@ public:
         kill(index);
         recycle(index);
     }
+
+    /// The free slots are handed out lowest first from now on: a table with no live slot then
+    /// gives the same indices, add after add, as a fresh one (its old ids stay stale).
+    void restartOrder() { std::sort(free_.begin(), free_.end(), std::greater<>()); }
 
     /// Slots ever made (live or not); indices run below this.
     uint32_t size() const { return static_cast<uint32_t>(slots_.size()); }

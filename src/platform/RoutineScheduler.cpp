@@ -174,4 +174,15 @@ void RoutineScheduler::resumeDue(double now) {
     }
 }
 
+void RoutineScheduler::shiftClock(double by) {
+    std::vector<Timer> all;
+    all.reserve(timers_.size());
+    for (; !timers_.empty(); timers_.pop()) all.push_back(timers_.top());
+    for (Timer& t : all) {
+        t.wake -= by;
+        timers_.push(t);
+    }
+    now_ -= by;
+}
+
 }  // namespace engine

@@ -43,6 +43,8 @@ public:
 
     /// The current game time, against which new waits are measured.
     void setNow(double now) { now_ = now; }
+    /// The game clock was set back by `by` seconds: every wait keeps what is left of it.
+    void shiftClock(double by);
 
     // Awaiter hooks.
     void waitSeconds(RoutineId id, double seconds);

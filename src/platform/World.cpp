@@ -589,11 +589,31 @@ void World::performSceneLoad(const std::string& name) {
         if (!r->persistent_) doomed.emplace_back(r);
     for (auto& r : doomed)
         if (GameObject* g = r.get()) destroyImmediate(*g);
+    restartGameTime();
     activeScene_ = name;
     ++sceneLoads_;
     SceneBuilder build = scenes_.at(name);  // a copy: the builder may register scenes
     build(*this);
     forEachBehaviour([&](Behaviour& b) { b.onSceneLoaded(name); });
+}
+
+// Every scene's game time starts at 0, with the physics steps in phase, as in a world that has run
+// nothing before: a battle loaded after the menus or another battle runs exactly as a battle in a
+// fresh world (game time is a double summed from float frame lengths, so its rounding depends on
+// where it starts). What the surviving objects wait for keeps the time it has left.
+void World::restartGameTime() {
+    const double by = time_.time;
+    fixedAccumulator_ = 0;
+    if (by == 0) return;
+    time_.time = 0;
+    routines_.shiftClock(by);
+    auto shifted = [by](auto& queue) {
+        std::remove_reference_t<decltype(queue)> moved;
+        for (auto& [key, value] : queue) moved.emplace(DueKey{key.first - by, key.second}, std::move(value));
+        queue.swap(moved);
+    };
+    shifted(calls_);
+    shifted(delayedDestroy_);
 }
 
 }  // namespace engine

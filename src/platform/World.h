@@ -42,7 +42,7 @@ class PreferencesStore;
 
 /// The frame's clocks. Times are seconds.
 struct Time {
-    double time = 0;                ///< game time since the world started
+    double time = 0;                ///< game time since the current scene was loaded
     float deltaTime = 0;            ///< game-time length of this frame
     double unscaledTime = 0;        ///< real time since the world started
     float unscaledDeltaTime = 0;    ///< real length of this frame (after the cap)
@@ -250,6 +250,7 @@ private:
     void runCalls();
     void runDestruction();
     void performSceneLoad(const std::string& name);
+    void restartGameTime();
 
     Kind kind_;
     uint32_t worldKey_ = 0;

@@ -133,10 +133,9 @@ TEST(ClientReplayTest, ABattlePlayedInTheClientReplaysInTheClientAndInBattleSim)
             ASSERT_TRUE(s.battleOver());
         }
     }
-    // The second battle ran in a world that had run one before (its game time and physics clock
-    // go on), so it is not battle-sim's battle and is not recorded.
-    ASSERT_EQ(history.entries().size(), 1u);
-    for (int e = 0; e < 1; ++e) {
+    // The second battle ran in a world that had run one before, and replays all the same.
+    ASSERT_EQ(history.entries().size(), 2u);
+    for (int e = 0; e < 2; ++e) {
         SCOPED_TRACE(e);
         const game::BattleRecording& played = history.entries()[static_cast<size_t>(e)];
         EXPECT_EQ(played.presses, (std::vector<game::LinePress>{{300, 1}, {static_cast<uint64_t>(900 + 60 * e), 2}}));

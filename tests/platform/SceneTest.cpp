@@ -87,3 +87,52 @@ TEST(SceneTest, ARegistrationDestroyedWithItsSceneCountsAsNone) {
     EXPECT_NE(b->instanceId(), first);
     EXPECT_EQ(f.world.find("ctx")->getComponent<Context>(), b);
 }
+
+namespace {
+
+// A survivor that waits across a scene load in each way the world keeps time for it.
+struct Waiter : ComponentImpl<Waiter, Behaviour> {
+    std::vector<std::pair<std::string, double>> heard;  // what happened, at which game time
+    void called() { heard.emplace_back("call", world().time().time); }
+    static void describe(ClassInfo::Builder<Waiter>& b) { b.op("called", &Waiter::called); }
+    Routine waitTwo() {
+        co_await wait(2.0);
+        heard.emplace_back("routine", world().time().time);
+    }
+};
+
+}  // namespace
+
+TEST(SceneTest, EachSceneStartsItsGameTimeAtZeroAndSurvivorsKeepWhatIsLeftOfTheirWaits) {
+    WorldFixture f;
+    f.world.registerScene("LevelSelection", buildMenu);
+    f.world.registerScene("Game", buildGame);
+    f.world.loadSceneNow("LevelSelection");
+    GameObject& keeper = f.world.createObject("Keeper");
+    f.world.dontDestroyOnLoad(keeper);
+    Waiter& w = keeper.addComponent<Waiter>();
+    GameObject& doomed = f.world.createObject("Doomed");
+    f.world.dontDestroyOnLoad(doomed);
+    f.step();
+    f.run(0.5);
+    ASSERT_GT(f.world.time().time, 0.4);
+    w.startRoutine(w.waitTwo());
+    w.invoke("called", 1.5);
+    f.world.destroy(doomed, 1.0);
+    ObjectRef doomedRef = doomed.ref();
+
+    f.world.loadScene("Game");
+    f.step();
+    EXPECT_EQ(f.world.time().time, 0.0) << "the scene loaded at the end of that frame";
+    const double lost = f.dt;  // game time the survivors had waited before the load: one frame
+    f.run(0.9 - lost);
+    EXPECT_TRUE(doomedRef);
+    f.run(0.2);
+    EXPECT_FALSE(doomedRef);
+    f.run(1.5);
+    ASSERT_EQ(w.heard.size(), 2u);
+    EXPECT_EQ(w.heard[0].first, "call");
+    EXPECT_NEAR(w.heard[0].second, 1.5 - lost, f.dt + 1e-6);
+    EXPECT_EQ(w.heard[1].first, "routine");
+    EXPECT_NEAR(w.heard[1].second, 2.0 - lost, f.dt + 1e-6);
+}

@@ -518,6 +518,7 @@ bool NavWorld::build(const FieldDesc& field, std::string* error) {
     State& s = *s_;
     for (uint32_t i = 0; i < s.agents.size(); ++i)
         if (s.agents.live(i)) removeAgent(s.agents.idAt(i));
+    s.agents.restartOrder();  // agents are stepped in slot order: a new field's start as in a fresh world
     s.requests.clear();
     s.query = NavQuery{};
     s.mesh.reset();

@@ -416,6 +416,9 @@ void TriggerWorld::releaseRemoved() {
         slots_.recycle(index);
     }
     removed_.clear();
+    // Volumes report in slot order: once every shape is gone (a scene unloaded), the next ones
+    // take their slots as in a fresh world.
+    if (slots_.liveCount() == 0) slots_.restartOrder();
 }
 
 const std::vector<TriggerEvent>& TriggerWorld::step() {

@@ -3,6 +3,7 @@
 #include "flow/Campaign.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiAudioManager.h"
+#include "flow/modeSelector.h"
 #include "platform/Device.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
@@ -103,8 +104,16 @@ void UiManager::leaveHome() {
 void UiManager::update() {
     if (!world().input().backKeyDown) return;
     if (engine::Popup::current(world())) return;  // the popup closes itself
-    if (_state == UiState::home)
+    if (_state == UiState::home) {
+        // A panel of the mode screen (the local network's) stands in for the home screen while
+        // the state stays home: the back key closes it rather than quitting under the player.
+        for (modeSelector* m : world().findAllOfType<modeSelector>())
+            if (m->panelOpen()) {
+                m->goBackToModeSelection();
+                return;
+            }
         world().service<engine::Device>().quit();
+    }
     else if (!tutorialRunning)
         goHome();
 }

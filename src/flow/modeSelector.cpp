@@ -65,6 +65,11 @@ void modeSelector::selectLAN() {
     show(NetWorkManager, true);
 }
 
+bool modeSelector::panelOpen() const {
+    const engine::GameObject* m = modes.get();
+    return m && !m->activeSelf();
+}
+
 void modeSelector::startClient() { show(clientCanvas, true); }
 void modeSelector::StartServer() { show(serverCanvas, true); }
 

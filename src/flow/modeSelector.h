@@ -29,6 +29,9 @@ public:
     void startClient();
     void StartServer();
 
+    /// Whether one of its panels is open in place of its mode buttons (they are set and hidden).
+    bool panelOpen() const;
+
     template <class V>
     void fields(V& v) {
         v("compaignLevels", compaignLevels);

@@ -173,11 +173,11 @@ void makeConsent(engine::World& w, const GameContent& content, GameObject& home,
     msg.addComponent<engine::LocalizedText>().key = "privacy_message";
     auto& pr = p.addComponent<privacy>();
     pr.policyUrl = content.links().privacyPolicy;
-    engine::Button& accept = button(w, p, "Accept", {560, 120}, 460, 0, kOn, "accept");
+    engine::Button& accept = button(w, p, "Accept", {720, 120}, 460, 0, kOn, "accept");
     accept.bind(pr, "accept");
     accept.bind(popup, "close");
-    button(w, p, "PrivacyPolicy", {560, 110}, 610, 0, kButton, "privacy_policy").bind(pr, "openPP");
-    button(w, p, "Quit", {560, 110}, 750, 0, kQuiet, "quit_app").bind(pr, "quitApp");
+    button(w, p, "PrivacyPolicy", {720, 110}, 610, 0, kButton, "privacy_policy").bind(pr, "openPP");
+    button(w, p, "Quit", {720, 110}, 750, 0, kQuiet, "quit_app").bind(pr, "quitApp");
 
     GameObject& check = w.createObject("homePrivacyObj", &home);
     check.addComponent<engine::PopupOpener>().popupTemplate = &p;
@@ -197,13 +197,16 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     toBattle.targetScene = "Game";
     toBattle.duration = 0.5f;
     auto& ui = p.addComponent<tutorialUI>();
+    GameObject& title = box(w, p, "Title", {860, 110}, 30);
+    text(title, 60, kInk);
+    title.addComponent<engine::LocalizedText>().key = "how_to_play";
     GameObject& pages = w.createObject("Pages", &p);
     fill(pages);
     for (int i = 0; i < kPages; ++i) {
         GameObject& page = w.createObject("page" + std::to_string(i), &pages);
         fill(page);
         page.setActive(false);
-        GameObject& t = box(w, page, "Text", {860, 420}, 80);
+        GameObject& t = box(w, page, "Text", {860, 400}, 150);
         text(t, 52, kInk);
         t.addComponent<engine::LocalizedText>().key = "tutorial_page_" + std::to_string(i);
         // Child 1: the continue control (on page 1 it appears once the trail has walked).
@@ -212,6 +215,9 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         next.bind(ui, "pushButton");
         ui.buttonTexts.emplace_back(next.gameObject().child(0));
         if (i == 1) next.gameObject().setActive(false);
+        // Child 2: where the player is among the pages.
+        GameObject& count = box(w, page, "PageNumber", {300, 60}, 1000);
+        text(count, 40, {0.35f, 0.36f, 0.4f, 1}).text = std::to_string(i + 1) + " / " + std::to_string(kPages);
     }
     GameObject& feet = box(w, p, "Footprints", {800, 520}, 540);
     for (int i = 0; i < kFootprints; ++i) {

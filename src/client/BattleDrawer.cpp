@@ -136,6 +136,7 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     for (const Item& it : items_) drawItem(it, batch);
     drawOverlay(batch);
     std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
+    if (sprites_) std::erase_if(shown_, [&](const auto& e) { return e.second.frame != frame_; });
 }
 
 void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra, float age) {
@@ -354,7 +355,13 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
     const int liftPx = static_cast<int>(std::lround(feet.y - ground.y));
     const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * u.radius * 4));
     batch.flush(renderer_);
-    sprites_->draw(unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team), ground,
+    SpriteKey key = unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team);
+    auto [last, fresh] = shown_.try_emplace(g.instanceId(), Shown{key, frame_});
+    if (!fresh && !sprites_->contains(key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
+        sprites_->contains(last->second.key))
+        key = last->second.key;
+    last->second = {key, frame_};
+    sprites_->draw(key, ground,
                    [&](TriangleBatch& under, TriangleBatch& over) {
                        drawUnitDisc(g, u, under, {0, 0});
                        drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right,

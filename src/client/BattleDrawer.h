@@ -26,6 +26,9 @@ class BattleDrawer {
 public:
     /// A figure's standing height on screen relative to its collider's height seen across.
     static constexpr float kFigureScale = 1.25f;
+    /// The most unit sprites made in one frame; past it a unit that needs a new one shows its
+    /// last for a frame or two, so a crowd changing pose at once does not stall a frame.
+    static constexpr int kSpritesMadePerFrame = 12;
 
     /// What the last draw contained.
     struct Counts {
@@ -104,6 +107,12 @@ private:
         uint64_t frame;
     };
     std::unordered_map<uint64_t, Seen> seen_;
+    // The sprite each unit showed last, for frames that have made their share of sprites.
+    struct Shown {
+        SpriteKey key;
+        uint64_t frame;
+    };
+    std::unordered_map<uint64_t, Shown> shown_;
     uint64_t frame_ = 0;
 };
 

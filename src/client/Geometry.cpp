@@ -196,17 +196,23 @@ bool fillPixels(SDL_Surface* surface, SDL_Rect rect, const SDL_Rect& clip, Rgba 
     return true;
 }
 
-bool TriangleBatch::fillDirect(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const {
+bool drawsStraightOnto(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Rect& clip) {
+    if (!renderer || !surface) return false;
     float sx = 0, sy = 0;
     SDL_RenderGetScale(renderer, &sx, &sy);
     SDL_Rect view{};
     SDL_RenderGetViewport(renderer, &view);
-    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0 || view.w != direct_->w || view.h != direct_->h) return false;
-    SDL_Rect clip{0, 0, direct_->w, direct_->h};
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0 || view.w != surface->w || view.h != surface->h) return false;
+    clip = {0, 0, surface->w, surface->h};
     if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
-    // Whatever the renderer has queued goes first; then the rectangle, placed as the renderer
-    // places it (corner truncated, at least one pixel each way).
     SDL_RenderFlush(renderer);
+    return true;
+}
+
+bool TriangleBatch::fillDirect(SDL_Renderer* renderer, const Fill& f, SDL_BlendMode blend) const {
+    SDL_Rect clip{};
+    if (!drawsStraightOnto(renderer, direct_, clip)) return false;
+    // Placed as the renderer places a rectangle: corner truncated, at least one pixel each way.
     const SDL_Rect r{static_cast<int>(f.r.x), static_cast<int>(f.r.y), std::max(static_cast<int>(f.r.w), 1),
                      std::max(static_cast<int>(f.r.h), 1)};
     return fillPixels(direct_, r, clip, f.c, f.c.a == 255 ? SDL_BLENDMODE_NONE : blend);

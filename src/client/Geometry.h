@@ -106,6 +106,11 @@ private:
     SDL_Surface* direct_ = nullptr;
 };
 
+/// Whether `renderer` draws onto `surface` pixel for pixel (no scale, no viewport) so that the
+/// caller may write into the surface itself; if so, flushes what the renderer has queued (it goes
+/// first) and sets `clip` to the renderer's clip rectangle, or the whole surface without one.
+bool drawsStraightOnto(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Rect& clip);
+
 /// Fills `rect` of an ARGB8888 `surface` (clipped to `clip` and the surface) with `col`, as
 /// SDL's software renderer fills it: copied as it is with SDL_BLENDMODE_NONE, blended over with
 /// SDL_BLENDMODE_BLEND. False, with nothing drawn, for what SDL fills faster itself (opaque rows

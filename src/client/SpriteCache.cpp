@@ -1,5 +1,7 @@
 #include "client/SpriteCache.h"
 
+#include "client/Offscreen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -8,7 +10,7 @@
 
 namespace client {
 
-SpriteCache::SpriteCache(SDL_Renderer* target) : target_(target) {
+SpriteCache::SpriteCache(SDL_Renderer* target) : target_(target), direct_(offscreenSurfaceOf(target)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScratchSize, kScratchSize, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) throw std::runtime_error(std::string("sprite cache: no scratch surface: ") + SDL_GetError());
     raster_ = SDL_CreateSoftwareRenderer(surface_);
@@ -18,9 +20,13 @@ SpriteCache::SpriteCache(SDL_Renderer* target) : target_(target) {
     }
 }
 
+void SpriteCache::release(const Sprite& s) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.pixels) SDL_FreeSurface(s.pixels);
+}
+
 SpriteCache::~SpriteCache() {
-    for (auto& [k, s] : sprites_)
-        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [k, s] : sprites_) release(s);
     SDL_DestroyRenderer(raster_);
     SDL_FreeSurface(surface_);
 }
@@ -60,9 +66,15 @@ const SpriteCache::Sprite* SpriteCache::make(const SpriteKey& key) {
         if (cut) {
             SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(surface_, &area, cut, nullptr);
-            s.texture = SDL_CreateTextureFromSurface(target_, cut);
-            SDL_FreeSurface(cut);
-            if (s.texture) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+            if (direct_) {
+                SDL_SetSurfaceBlendMode(cut, SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceRLE(cut, 1);
+                s.pixels = cut;
+            } else {
+                s.texture = SDL_CreateTextureFromSurface(target_, cut);
+                SDL_FreeSurface(cut);
+                if (s.texture) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+            }
         }
     }
     under_.clear();
@@ -71,16 +83,22 @@ const SpriteCache::Sprite* SpriteCache::make(const SpriteKey& key) {
 }
 
 void SpriteCache::blit(const Sprite& s, Vec2 at) {
-    if (!s.texture) return;
     SDL_Rect dst{static_cast<int>(std::lround(at.x - s.ox)), static_cast<int>(std::lround(at.y - s.oy)), s.w, s.h};
-    SDL_RenderCopy(target_, s.texture, nullptr, &dst);
+    SDL_Rect clip{};
+    if (s.pixels && drawsStraightOnto(target_, direct_, clip)) {
+        SDL_SetClipRect(direct_, &clip);
+        SDL_BlitSurface(s.pixels, nullptr, direct_, &dst);
+        return;
+    }
+    if (s.texture) SDL_RenderCopy(target_, s.texture, nullptr, &dst);
 }
 
 void SpriteCache::endFrame() {
     ++frame_;
+    madeBefore_ = made_;
     std::erase_if(sprites_, [&](auto& e) {
         if (frame_ - e.second.lastUsed <= kKeepFrames) return false;
-        if (e.second.texture) SDL_DestroyTexture(e.second.texture);
+        release(e.second);
         return true;
     });
     if (sprites_.size() <= kMaxSprites) return;
@@ -89,7 +107,7 @@ void SpriteCache::endFrame() {
     std::sort(byAge.begin(), byAge.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (size_t i = 0; i < byAge.size() && sprites_.size() > kMaxSprites; ++i) {
         auto it = sprites_.find(byAge[i].second);
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        release(it->second);
         sprites_.erase(it);
     }
 }

@@ -54,6 +54,11 @@ public:
         blit(*s, at);
     }
 
+    /// Whether the sprite of `key` is held (drawing it would make nothing).
+    bool contains(const SpriteKey& key) const { return sprites_.count(key) != 0; }
+    /// Sprites made since the frame began.
+    int madeThisFrame() const { return static_cast<int>(made_ - madeBefore_); }
+
     /// Ends a frame: drops sprites unused for kKeepFrames frames, then the oldest beyond kMaxSprites.
     void endFrame();
     /// Sprites held now.
@@ -64,6 +69,7 @@ public:
 private:
     struct Sprite {
         SDL_Texture* texture = nullptr;  // null for a shape with no area
+        SDL_Surface* pixels = nullptr;   // instead of the texture, for an offscreen target
         int w = 0, h = 0;
         float ox = 0, oy = 0;  // the anchor inside the sprite
         uint64_t lastUsed = 0;
@@ -79,13 +85,20 @@ private:
     const Sprite* make(const SpriteKey& key);
     void blit(const Sprite& s, Vec2 at);
 
+    static void release(const Sprite& s);
+
     SDL_Renderer* target_;
+    // An offscreen target's surface: sprites are then run-length coded surfaces blitted onto it,
+    // which skips their clear pixels and copies the opaque runs whole, several times faster than
+    // the software renderer's copy of a texture, which blends every pixel.
+    SDL_Surface* direct_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* raster_ = nullptr;
     TriangleBatch under_, over_;
     std::unordered_map<SpriteKey, Sprite, KeyHash> sprites_;
     uint64_t frame_ = 0;
     uint64_t made_ = 0;
+    uint64_t madeBefore_ = 0;  // made_ when the frame began
 };
 
 }  // namespace client

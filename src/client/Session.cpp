@@ -12,7 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
 #include "content/GameContent.h"
-#include "setup/Launch.h"
+#include "flow/BattleLaunch.h"
 #include "platform/Device.h"
 #include "platform/Localization.h"
 #include "platform/Rendering.h"

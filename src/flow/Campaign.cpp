@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "flow/BattleLaunch.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "platform/PreferencesStore.h"
@@ -51,6 +52,7 @@ unitIdentification draw(engine::Mt19937& g, Pool& pool, bool remove) {
 }  // namespace
 
 void Campaign::awake() {
+    installMenuFacts();
     enemyUnitsForCurrentBattle.clear();
     if (!Instance.claim(*this)) world().destroy(gameObject());
 }

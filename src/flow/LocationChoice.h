@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "flow/UiState.h"
+#include "setup/UiState.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Sprite.h"

@@ -1,5 +1,6 @@
 #include "flow/UiManager.h"
 
+#include "flow/BattleLaunch.h"
 #include "flow/Campaign.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiAudioManager.h"
@@ -9,7 +10,6 @@
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
-#include "setup/Launch.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
 
@@ -25,6 +25,7 @@ void UiManager::describe(engine::ClassInfo::Builder<UiManager>& b) {
 }
 
 void UiManager::awake() {
+    installMenuFacts();
     tutorialRunning = false;
     if (!Instance.claim(*this)) {
         world().destroy(gameObject());

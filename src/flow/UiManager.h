@@ -3,7 +3,7 @@
 // the tutorial for a first-time player, random battles, the back key, and reopening the campaign
 // after a won campaign battle.
 
-#include "flow/UiState.h"
+#include "setup/UiState.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/SingleInstance.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/BattleLaunch.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "platform/PreferencesStore.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
-#include "setup/Launch.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game {

@@ -3,32 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "flow/Campaign.h"
-#include "flow/SavedKeys.h"
-#include "flow/UiManager.h"
-#include "platform/PreferencesStore.h"
-#include "platform/World.h"
-#include "setup/selectedUnitsDetails.h"
-#include "setup/unitSave.h"
-
 namespace game {
-
-namespace {
-
-UiManager& menu(engine::World& world, UiState state) {
-    UiManager* m = UiManager::Instance.get();
-    if (!m) m = &world.createObject("UiManager").addComponent<UiManager>();
-    m->_state = state;
-    return *m;
-}
-
-std::vector<unitSave> asLines(const std::vector<ArmyLine>& lines) {
-    std::vector<unitSave> out;
-    for (const ArmyLine& l : lines) out.emplace_back(l.count, l.kind);
-    return out;
-}
-
-}  // namespace
 
 std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what) {
     auto fail = [&](const std::string& why) {
@@ -73,51 +48,6 @@ void validateLaunch(const LaunchOptions& o) {
         parseArmySpec(o.player, "--player");
     }
     if (o.mode == "tutorial" && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
-}
-
-void startRandomBattle(engine::GameObject& host) {
-    engine::World& w = host.world();
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = w.random().range(1, 9);
-    Campaign* gen = Campaign::Instance.get();
-    if (!gen) gen = &host.addComponent<Campaign>();
-    UnitsData* catalogue = UnitsData::Instance.get();
-    gen->randomFormEnemyTroops();
-    if (catalogue) catalogue->prepareEnemyForLaunchInRandom();
-    gen->randomFormEnemyTroops();
-    if (catalogue) catalogue->preparePlayerForLaunchInRandom();
-}
-
-void prepareLaunch(engine::World& world, const LaunchOptions& o) {
-    validateLaunch(o);
-    selectedUnitsDetails& r = *selectedUnitsDetails::Instance.get();
-    UnitsData& catalogue = *UnitsData::Instance.get();
-    engine::PreferencesStore& prefs = world.preferences();
-    if (o.mode == "studio") {
-        menu(world, UiState::studio);
-        FixedSelection lines;
-        lines.player = asLines(parseArmySpec(o.player, "--player"));
-        lines.studioEnemy = asLines(parseArmySpec(o.enemy, "--enemy"));
-        r.locationIndex = o.location;  // what the battlefield chooser sets
-        catalogue.prepareForLaunch(lines);
-    } else if (o.mode == "campaign") {
-        UiManager& m = menu(world, UiState::campaign);
-        prefs.setInt(SavedKeys::battleNumber, o.battle);
-        if (!Campaign::Instance.get()) m.gameObject().addComponent<Campaign>();
-        FixedSelection lines;
-        lines.player = asLines(parseArmySpec(o.player, "--player"));
-        catalogue.prepareForLaunch(lines);
-    } else if (o.mode == "random") {
-        UiManager& m = menu(world, UiState::random);
-        startRandomBattle(m.gameObject());
-    } else {  // tutorial
-        menu(world, UiState::home);
-        catalogue.prepareTutorial();
-        catalogue.prepareTutorial2();
-        if (o.tutorial == 2) {
-            prefs.setInt(SavedKeys::TutorialPlayed, 1);  // as after the first tutorial battle
-            r.prepareNextTutorial();
-        }
-    }
 }
 
 }  // namespace game

@@ -1,9 +1,7 @@
 #pragma once
 // Launching a battle without the selection screen: the launch options the tools and the desktop
-// client take, army lines written as text, and the preparation of the battle setup record from
-// them. Studio and campaign launches go through UnitsData::prepareForLaunch, exactly as the
-// selection screen's play control does, so a battle started here is the battle a player gets
-// from the screen with the same armies.
+// client take and army lines written as text. The preparation of the battle setup record from
+// them drives the menu controller, so it lives beside it (flow/BattleLaunch.h).
 
 #include <cstdint>
 #include <string>
@@ -44,16 +42,5 @@ struct LaunchOptions {
 
 /// Throws LaunchError for options that cannot describe a battle.
 void validateLaunch(const LaunchOptions& o);
-
-/// Fills the battle setup record of the running `world` (which holds the catalogue and the
-/// record) for the battle `o` describes; the caller then loads the scene "Game". A menu controller
-/// is made when none is live, since the preparation reads the menu state; random battles draw from
-/// world.random(). Throws LaunchError for bad options.
-void prepareLaunch(engine::World& world, const LaunchOptions& o);
-
-/// The random-battle starter every random control shares: a battlefield from 1 to 8, a campaign
-/// generator on `host` when none is live, then two generated armies, the enemy's first. The
-/// caller loads the battle scene.
-void startRandomBattle(engine::GameObject& host);
 
 }  // namespace game

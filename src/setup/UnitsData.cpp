@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "flow/Campaign.h"
 #include "platform/World.h"
-#include "flow/UiManager.h"
+#include "setup/MenuFacts.h"
 #include "setup/selectedUnitsDetails.h"
 #include "setup/unitSave.h"
 
@@ -21,20 +20,24 @@ constexpr std::array<std::string_view, UnitsData::kKindCount> kNames = {
 
 // The generator's current army as new troop and count arrays.
 void copyGeneratedArmy(const UnitsData& catalogue, selectedUnitsDetails::Troops& troops, std::vector<int32_t>& counts) {
-    Campaign* gen = Campaign::Instance.get();
-    int n = gen ? gen->getEnemyUnitCountForThisBattle() : 0;
-    selectedUnitsDetails::Troops newTroops(static_cast<size_t>(n));
-    std::vector<int32_t> newCounts(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        newTroops[static_cast<size_t>(i)] =
-            catalogue._unitsData[static_cast<size_t>(catalogue.findUnitById(gen->getEnemyUnitIdAt(i)))];
-        newCounts[static_cast<size_t>(i)] = gen->getEnemyUnitCountAt(i);
+    const std::optional<GeneratedArmy> gen = menuFacts().generated();
+    const size_t n = gen ? gen->lines.size() : 0;
+    selectedUnitsDetails::Troops newTroops(n);
+    std::vector<int32_t> newCounts(n);
+    for (size_t i = 0; i < n; ++i) {
+        newTroops[i] = catalogue._unitsData[static_cast<size_t>(catalogue.findUnitById(gen->lines[i].id))];
+        newCounts[i] = gen->lines[i].count;
     }
     troops = std::move(newTroops);
     counts = std::move(newCounts);
 }
 
 }  // namespace
+
+MenuFacts& menuFacts() {
+    static MenuFacts facts;
+    return facts;
+}
 
 void UnitsData::awake() {
     bool first = Instance.claim(*this);
@@ -79,13 +82,13 @@ bool UnitsData::isEnemyUnitsSelectionOk() const {
 void UnitsData::prepareForLaunch(LaunchSelection& selection) {
     selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
     if (!rec) return;
-    const UiState state = UiManager::currentState();
+    const UiState state = menuFacts().state();
     auto line = [&](unitIdentification id) { return _unitsData[static_cast<size_t>(findUnitById(id))]; };
     if (state == UiState::studio) {
         // The cheapest kind goes on line 0, which the enemy commander deploys first.
         std::vector<unitSave>& lines = selection.studioEnemyLines();
         std::stable_sort(lines.begin(), lines.end(), [](const unitSave& a, const unitSave& b) {
-            return Campaign::getUnitPrice(a.id) < Campaign::getUnitPrice(b.id);
+            return menuFacts().price(a.id) < menuFacts().price(b.id);
         });
         selectedUnitsDetails::Troops troops(lines.size());
         std::vector<int32_t> counts(lines.size());
@@ -109,7 +112,7 @@ void UnitsData::prepareForLaunch(LaunchSelection& selection) {
     rec->PlayerSelectedUnitsCount = std::move(counts);
     rec->gameMode = state;
     if (state == UiState::campaign)
-        if (Campaign* gen = Campaign::Instance.get()) rec->locationIndex = gen->getBattleNumber();
+        if (const std::optional<GeneratedArmy> gen = menuFacts().generated()) rec->locationIndex = gen->battleNumber;
 }
 
 void UnitsData::prepareEnemyForLaunchInRandom() {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "flow/UiState.h"
+#include "setup/UiState.h"
 #include "platform/Component.h"
 #include "platform/SingleInstance.h"
 #include "setup/UnitsData.h"

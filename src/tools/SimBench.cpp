@@ -10,6 +10,7 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "content/GameContent.h"
+#include "flow/BattleLaunch.h"
 #include "platform/NavAgent.h"
 #include "setup/LaunchArguments.h"
 #include "setup/selectedUnitsDetails.h"

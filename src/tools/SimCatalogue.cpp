@@ -4,12 +4,13 @@
 
 #include "battle/Character.h"
 #include "content/GameContent.h"
+#include "flow/BattleLaunch.h"
 #include "flow/Campaign.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "platform/NavAgent.h"
-#include "units/Hazard.h"
 #include "tools/SimCommon.h"
+#include "units/Hazard.h"
 
 namespace game::sim {
 

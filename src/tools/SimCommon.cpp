@@ -1,7 +1,6 @@
 #include "tools/SimCommon.h"
 
 #include "content/GameContent.h"
-#include "flow/UiManager.h"
 
 namespace game::sim {
 
@@ -17,12 +16,5 @@ const char* typeName(UnitsData::unitType t) {
 
 selectedUnitsDetails& record() { return *selectedUnitsDetails::Instance.get(); }
 UnitsData& catalogue() { return *UnitsData::Instance.get(); }
-
-UiManager& menu(engine::World& world, UiState state) {
-    UiManager* m = UiManager::Instance.get();
-    if (!m) m = &world.createObject("UiManager").addComponent<UiManager>();
-    m->_state = state;
-    return *m;
-}
 
 }  // namespace game::sim

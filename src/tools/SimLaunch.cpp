@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "content/GameContent.h"
+#include "flow/BattleLaunch.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 

@@ -8,7 +8,7 @@
 
 #include "battle/BattleView.h"
 #include "common/BattleContext.h"
-#include "flow/UiState.h"
+#include "setup/UiState.h"
 #include "platform/World.h"
 
 using namespace testctx;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <ostream>
 
@@ -78,6 +80,27 @@ engine::Vec3 placeOf(const BattlefieldSpec& b, size_t field, bool player, int i)
     const float x = b.minX + kEdgeMargin + kBlockSpacing * static_cast<float>(i % columns);
     const float back = kMiddleGap + std::fmod(kBlockSpacing * static_cast<float>(i / columns), depth);
     return {x, 0, player ? midZ - back : midZ + back};
+}
+
+// A digest of where every unit stands at the end, bit for bit: equal digests from two builds mean
+// that a change of speed did not change the battle.
+std::string positionsHash(const GameManager& gm) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int b = 0; b < 4; ++b) h = (h ^ ((bits >> (8 * b)) & 0xffu)) * 0x100000001b3ull;
+    };
+    for (const GameObject* root : {gm.playerParent.get(), gm.enemiesParent.get()}) {
+        if (!root) continue;
+        for (const GameObject* u : root->children()) {
+            const engine::Vec3 p = u->position();
+            mix(p.x), mix(p.y), mix(p.z);
+        }
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 }  // namespace
@@ -166,6 +189,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     j["frame_ms_p99"] = tidy(pct(0.99));
     j["frame_ms_max"] = tidy(sorted.back());
     j["alive"] = gm->playerParent->childCount() + gm->enemiesParent->childCount();
+    j["positions_hash"] = positionsHash(*gm);
     out << j.dump() << '\n';
 }
 

@@ -52,6 +52,7 @@ void TeamIndex::rebuild(Grid& g, GameObject& root) {
     g.px.resize(n), g.py.resize(n), g.pz.resize(n);
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) kids[i + 8]->prefetchTransform();  // the units lie all over memory
         const Vec3 p = kids[i]->position();
         g.px[i] = p.x, g.py[i] = p.y, g.pz[i] = p.z;
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);

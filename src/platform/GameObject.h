@@ -102,6 +102,13 @@ public:
     uint64_t transformStamp() const;
     /// Turns +z toward the ground-plane direction (dx, dz) about +y only; ignored when it is zero.
     void faceGroundDirection(float dx, float dz);
+    /// Asks the processor to start loading the object's transform (a hint for loops over many
+    /// scattered objects: call it a few objects ahead; it changes nothing).
+    void prefetchTransform() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&localPosition_);
+        __builtin_prefetch(&transformSerial_);
+    }
     /// Marks an object whose moves World::watchedMoveCount counts (a navigation agent's object).
     void setMovesWatched(bool on) { movesWatched_ = on; }
 

@@ -79,7 +79,12 @@ void NavigationService::frame(FramePhase phase) {
     }
     if (dt > 0) nav_.update(dt);
     world_.setQuietMoves(true);
-    for (NavAgent* a : agents_) {
+    constexpr size_t kAhead = 8;  // agents and their objects lie all over memory: ask ahead
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(agents_[i + 2 * kAhead]);
+        if (i + kAhead < n) agents_[i + kAhead]->gameObject().prefetchTransform();
+        NavAgent* a = agents_[i];
         if (!a->id_) continue;
         GameObject& g = a->gameObject();
         const Vec3 p = nav_.position(a->id_);

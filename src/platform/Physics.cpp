@@ -120,7 +120,13 @@ void PhysicsService::remove(Collider& c) {
 
 void PhysicsService::fixedStep(float) {
     // Only shapes whose object moved (or whose values were changed) need placing again.
-    for (Collider* c : byUser_) {
+    // The colliders lie all over memory: each one and its object are asked for a few turns ahead.
+    constexpr size_t kAhead = 8;
+    const size_t n = byUser_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n && byUser_[i + 2 * kAhead]) __builtin_prefetch(byUser_[i + 2 * kAhead]);
+        if (i + kAhead < n && byUser_[i + kAhead]) byUser_[i + kAhead]->gameObject().prefetchTransform();
+        Collider* c = byUser_[i];
         if (!c || !c->id_) continue;
         const uint64_t stamp = c->gameObject().transformStamp();
         if (stamp == c->syncedStamp_ && c->center == c->syncedOffset_ && !c->sizeChanged()) continue;

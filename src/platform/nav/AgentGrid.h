@@ -27,23 +27,37 @@ public:
     /// Replaces the contents with bodies, keeping their order within each cell.
     void build(const std::vector<GridBody>& bodies);
 
-    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z), until f returns false.
+    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z) that lies closer
+    /// than radius + its own radius + margin, in cell order, until f returns false. Bodies further
+    /// away are skipped without calling f.
     template <class F>
-    void forEachNear(float x, float z, F&& f) const {
+    void forEachNear(float x, float z, float radius, float margin, F&& f) const {
         const int cx = cellX(x), cz = cellZ(z);
         for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
             const int row = j * cols_;
             const uint32_t begin = start_[row + std::max(cx - 1, 0)];
             const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
-            for (uint32_t k = begin; k < end; ++k)
-                if (!f(sorted_[k])) return;
+            if (!visitWithin(begin, end, x, z, radius, margin, f)) return;
+        }
+    }
+
+    /// Asks the processor to start loading what forEachNear around (x, z) will read (a hint for
+    /// a loop over agents: call it a few agents ahead; it changes nothing).
+    void prefetchNear(float x, float z) const {
+        const int cx = cellX(x), cz = cellZ(z);
+        for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
+            const int row = j * cols_;
+            const uint32_t begin = start_[row + std::max(cx - 1, 0)];
+            if (begin >= sorted_.size()) continue;
+            __builtin_prefetch(&sorted_[begin]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&sorted_[begin]) + 64);
         }
     }
 
     /// Like forEachNear, but the agent's own cell first and then its neighbours nearest first, so
     /// that a caller stopping early hears the bodies around (x, z) evenly from every side.
     template <class F>
-    void forEachNearNearestFirst(float x, float z, F&& f) const {
+    void forEachNearNearestFirst(float x, float z, float radius, float margin, F&& f) const {
         const float gx = (x - minX_) * inv_, gz = (z - minZ_) * inv_;
         const int cx = cellX(x), cz = cellZ(z);
         const float fx = std::clamp(gx - static_cast<float>(cx), 0.f, 1.f);
@@ -66,12 +80,33 @@ public:
             }
         for (int i = 0; i < n; ++i) {
             const int cell = (cz + order[i].dz) * cols_ + cx + order[i].dx;
-            for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
-                if (!f(sorted_[k])) return;
+            if (!visitWithin(start_[cell], start_[cell + 1], x, z, radius, margin, f)) return;
         }
     }
 
 private:
+    // Bodies [begin, end) in cell order within reach of (x, z): the distance test runs without
+    // branches, a block at a time, and f sees only the bodies that pass it.
+    template <class F>
+    bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, F& f) const {
+        constexpr uint32_t kBlock = 32;
+        uint8_t hit[kBlock];
+        for (uint32_t k0 = begin; k0 < end; k0 += kBlock) {
+            const uint32_t n = std::min(kBlock, end - k0);
+            uint32_t m = 0;
+            for (uint32_t j = 0; j < n; ++j) {
+                const GridBody& b = sorted_[k0 + j];
+                const float dx = x - b.x, dz = z - b.z;
+                const float reach = radius + b.radius + margin;
+                hit[m] = static_cast<uint8_t>(j);
+                m += !(dx * dx + dz * dz >= reach * reach);
+            }
+            for (uint32_t i = 0; i < m; ++i)
+                if (!f(sorted_[k0 + hit[i]])) return false;
+        }
+        return true;
+    }
+
     int cellX(float x) const { return std::clamp(static_cast<int>((x - minX_) * inv_), 0, cols_ - 1); }
     int cellZ(float z) const { return std::clamp(static_cast<int>((z - minZ_) * inv_), 0, rows_ - 1); }
 

@@ -134,11 +134,20 @@ struct Contacts {
     bool packed = false;        // more overlaps than are heard
 };
 
+// Filled in full for every contact found (no default values: a crowded agent finds up to
+// kMaxTouches of them at every update).
 struct Touch {
-    float nx = 0, nz = 0;   // from the neighbour towards this agent
-    float retreat = 0;      // how fast the neighbour moves away, units/s
-    bool gathered = false;  // the neighbour arrived at the same goal, or occupies this one's goal
+    float nx, nz;          // from the neighbour towards this agent
+    float retreat;         // how fast the neighbour moves away, units/s
+    float reach;           // sum of the radii
+    const GridBody* body;  // the neighbour
 };
+
+// Whether the neighbour arrived at the same goal, or occupies this agent's goal.
+bool gathered(const Touch& t, float goalX, float goalZ) {
+    const GridBody& b = *t.body;
+    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach) || length(goalX - b.x, goalZ - b.z) < t.reach;
+}
 
 struct PathRequest {
     uint32_t slot = 0, generation = 0;
@@ -147,8 +156,8 @@ struct PathRequest {
 
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
 // blocked part into a sidestep around them (itself kept clear of every touch).
-bool slideAlong(const Touch* touching, int touches, float& vx, float& vz) {
-    bool gathered = false;
+bool slideAlong(const Touch* touching, int touches, float goalX, float goalZ, float& vx, float& vz) {
+    bool joins = false;
     float sideX = 0, sideZ = 0;
     for (int k = 0; k < touches; ++k) {
         const Touch& t = touching[k];
@@ -158,14 +167,14 @@ bool slideAlong(const Touch* touching, int touches, float& vx, float& vz) {
         float tx = -t.nz, tz = t.nx;  // the side already leaned to, a fixed one if none
         if (vx * tx + vz * tz < 0) tx = -tx, tz = -tz;
         sideX -= tx * closing * kSidestep, sideZ -= tz * closing * kSidestep;
-        gathered |= t.gathered;
+        joins = joins || gathered(t, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
     for (int k = 0; k < touches; ++k) {
         const float closing = vx * touching[k].nx + vz * touching[k].nz + touching[k].retreat;
         if (closing < 0) vx -= touching[k].nx * closing, vz -= touching[k].nz * closing;
     }
-    return gathered;
+    return joins;
 }
 
 }  // namespace
@@ -394,8 +403,8 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
             t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
         }
         t.retreat = std::max(0.f, -(b.vx * t.nx + b.vz * t.nz));
-        t.gathered = (b.arrived && length(a.goal.x - b.gx, a.goal.z - b.gz) < reach) ||
-                     length(a.goal.x - b.x, a.goal.z - b.z) < reach;  // or it stands on the goal
+        t.reach = reach;
+        t.body = &b;
         if (touches < kMaxTouches) touching[touches++] = t;
         if (d < reach) {
             const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
@@ -411,13 +420,13 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
     // starting from the nearest cells instead, which favours no side. One packed at the last
     // update starts that way; one that finds itself packed now listens again.
     if (a.packed) {
-        grid.forEachNearNearestFirst(a.at.x, a.at.z, visit);
+        grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit);
     } else {
-        grid.forEachNear(a.at.x, a.at.z, visit);
+        grid.forEachNear(a.at.x, a.at.z, r, kContactMargin, visit);
         if (overlaps >= kMaxOverlaps) {
             touches = overlaps = 0;
             out = {};
-            grid.forEachNearNearestFirst(a.at.x, a.at.z, visit);
+            grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit);
         }
     }
     out.packed = overlaps >= kMaxOverlaps;
@@ -440,7 +449,7 @@ Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, flo
     Contacts out;
     Touch touching[kMaxTouches];
     const int touches = findTouches(a, slot, touching, out);
-    out.joinsArrived = slideAlong(touching, touches, vx, vz);
+    out.joinsArrived = slideAlong(touching, touches, a.goal.x, a.goal.z, vx, vz);
     const float v = length(vx, vz);
     if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
     return out;
@@ -673,8 +682,21 @@ void NavWorld::update(float dt) {
     s.servePaths(dt);
     s.gatherBodies();
     s.steps.resize(s.agents.size());
-    for (uint32_t i = 0; i < s.agents.size(); ++i)
+    // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
+    // few slots on will read is asked for before its turn.
+    constexpr uint32_t kAhead = 6;
+    const uint32_t n = s.agents.size();
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && s.agents.live(i + kAhead)) {
+            const Agent& ahead = s.agents[i + kAhead];
+            if (!ahead.holding()) s.grid.prefetchNear(ahead.at.x, ahead.at.z);
+            if (!ahead.path.corners.empty()) {
+                __builtin_prefetch(ahead.path.corners.data() + ahead.next);
+                __builtin_prefetch(ahead.tail.data() + ahead.next);
+            }
+        }
         if (s.agents.live(i)) s.steps[i] = s.steer(s.agents[i], i, dt);
+    }
     s.moving = 0;
     for (uint32_t i = 0; i < s.agents.size(); ++i)
         if (s.agents.live(i)) s.commit(s.agents[i], s.steps[i], dt);

@@ -291,7 +291,7 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     auto& see = picture.addComponent<seeLocation>();
     for (const BattlefieldSpec& b : content.battlefields()) see.images.push_back(engine::Sprite{"battlefield_" + b.theme});
 
-    engine::Button& go = button(w, page, "ChooseArmy", {760, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
+    engine::Button& go = button(w, page, "ChooseArmy", {920, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
     go.bind(m, "goToCompaignUnitSelection");
     list.nextBattleText = go.gameObject().child(0)->getComponent<engine::LocalizedText>();
     GameObject& rules = box(w, page, "Rules", {960, 260}, 1450);

@@ -1,5 +1,7 @@
 #include "battle/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -273,11 +275,14 @@ void CameraScript::start() {
     if (!cam) cam = gameObject().getComponent<engine::Camera>();
     if (!cam) return;
     engine::Screen& screen = engine::Screen::of(world());
+    const GameObject* player = world().findWithTag("PlayerBase");
+    const GameObject* enemy = world().findWithTag("EnemyBase");
+    // A field whose bases lie farther apart than the usual 30 (the field for huge battles) is
+    // seen whole, both bases with the usual margin round them.
+    if (player && enemy) ySize = std::max(ySize, std::abs(enemy->position().z - player->position().z) + 4.5f);
     cam->orthographicSize =
         fitSize(xSize, ySize, static_cast<float>(screen.width()), static_cast<float>(screen.height()));
     // The battlefields lie where their zones need them: look at the middle between the two bases.
-    const GameObject* player = world().findWithTag("PlayerBase");
-    const GameObject* enemy = world().findWithTag("EnemyBase");
     if (!player || !enemy) return;
     const engine::Vec3 mid = (player->position() + enemy->position()) * 0.5f;
     GameObject& eye = cam->gameObject();

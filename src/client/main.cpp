@@ -59,7 +59,7 @@ void addOptions(CLI::App& cli, Command& c) {
     b.mode = "random";
     cli.add_option("--content", c.contentDir, "folder of the game's content data");
     c.modeOption = cli.add_option("--mode", b.mode, "go straight into a battle: studio, campaign, random or tutorial");
-    cli.add_option("--location", b.location, "studio battlefield, 1 to 8")->capture_default_str();
+    cli.add_option("--location", b.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)")->capture_default_str();
     cli.add_option("--player", b.player, "the player's lines, kind:count joined by commas");
     cli.add_option("--enemy", b.enemy, "the enemy's lines (studio)");
     cli.add_option("--battle", b.battle, "campaign battle number")->capture_default_str();

@@ -39,7 +39,8 @@ void validateLaunch(const LaunchOptions& o) {
     static const std::set<std::string> modes = {"studio", "campaign", "random", "tutorial"};
     if (!modes.count(o.mode)) throw LaunchError{"--mode: unknown mode \"" + o.mode + "\" (studio, campaign, random, tutorial)"};
     if (o.mode == "studio") {
-        if (o.location < 1 || o.location > 8) throw LaunchError{"--location: must be 1 to 8"};
+        // 9: the field for huge battles, beside the chooser's eight.
+        if (o.location < 1 || o.location > 9) throw LaunchError{"--location: must be 1 to 9"};
         parseArmySpec(o.player, "--player");
         parseArmySpec(o.enemy, "--enemy");
     }

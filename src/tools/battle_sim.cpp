@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::string seedText;
     CLI::App* runCmd = app.add_subcommand("run", "run one battle to its end popup or the time cap");
     runCmd->add_option("--mode", run.mode, "studio, campaign, random or tutorial")->capture_default_str();
-    runCmd->add_option("--location", run.location, "studio battlefield, 1 to 8")->capture_default_str();
+    runCmd->add_option("--location", run.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)")->capture_default_str();
     runCmd->add_option("--player", run.player, "the player's lines, kind:count joined by commas");
     runCmd->add_option("--enemy", run.enemy, "the enemy's lines (studio)");
     runCmd->add_option("--battle", run.battle, "campaign battle number")->capture_default_str();

@@ -64,8 +64,12 @@ TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
     EXPECT_EQ(lines[1].count, 3);
 
     sim::RunOptions o = studio("karate:1", "karate:1");
-    o.location = 9;
-    EXPECT_THROW(sim::validate(o), sim::ArgumentError);
+    for (int bad : {0, 10}) {
+        o.location = bad;
+        EXPECT_THROW(sim::validate(o), sim::ArgumentError) << bad;
+    }
+    o.location = 9;  // the field for huge battles
+    EXPECT_NO_THROW(sim::validate(o));
     o.location = 1;
     o.mode = "arcade";
     EXPECT_THROW(sim::validate(o), sim::ArgumentError);

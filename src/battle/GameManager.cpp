@@ -257,6 +257,9 @@ void GameManager::unHalt() {
 void GameManager::stopGame() { world().setTimeScale(0); }
 
 void GameManager::startTutorial1() {
+    // The page's freeze may still be due (Start pressed in its first second): it must not come
+    // after the page has gone.
+    cancelInvoke("stopGame");
     world().setTimeScale(1);
     for (const ObjectRef* overlay : {&TutorialParent, &Tutorial2})
         if (GameObject* o = overlay->get()) world().destroy(*o);

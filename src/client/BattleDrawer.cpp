@@ -564,19 +564,27 @@ void BattleDrawer::drawNumbers(TriangleBatch& batch) {
         byCell.emplace(key, nums.size());
         nums.push_back({at, m.amount, age, heal});
     }
+    // The largest first; a number that would overlap one already placed is left out, so every
+    // number shown reads on its own.
+    std::sort(nums.begin(), nums.end(), [](const Num& a, const Num& b) { return a.amount > b.amount; });
     constexpr size_t kMostNumbers = 14;
-    if (nums.size() > kMostNumbers) {
-        std::nth_element(nums.begin(), nums.begin() + kMostNumbers, nums.end(),
-                         [](const Num& a, const Num& b) { return a.amount > b.amount; });
-        nums.resize(kMostNumbers);
-    }
     const float h = std::max(11.0f, px * 0.55f);
+    std::vector<SDL_FRect> placed;
     for (const Num& n : nums) {
+        if (placed.size() == kMostNumbers) break;
         const float k = n.age / kLife;
         Vec2 at{n.at.x, n.at.y - k * px * 1.1f};
+        const std::string text = (n.heal ? "+" : "") + amountText(n.amount);
+        const float w = static_cast<float>(text.size()) * h * 0.72f + 3;
+        const SDL_FRect box{at.x - w / 2, at.y - h / 2 - 2, w, h + 4};
+        if (std::any_of(placed.begin(), placed.end(), [&](const SDL_FRect& o) {
+                return box.x < o.x + o.w && o.x < box.x + box.w && box.y < o.y + o.h && o.y < box.y + box.h;
+            }))
+            continue;
+        placed.push_back(box);
         const float a = k < 0.7f ? 1.0f : 1.0f - (k - 0.7f) / 0.3f;
         const Rgba col = n.heal ? Rgba{110, 255, 130, 255} : Rgba{255, 236, 120, 255};
-        strokeText(batch, (n.heal ? "+" : "") + amountText(n.amount), at, h, fade(col, a));
+        strokeText(batch, text, at, h, fade(col, a));
     }
 }
 

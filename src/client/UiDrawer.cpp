@@ -178,6 +178,23 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
         return;
     }
     if (!img.sprite.empty() && battlefieldPicture(c.batch, img.sprite.name, r, dim)) return;
+    // A bare footprint: sole, heel and toes, the toes at the far end of the box's long side.
+    if (img.sprite.name == "footprint") {
+        const bool across = r.width >= r.height;
+        const float len = across ? r.width : r.height, wid = across ? r.height : r.width;
+        auto at = [&](float along, float side) {  // along 0 (heel) to 1 (toes); side -1 to 1
+            return across ? Vec2{r.x + along * r.width, r.y + r.height / 2 + side * r.height / 2}
+                          : Vec2{r.x + r.width / 2 + side * r.width / 2, r.yMax() - along * r.height};
+        };
+        auto oval = [&](Vec2 p, float a, float b) { c.batch.ellipse(p, across ? a : b, across ? b : a, col, 14); };
+        oval(at(0.17f, 0), len * 0.16f, wid * 0.3f);           // heel
+        oval(at(0.38f, 0.12f), len * 0.16f, wid * 0.24f);      // arch, on the outer side
+        oval(at(0.58f, 0.04f), len * 0.15f, wid * 0.4f);       // ball
+        const float toe[5][3] = {{0.9f, -0.5f, 0.15f}, {0.94f, -0.1f, 0.12f}, {0.92f, 0.24f, 0.11f},
+                                 {0.88f, 0.54f, 0.1f}, {0.82f, 0.8f, 0.09f}};
+        for (const auto& t : toe) oval(at(t[0], t[1]), len * t[2] * 0.55f, wid * t[2]);
+        return;
+    }
     // A two-way switch (the studio's side): the chosen half lit and framed, the other one dark
     // with its colour only round the edge.
     if (const bool on = img.sprite.name == "switch_on"; on || img.sprite.name == "switch_off") {
@@ -231,7 +248,9 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     const TextCache::Label* label = text_.get(t.text, size, bold);
     // Only sentences wrap: a count or a price split into digits on two lines reads as two numbers.
     const bool sentence = t.text.find(' ') != std::string::npos;
-    if (label && sentence && r.width > 0 && static_cast<float>(label->width) > r.width) {
+    // A sentence a little too wide for its box is set narrower on one line rather than wrapped
+    // with a lone word on the second.
+    if (label && sentence && r.width > 0 && static_cast<float>(label->width) * 0.88f > r.width) {
         const int align = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
         // Lines break between words only: a word wider than the box widens the lines to it.
         const int wrap = std::max(static_cast<int>(r.width), text_.widestWord(t.text, size, bold));

@@ -67,7 +67,7 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--seed", c.seed, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
     cli.add_option("--screenshot", c.screenshot, "write the frame at game time --at to this PNG and exit (no display needed)");
     cli.add_option("--at", c.app.at, "game seconds for --screenshot, 0 to 900")->capture_default_str();
-    cli.add_option("--crowd", c.app.crowd, "--screenshot: put this many units of every kind (0 to 5000) on the field at the start");
+    cli.add_option("--crowd", c.app.crowd, "--screenshot: put this many units (0 to 5000, the kinds in turn, the sides in turn) on the field at the start");
     cli.add_option("--width", c.app.width, "window or frame width in pixels, 16 to 8192")->capture_default_str();
     cli.add_option("--height", c.app.height, "window or frame height in pixels, 16 to 8192")->capture_default_str();
     cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds, up to 86400 (0: never)");

@@ -225,9 +225,11 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         GameObject& f = w.createObject("foot" + std::to_string(i), &feet);
         auto& rt = f.addComponent<engine::RectTransform>();
         rt.anchorMin = rt.anchorMax = {static_cast<float>(i) / (kFootprints - 1), 0.5f};
-        rt.sizeDelta = {44, 70};
-        rt.anchoredPosition = {0, i % 2 ? -45.0f : 45.0f};
-        f.addComponent<engine::Image>().color = kFoot;
+        rt.sizeDelta = {120, 64};  // pointing the way the trail goes
+        rt.anchoredPosition = {0, i % 2 ? -50.0f : 50.0f};
+        auto& print = f.addComponent<engine::Image>();
+        print.color = kFoot;
+        print.sprite = engine::Sprite{"footprint"};
         f.setActive(false);
     }
     ui.textParent = &pages;

@@ -200,6 +200,19 @@ TEST(GameManagerTest, TutorialOverlayFreezesAfterOneSecondAndIsStoredOnce) {
     EXPECT_EQ(b.world.time().timeScale, 1.0f);
 }
 
+TEST(GameManagerTest, StartPressedBeforeTheTutorialFreezesKeepsTheBattleRunning) {
+    BattleWorld b;
+    b.record->gameMode = UiState::tutorial;
+    b.record->locationIndex = 0;
+    b.record->enemyTroops2 = selectedUnitsDetails::Troops{};
+    b.lines({10, 3}, {5, 3});
+    b.build();
+    b.run(0.4);
+    b.gm->startTutorial1();  // a quick player: the page goes before its freeze is due
+    b.run(1.0);
+    EXPECT_EQ(b.world.time().timeScale, 1.0f) << "the battle froze with nothing on the screen";
+}
+
 TEST(GameManagerTest, CameraFitsTheBattlefieldWidth) {
     EXPECT_FLOAT_EQ(CameraScript::fitSize(13, 34.5f, 4, 3), 17.25f);
     EXPECT_NEAR(CameraScript::fitSize(13, 34.5f, 1000, 3000), 19.5f, 1e-3f);

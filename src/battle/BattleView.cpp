@@ -210,9 +210,17 @@ bool BattleView::deployedAll(bool player) const {
 
 std::optional<float> BattleView::cameraFit(float width, float height) const {
     if (!present()) return std::nullopt;
-    for (const CameraScript* fit : world_.findAllOfType<CameraScript>())
-        return CameraScript::fitSize(fit->xSize, fit->ySize, width, height);
-    return std::nullopt;
+    const CameraScript* fit = nullptr;
+    if (const GameObject* g = cameraFit_.get(); g && g->activeInHierarchy()) fit = g->getComponent<CameraScript>();
+    if (!fit) {
+        for (const CameraScript* c : world_.findAllOfType<CameraScript>()) {
+            fit = c;
+            break;
+        }
+        if (!fit) return std::nullopt;
+        cameraFit_ = engine::ObjectRef(&fit->gameObject());
+    }
+    return CameraScript::fitSize(fit->xSize, fit->ySize, width, height);
 }
 
 std::vector<CueClipSlots::Clip*> BattleView::cueClipSlots(GameObject& root) {

@@ -159,6 +159,7 @@ private:
     uint64_t battle_ = 0;  // identity of the battle manager the widgets belong to
     std::vector<Widget> widgets_[2];
     engine::ObjectRef spawners_[2];
+    mutable engine::ObjectRef cameraFit_;  // the object with the camera's fitting (found once, not every frame)
     bool searched_[2] = {false, false};
     mutable std::vector<float> maxLives_;
 };

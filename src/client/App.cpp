@@ -214,8 +214,9 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
 int runDrawBenchCommand(const game::GameContent& content, int units, int frames, int width, int height) {
     try {
         DrawBenchResult r = runDrawBench(content, units, frames, width, height);
-        std::printf("{\"units\":%d,\"frames\":%d,\"ms_per_frame_p50\":%.3f,\"ms_per_frame_p99\":%.3f}\n", r.units,
-                    r.frames, r.msPerFrameP50, r.msPerFrameP99);
+        std::printf("{\"units\":%d,\"frames\":%d,\"ms_per_frame_p50\":%.3f,\"ms_per_frame_p99\":%.3f,"
+                    "\"cpu_ms_per_frame_p50\":%.3f,\"cpu_ms_per_frame_p99\":%.3f}\n",
+                    r.units, r.frames, r.msPerFrameP50, r.msPerFrameP99, r.cpuMsPerFrameP50, r.cpuMsPerFrameP99);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skirmish-lines: %s\n", e.what());

@@ -71,7 +71,8 @@ void checkScript(const ScriptOptions& s);
 int runScript(const game::GameContent& content, const AppOptions& o, const ScriptOptions& s, uint64_t seed);
 
 /// Measures drawing with `units` units on the field and prints one JSON line
-/// {"units":N,"frames":F,"ms_per_frame_p50":..,"ms_per_frame_p99":..} on stdout.
+/// {"units":N,"frames":F,"ms_per_frame_p50":..,"ms_per_frame_p99":..,"cpu_ms_per_frame_p50":..,
+/// "cpu_ms_per_frame_p99":..} on stdout.
 int runDrawBenchCommand(const game::GameContent& content, int units, int frames, int width, int height);
 
 }  // namespace client

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "client/Figures.h"
 #include "client/Scenery.h"
@@ -119,8 +121,14 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
 
     Rgba backdrop{40, 44, 40, 255};
     if (!grounds_.empty()) backdrop = toRgba(rendererOf(*grounds_.front())->material.color);
-    drawBackdrop(batch, view, backdrop);
-    for (const GameObject* g : grounds_) drawGround(batch, view, *g, *rendererOf(*g), time_);
+    auto paintGround = [&](TriangleBatch& b) {
+        drawBackdrop(b, view, backdrop);
+        for (const GameObject* g : grounds_) drawGround(b, view, *g, *rendererOf(*g), time_);
+    };
+    // The ground is drawn once while nothing of it moves (lava glows with time); without any, the
+    // bare backdrop is a rectangle that a menu's own background covers.
+    const uint64_t key = grounds_.empty() ? 0 : groundKey(view, backdrop);
+    if (key == 0 || !ground_.draw(renderer_, batch, key, paintGround)) paintGround(batch);
     for (const GameObject* g : flats_) drawObstacle(batch, view, *g, *rendererOf(*g), time_);
     for (size_t i : groundHazards_) drawHazardItem(items_[i], batch, true);
     if (!sprites_)
@@ -137,6 +145,33 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     drawOverlay(batch);
     std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
     if (sprites_) std::erase_if(shown_, [&](const auto& e) { return e.second.frame != frame_; });
+}
+
+uint64_t BattleDrawer::groundKey(const ObliqueView& view, Rgba backdrop) const {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return uint64_t{u};
+    };
+    auto vec = [&](Vec3 v) { h = hashMix(hashMix(hashMix(h, bits(v.x)), bits(v.y)), bits(v.z)); };
+    h = hashMix(hashMix(h, static_cast<uint64_t>(view.width())), static_cast<uint64_t>(view.height()));
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 1, 1}}) {
+        Vec2 q = view.toScreen(p);
+        h = hashMix(hashMix(h, bits(q.x)), bits(q.y));
+    }
+    h = hashMix(h, uint64_t{backdrop.r} << 16 | uint64_t{backdrop.g} << 8 | backdrop.b);
+    for (const GameObject* g : grounds_) {
+        const engine::Renderer& look = *rendererOf(*g);
+        if (themeOf(look.material.name) == "lava") return 0;
+        h = hashMix(h, g->instanceId());
+        vec(g->position());
+        vec(g->lossyScale());
+        Rgba c = toRgba(look.material.color);
+        h = hashMix(h, uint64_t{c.r} << 24 | uint64_t{c.g} << 16 | uint64_t{c.b} << 8 | c.a);
+        h = hashMix(h, std::hash<std::string>{}(look.material.name));
+    }
+    return h == 0 ? 1 : h;
 }
 
 void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra, float age) {

@@ -12,6 +12,7 @@
 #include "client/Effects.h"
 #include "client/Geometry.h"
 #include "client/SpriteCache.h"
+#include "client/StaticLayer.h"
 #include "client/View.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -64,6 +65,9 @@ private:
     void collectHazard(const engine::GameObject& g, const game::FieldView& f);
     void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
     void add(Type t, const engine::GameObject& g, const void* part, int extra = 0, float age = -1);
+    /// What the ground layer's picture depends on: the view, the backdrop and each ground's
+    /// place and look; 0 when the ground moves and is drawn every frame.
+    uint64_t groundKey(const ObliqueView& view, Rgba backdrop) const;
     void drawItem(const Item& it, TriangleBatch& batch);
     void drawUnit(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch);
     void drawUnitDisc(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at);
@@ -113,6 +117,7 @@ private:
         uint64_t frame;
     };
     std::unordered_map<uint64_t, Shown> shown_;
+    StaticLayer ground_;  // the backdrop and the grounds, while the view and the grounds stay put
     uint64_t frame_ = 0;
 };
 

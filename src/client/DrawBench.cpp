@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -37,15 +38,20 @@ DrawBenchResult runDrawBench(const game::GameContent& content, int units, int fr
     populateField(session, units, false);  // mortal: hurt units show bars, numbers, flashes
     OffscreenTarget target(width, height);
     FrameRenderer frame(target.renderer());
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const float dt = 1.0f / 60.0f;
     for (int i = -60; i < frames; ++i) {
         session.world().step(dt);
+        const std::clock_t c0 = std::clock();
         auto t0 = std::chrono::steady_clock::now();
         frame.draw(session.world(), static_cast<float>(i) * dt);
         target.finish();
         auto t1 = std::chrono::steady_clock::now();
-        if (i >= 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        const std::clock_t c1 = std::clock();
+        if (i >= 0) {
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            cpu.push_back(1000.0 * static_cast<double>(c1 - c0) / CLOCKS_PER_SEC);
+        }
     }
     DrawBenchResult r;
     r.units = units;
@@ -53,6 +59,8 @@ DrawBenchResult runDrawBench(const game::GameContent& content, int units, int fr
     if (!ms.empty()) {
         r.msPerFrameP50 = percentile(ms, 0.5);
         r.msPerFrameP99 = percentile(ms, 0.99);
+        r.cpuMsPerFrameP50 = percentile(cpu, 0.5);
+        r.cpuMsPerFrameP99 = percentile(cpu, 0.99);
     }
     return r;
 }

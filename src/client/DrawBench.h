@@ -20,6 +20,9 @@ struct DrawBenchResult {
     int units = 0;   ///< units placed on the field
     int frames = 0;  ///< frames measured
     double msPerFrameP50 = 0, msPerFrameP99 = 0;  ///< drawing time per frame, milliseconds
+    /// Processor time the drawing took per frame: on a shared machine a frame can wait for a
+    /// processor, which counts in its time but not here.
+    double cpuMsPerFrameP50 = 0, cpuMsPerFrameP99 = 0;
 };
 
 /// Measures `frames` drawn frames (after 60 untimed ones) of a `width` x `height` software frame

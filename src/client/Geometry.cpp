@@ -197,7 +197,7 @@ bool fillPixels(SDL_Surface* surface, SDL_Rect rect, const SDL_Rect& clip, Rgba 
 }
 
 bool drawsStraightOnto(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Rect& clip) {
-    if (!renderer || !surface) return false;
+    if (!renderer || !surface || SDL_GetRenderTarget(renderer)) return false;
     float sx = 0, sy = 0;
     SDL_RenderGetScale(renderer, &sx, &sy);
     SDL_Rect view{};

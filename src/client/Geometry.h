@@ -106,7 +106,7 @@ private:
     SDL_Surface* direct_ = nullptr;
 };
 
-/// Whether `renderer` draws onto `surface` pixel for pixel (no scale, no viewport) so that the
+/// Whether `renderer` draws onto `surface` pixel for pixel (no target texture, scale or viewport) so that the
 /// caller may write into the surface itself; if so, flushes what the renderer has queued (it goes
 /// first) and sets `clip` to the renderer's clip rectangle, or the whole surface without one.
 bool drawsStraightOnto(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Rect& clip);

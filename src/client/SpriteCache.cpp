@@ -90,6 +90,10 @@ void SpriteCache::blit(const Sprite& s, Vec2 at) {
         SDL_BlitSurface(s.pixels, nullptr, direct_, &dst);
         return;
     }
+    if (!s.texture && s.pixels) {  // drawn into a texture target: the sprite is needed as a texture too
+        s.texture = SDL_CreateTextureFromSurface(target_, s.pixels);
+        if (s.texture) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+    }
     if (s.texture) SDL_RenderCopy(target_, s.texture, nullptr, &dst);
 }
 

@@ -68,8 +68,8 @@ public:
 
 private:
     struct Sprite {
-        SDL_Texture* texture = nullptr;  // null for a shape with no area
-        SDL_Surface* pixels = nullptr;   // instead of the texture, for an offscreen target
+        mutable SDL_Texture* texture = nullptr;  // null for a shape with no area
+        SDL_Surface* pixels = nullptr;  // for an offscreen target; its texture is made only if drawn elsewhere
         int w = 0, h = 0;
         float ox = 0, oy = 0;  // the anchor inside the sprite
         uint64_t lastUsed = 0;

@@ -1,5 +1,6 @@
 // The shape batch's fast paths give the pixels of the renderer's own drawing: rectangles written
-// straight into an offscreen target, and shapes under a full-screen opaque rectangle left out.
+// straight into an offscreen target, shapes under a full-screen opaque rectangle left out, and a
+// static layer copied from the picture it painted once.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "client/Geometry.h"
 #include "client/Offscreen.h"
+#include "client/StaticLayer.h"
 
 using client::Rgba;
 using client::TriangleBatch;
@@ -93,4 +95,33 @@ TEST(TriangleBatchTest, ShapesUnderAFullScreenOpaqueRectangleAreLeftOutAndNothin
     batch.flush(r);
     EXPECT_EQ(target.pixel(5, 5), (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(target.pixel(58, 43), (Rgba{255, 255, 0, 255}));
+}
+
+TEST(StaticLayerTest, APictureIsPaintedOncePerKeyAndCopiedLikeThePaintingItself) {
+    client::OffscreenTarget layered(120, 80), plain(120, 80);
+    client::StaticLayer layer;
+    TriangleBatch batch, direct;
+    int painted = 0;
+    Rgba ground{90, 160, 70, 255};
+    auto paint = [&](TriangleBatch& b) {
+        ++painted;
+        b.rect(0, 0, 120, 80, ground);
+        b.triangle({10, 10}, {100, 20}, {30, 70}, {250, 240, 120, 255});
+        b.ellipse({60, 40}, 20, 12, {255, 255, 255, 255}, 14);
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        batch.rect(0, 0, 120, 80, {255, 0, 0, 255});  // queued before the layer: covered
+        ASSERT_TRUE(layer.draw(layered.renderer(), batch, 7, paint));
+        batch.rect(50, 30, 10, 10, {0, 0, 0, 120});  // drawn over the layer
+        batch.flush(layered.renderer());
+    }
+    EXPECT_EQ(painted, 1);
+    paint(direct);
+    direct.rect(50, 30, 10, 10, {0, 0, 0, 120});
+    direct.flush(plain.renderer());
+    EXPECT_EQ(layered.pixels(), plain.pixels());
+    ground = {200, 200, 210, 255};
+    ASSERT_TRUE(layer.draw(layered.renderer(), batch, 8, paint));
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(layered.pixel(2, 2), ground) << "a new key paints the picture again";
 }

@@ -113,19 +113,21 @@ void makeToggles(engine::World& w, GameObject& home) {
             auto& rt = icon.addComponent<engine::RectTransform>();
             rt.anchorMin = rt.anchorMax = {0, 0.5f};
             rt.pivot = {0, 0.5f};
-            rt.sizeDelta = {70, 70};
-            rt.anchoredPosition = {16, 0};
+            rt.sizeDelta = {120, 80};
+            rt.anchoredPosition = {14, 0};
             auto& img = icon.addComponent<engine::Image>();
             img.color = on ? kOn : kOff;
             img.raycastTarget = false;
+            // The state in words on the icon, so the colour is not the only sign of it.
+            label(w, icon, on ? "toggle_on" : "toggle_off", 36);
             (on ? t.on : t.off) = &icon;
         }
         GameObject& l = w.createObject("Label", &g);
         auto& rt = l.addComponent<engine::RectTransform>();
         rt.anchorMin = {0, 0};
         rt.anchorMax = {1, 1};
-        rt.sizeDelta = {-100, 0};
-        rt.anchoredPosition = {45, 0};
+        rt.sizeDelta = {-150, 0};
+        rt.anchoredPosition = {70, 0};
         text(l, 44, Color::white());
         l.addComponent<engine::LocalizedText>().key = music ? "music" : "effects";
         b.bind(t, "pressed");

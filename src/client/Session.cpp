@@ -17,6 +17,8 @@
 #include "platform/Localization.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
+#include "flow/SavedKeys.h"
+#include "flow/UiState.h"
 
 namespace client {
 
@@ -30,9 +32,13 @@ Session::Session(const game::GameContent& content, uint64_t seed, int width, int
     engine::Screen::of(world_).setSize(width, height);
     content.installCatalogue(world_);
     content.registerScenes(world_);
+    world_.setBeforeSceneBuild([this](const std::string& name) { beforeScene(name); });
 }
 
-Session::~Session() { prefs_.save(); }
+Session::~Session() {
+    world_.setBeforeSceneBuild(nullptr);
+    prefs_.save();
+}
 
 void Session::installTexts(const std::filesystem::path& contentDir, const std::filesystem::path& choiceFile) {
     world_.service<engine::LocalizationService>().install(engine::Localization::load(contentDir, choiceFile));
@@ -81,11 +87,92 @@ void Session::launch(const game::LaunchOptions& o, uint64_t seed) {
     world_.random().seed(seed);
     game::prepareLaunch(world_, o);
     world_.setTimeScale(1);  // as every scene transition does
+    launching_ = true;
     world_.loadSceneNow("Game");
+    launching_ = false;
+    battleLoaded(o, seed, !replaying_);
+}
+
+uint64_t Session::nextSeed() const {
+    // The first battle keeps the session's seed; later ones take the next outputs of SplitMix64
+    // from it (53 bits, exact wherever the history is read as JSON).
+    if (battles_ == 0) return seed_;
+    uint64_t z = seed_ + static_cast<uint64_t>(battles_) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) >> 11;
+}
+
+void Session::beforeScene(const std::string& name) {
+    if (name != "Game" || launching_) return;
+    // The menus are loading a battle they prepared: it gets its own seed before its scene is
+    // built, as a battle launched here does, and is set up once the scene stands.
+    menuSeed_ = nextSeed();
+    world_.random().seed(menuSeed_);
+    menuBattle_ = true;
+}
+
+namespace {
+
+// The battle the menus prepared, as launch options (none when it cannot be told).
+std::optional<game::LaunchOptions> launchAsPrepared(engine::PreferencesStore& prefs) {
+    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
+    if (!r) return std::nullopt;
+    game::LaunchOptions o;
+    const std::string player = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
+    const std::string enemy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
+    switch (r->gameMode) {
+        case game::UiState::studio:
+            o.mode = "studio";
+            o.location = r->locationIndex;
+            o.player = player;
+            o.enemy = enemy;
+            break;
+        case game::UiState::campaign:
+            o.mode = "campaign";
+            o.battle = prefs.getInt(game::SavedKeys::battleNumber);
+            o.player = player;
+            break;
+        case game::UiState::random:
+            o.mode = "random";
+            o.location = r->locationIndex;
+            o.player = player;
+            o.enemy = enemy;
+            break;
+        case game::UiState::tutorial: {
+            o.mode = "tutorial";
+            // The second tutorial battle fights with the second set of troops.
+            const bool second = r->playerTroops2 && !r->playerTroops.empty() &&
+                                r->playerTroops.front() == r->playerTroops2->front();
+            o.tutorial = second ? 2 : 1;
+            break;
+        }
+        default:
+            return std::nullopt;
+    }
+    try {
+        game::validateLaunch(o);
+    } catch (const game::LaunchError&) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace
+
+void Session::adoptMenuBattle() {
+    menuBattle_ = false;
+    replaying_ = false;
+    const auto o = launchAsPrepared(prefs_);
+    battleLoaded(o.value_or(game::LaunchOptions{}), menuSeed_, o.has_value());
+}
+
+void Session::battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool recorded) {
     ++battles_;
     frames_ = 0;
     nextPress_ = 0;
     ended_ = false;
+    recorded_ = recorded;
     clock_.reset();
     recording_ = {};
     recording_.launch = o;
@@ -134,17 +221,8 @@ void Session::showSpeed() {
 }
 
 void Session::startBattle(const game::LaunchOptions& o) {
-    // The first battle keeps the session's seed; later ones take the next outputs of SplitMix64
-    // from it (53 bits, exact wherever the history is read as JSON).
-    uint64_t seed = seed_;
-    if (battles_ > 0) {
-        uint64_t z = seed_ + static_cast<uint64_t>(battles_) * 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        seed = (z ^ (z >> 31)) >> 11;
-    }
     replaying_ = false;
-    launch(o, seed);
+    launch(o, nextSeed());
 }
 
 void Session::startReplay(const game::BattleRecording& r) {
@@ -154,6 +232,7 @@ void Session::startReplay(const game::BattleRecording& r) {
 }
 
 void Session::step() {
+    if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
     if (replaying_ && frames_ > 0) {
         // Presses come before the step they were made before, from the first frame on, as in battle-sim.
         const auto& widgets = widgets_;
@@ -171,12 +250,18 @@ void Session::step() {
                 sel->selectUnit();
         }
     }
+    const double before = world_.time().time;
+    const uint64_t loads = world_.sceneLoadCount();
     world_.step(static_cast<float>(BattleClock::kStep));
-    ++frames_;
+    // Only the battle's own frames count: a frame in which its clock stood still (halted, paused,
+    // under a tutorial overlay) is one battle-sim never steps, so presses keep their frame numbers.
+    if (world_.time().time != before || world_.sceneLoadCount() != loads) ++frames_;
+    if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();  // loaded by that step
     if (!ended_ && battleOver()) battleEnded();
 }
 
 int Session::advance(double realSeconds) {
+    if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
     if (world_.activeSceneName() != "Game") clock_.reset();  // the menus run at 1x
     showSpeed();  // keys change the speed too
     const int steps = clock_.advance(realSeconds);
@@ -197,7 +282,7 @@ void Session::battleEnded() {
         recording_.playerArmy = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
         recording_.enemyArmy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
     }
-    if (history_ && !replaying_) history_->add(recording_);
+    if (history_ && recorded_) history_->add(recording_);
 }
 
 void Session::startRandomBattle() {

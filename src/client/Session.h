@@ -68,14 +68,14 @@ public:
     BattleClock& clock() { return clock_; }
     /// The current battle as recorded so far: launch, seed and presses; its result once it ended.
     const game::BattleRecording& recording() const { return recording_; }
-    /// Fixed steps since the current battle's scene loaded.
+    /// Fixed steps since the current battle's scene loaded, less those in which its clock stood still.
     uint64_t frames() const { return frames_; }
     /// Where battles played (not replayed) go once they end; nullptr: nowhere. Must outlive the
     /// session. Every battle scene starts as a battle in a fresh world does (its game time at 0,
     /// new agents and trigger shapes in slot order), so each battle is battle-sim's and replays exactly.
     void setHistory(game::BattleHistory* history) { history_ = history; }
     bool replaying() const { return replaying_; }
-    /// Battles started directly so far.
+    /// Battles so far, started directly or from the menus.
     int battles() const { return battles_; }
     /// True once after each scene load (of any scene, by any means) since the last call.
     bool sceneChanged();
@@ -94,6 +94,10 @@ private:
     int battles_ = 0;
 
     void launch(const game::LaunchOptions& o, uint64_t seed);
+    uint64_t nextSeed() const;
+    void beforeScene(const std::string& name);
+    void adoptMenuBattle();
+    void battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool recorded);
     void makeSpeedControl();
     void showSpeed();
     engine::Ref<engine::Text> speedText_;
@@ -106,6 +110,10 @@ private:
     size_t nextPress_ = 0;
     bool replaying_ = false;
     bool ended_ = false;
+    bool launching_ = false;       // our own load of the battle scene is under way
+    bool menuBattle_ = false;      // the menus loaded the battle scene; not yet set up here
+    bool recorded_ = false;        // the current battle goes to the history when it ends
+    uint64_t menuSeed_ = 0;
     uint64_t scenesSeen_ = 0;
 };
 

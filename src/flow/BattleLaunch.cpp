@@ -70,6 +70,22 @@ void prepareLaunch(engine::World& world, const LaunchOptions& o) {
         FixedSelection lines;
         lines.player = asLines(parseArmySpec(o.player, "--player"));
         catalogue.prepareForLaunch(lines);
+    } else if (o.mode == "random" && !o.player.empty()) {
+        // The battle as the random controls drew it: the lines in their drawn order.
+        menu(world, UiState::random);
+        auto fill = [&](const std::string& spec, const char* what, selectedUnitsDetails::Troops& troops,
+                        std::vector<int32_t>& counts) {
+            troops.clear();
+            counts.clear();
+            for (const ArmyLine& l : parseArmySpec(spec, what)) {
+                troops.push_back(catalogue.findData(l.kind));
+                counts.push_back(l.count);
+            }
+        };
+        r.locationIndex = o.location;
+        r.gameMode = UiState::random;
+        fill(o.enemy, "--enemy", r.enemyTroops, r.EnemySelectedUnitsCount);
+        fill(o.player, "--player", r.playerTroops, r.PlayerSelectedUnitsCount);
     } else if (o.mode == "random") {
         UiManager& m = menu(world, UiState::random);
         startRandomBattle(m.gameObject());

@@ -592,6 +592,7 @@ void World::performSceneLoad(const std::string& name) {
     restartGameTime();
     activeScene_ = name;
     ++sceneLoads_;
+    if (beforeSceneBuild_) beforeSceneBuild_(name);
     SceneBuilder build = scenes_.at(name);  // a copy: the builder may register scenes
     build(*this);
     forEachBehaviour([&](Behaviour& b) { b.onSceneLoaded(name); });

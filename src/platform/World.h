@@ -190,6 +190,9 @@ public:
     const std::string& activeSceneName() const { return activeScene_; }
     /// Scene loads so far (a driver sees from it that the game loaded a scene by itself).
     uint64_t sceneLoadCount() const { return sceneLoads_; }
+    /// Called with the scene's name at every load, once the old scene is gone and before the new
+    /// one is built (a driver prepares what the scene's build and first frames will read).
+    void setBeforeSceneBuild(std::function<void(const std::string&)> fn) { beforeSceneBuild_ = std::move(fn); }
 
     // --- services -------------------------------------------------------------------
     /// The world's service of type S, created on first use (S must take World& in its constructor).
@@ -292,6 +295,7 @@ private:
     std::string activeScene_;
     uint64_t sceneLoads_ = 0;
     std::string pendingScene_;
+    std::function<void(const std::string&)> beforeSceneBuild_;
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, size_t> serviceIndex_;

@@ -48,6 +48,11 @@ void validateLaunch(const LaunchOptions& o) {
         if (o.battle < 1) throw LaunchError{"--battle: must be 1 or more"};
         parseArmySpec(o.player, "--player");
     }
+    if (o.mode == "random" && (!o.player.empty() || !o.enemy.empty())) {
+        if (o.location < 1 || o.location > 8) throw LaunchError{"--location: must be 1 to 8"};
+        parseArmySpec(o.player, "--player");
+        parseArmySpec(o.enemy, "--enemy");
+    }
     if (o.mode == "tutorial" && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
 }
 

@@ -34,8 +34,9 @@ std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what
 /// Which battle to launch.
 struct LaunchOptions {
     std::string mode = "studio";  ///< studio, campaign, random, tutorial
-    int location = 1;             ///< studio: 1 to 8
-    std::string player, enemy;    ///< army lines as parseArmySpec reads them
+    int location = 1;             ///< studio, and random with armies: 1 to 8
+    std::string player, enemy;    ///< army lines as parseArmySpec reads them; random: both or neither
+                                  ///< (the armies and battlefield as drawn, instead of drawing them)
     int battle = 1;               ///< campaign battle number
     int tutorial = 1;             ///< which tutorial battle
 };

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "common/ShippedContent.h"
 #include "battle/GameManager.h"
+#include "flow/UiManager.h"
+#include "flow/BattleLaunch.h"
 #include "battle/Spawner.h"
 #include "client/BattleClock.h"
 #include "client/Session.h"
@@ -114,31 +117,68 @@ TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
     EXPECT_EQ(s.clock().speed(), 1) << "the menus run at 1x";
 }
 
-TEST(ClientReplayTest, ABattlePlayedInTheClientReplaysInTheClientAndInBattleSim) {
+TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) {
     const fs::path dir = fs::temp_directory_path() / "client-replay-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
     game::BattleHistory history(dir / "history.json");
+    // How each battle of the run starts: from the command line, or prepared by the menus (their
+    // random controls, their launch of a studio battle) and loaded as the menus load it.
+    struct Start {
+        const char* what;
+        std::function<void(client::Session&)> start;
+        bool halted = false;  // the app loses focus for a while in the middle of the battle
+    };
+    auto fromMenus = [](const std::function<void(engine::World&)>& prepare) {
+        return [prepare](client::Session& s) {
+            s.world().loadScene("LevelSelection");
+            s.advance(1.0 / 60);
+            for (int i = 0; i < 30; ++i) s.advance(1.0 / 60);  // the menus run a little
+            prepare(s.world());
+            s.world().loadScene("Game");
+            s.advance(1.0 / 60);
+        };
+    };
+    const Start starts[] = {
+        {"command line", [](client::Session& s) { s.startBattle(studio()); }},
+        {"command line, same world", [](client::Session& s) { s.startBattle(studio()); }},
+        {"menus, random", fromMenus([](engine::World&) {
+             game::UiManager* m = game::UiManager::Instance.get();
+             ASSERT_NE(m, nullptr);
+             m->_state = game::UiState::random;
+             game::startRandomBattle(m->gameObject());
+         })},
+        {"menus, studio", fromMenus([](engine::World& w) { game::prepareLaunch(w, studio()); })},
+        {"command line, halted for a while", [](client::Session& s) { s.startBattle(studio()); }, true},
+    };
     {
         client::Session s(content(), 8, 540, 960);
         s.setHistory(&history);
-        for (int battle = 0; battle < 2; ++battle) {  // the second one runs in the same world
-            s.startBattle(studio());
+        for (size_t b = 0; b < std::size(starts); ++b) {
+            SCOPED_TRACE(starts[b].what);
+            starts[b].start(s);
+            ASSERT_EQ(s.world().activeSceneName(), "Game");
+            EXPECT_NE(s.world().find("SpeedControl"), nullptr) << "every battle has the speed control";
             const auto widgets = launchWidgets();
             for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
                 if (s.frames() == 300) click(widgets, 1);
-                if (s.frames() == static_cast<uint64_t>(900 + 60 * battle)) click(widgets, 2);
+                if (s.frames() == 900 + 60 * b) click(widgets, 2);
+                if (starts[b].halted && s.frames() == 600) {
+                    game::GameManager::Instance.get()->halt(false);
+                    for (int k = 0; k < 90; ++k) s.advance(1.0 / 60);
+                    EXPECT_EQ(s.frames(), 600u) << "still frames are not the battle's";
+                    game::GameManager::Instance.get()->unHalt();
+                }
                 s.advance(i % 3 == 0 ? 1.0 / 30 : 1.0 / 60);  // uneven frames, fixed steps
             }
             ASSERT_TRUE(s.battleOver());
         }
     }
-    // The second battle ran in a world that had run one before, and replays all the same.
-    ASSERT_EQ(history.entries().size(), 2u);
-    for (int e = 0; e < 2; ++e) {
-        SCOPED_TRACE(e);
-        const game::BattleRecording& played = history.entries()[static_cast<size_t>(e)];
-        EXPECT_EQ(played.presses, (std::vector<game::LinePress>{{300, 1}, {static_cast<uint64_t>(900 + 60 * e), 2}}));
+    ASSERT_EQ(history.entries().size(), std::size(starts));
+    for (size_t e = 0; e < std::size(starts); ++e) {
+        SCOPED_TRACE(starts[e].what);
+        const game::BattleRecording& played = history.entries()[e];
+        EXPECT_EQ(played.presses, (std::vector<game::LinePress>{{300, 1}, {900 + 60 * e, 2}}));
         ASSERT_TRUE(played.winner.has_value());
         EXPECT_GT(played.frames, 0u);
 
@@ -155,7 +195,7 @@ TEST(ClientReplayTest, ABattlePlayedInTheClientReplaysInTheClientAndInBattleSim)
 
         game::sim::RunOptions r;
         r.replay = (dir / "history.json").string();
-        r.replayEntry = e;
+        r.replayEntry = static_cast<int>(e);
         std::ostringstream out, out2;
         game::sim::runBattle(content(), r, out);  // fails if the battle went otherwise
         game::sim::runBattle(content(), r, out2);
@@ -165,5 +205,7 @@ TEST(ClientReplayTest, ABattlePlayedInTheClientReplaysInTheClientAndInBattleSim)
         EXPECT_EQ(summary["game_over_time"].get<double>(), played.time);
         EXPECT_EQ(summary["frames"].get<uint64_t>(), played.frames);
     }
+    EXPECT_EQ(history.entries()[2].launch.mode, "random");
+    EXPECT_EQ(history.entries()[3].launch.mode, "studio");
     if (!HasFailure()) fs::remove_all(dir);
 }

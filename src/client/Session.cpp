@@ -18,7 +18,7 @@
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
 #include "flow/SavedKeys.h"
-#include "flow/UiState.h"
+#include "setup/UiState.h"
 
 namespace client {
 

@@ -65,25 +65,6 @@ std::optional<std::string> parseSettings(const std::string& bytes, std::map<std:
     return std::nullopt;
 }
 
-// Renames `file` to the first free <name>.damaged-<N>, never replacing an earlier one.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-    for (int n = 1; n <= 10000; ++n) {
-        fs::path aside = file;
-        aside += ".damaged-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) { error = systemError(errno, "renaming").message; return std::nullopt; }
-        // The file system cannot refuse to replace; check by hand (a race here is harmless for one game).
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
-        error = systemError(errno, "renaming").message;
-        return std::nullopt;
-    }
-    error = "no free name for the damaged copy";
-    return std::nullopt;
-}
-
 bool folderIsUnwritable(const std::error_code& code) {
     return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
            code == std::errc::read_only_file_system;
@@ -151,6 +132,24 @@ std::optional<FileError> writeAndSync(const fs::path& file, std::string_view byt
 }
 
 }  // namespace
+
+std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+    for (int n = 1; n <= 10000; ++n) {
+        fs::path aside = file;
+        aside += ".damaged-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) { error = systemError(errno, "renaming").message; return std::nullopt; }
+        // The file system cannot refuse to replace; check by hand (a race here is harmless for one game).
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+        error = systemError(errno, "renaming").message;
+        return std::nullopt;
+    }
+    error = "no free name for the damaged copy";
+    return std::nullopt;
+}
 
 std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
     bool created = false;

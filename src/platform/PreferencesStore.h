@@ -42,6 +42,10 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 /// is removed first (never written through); anything else there fails the write.
 std::optional<FileError> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+/// Renames a damaged `file` to the first free <name>.damaged-<N>, never replacing an earlier
+/// copy. Returns the new name, or nothing with the reason in `error`.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string& error);
+
 class PreferencesStore {
 public:
     /// Per-user data folder for an app: $XDG_DATA_HOME/<name>, else $HOME/.local/share/<name>,

@@ -1,8 +1,5 @@
 #include "setup/BattleRecording.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -43,27 +40,6 @@ int64_t whole(const json& j, const char* name, const std::string& where, int64_t
         bad(where, std::string("\"") + name + "\" is not a whole number from " + std::to_string(lo) + " to " +
                        std::to_string(hi));
     return v.get<int64_t>();
-}
-
-// Renames `file` to the first free <name>.damaged-<N>, never replacing an earlier copy.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-    for (int n = 1; n <= 10000; ++n) {
-        fs::path aside = file;
-        aside += ".damaged-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) {
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    error = "no free name for the damaged copy";
-    return std::nullopt;
 }
 
 }  // namespace
@@ -220,7 +196,7 @@ void BattleHistory::load() {
     if (problem.empty()) return;
     // Keep the damaged file as it is; the readable entries carry on.
     std::string error;
-    if (auto aside = moveAside(file_, error)) {
+    if (auto aside = engine::moveAside(file_, error)) {
         *warnings_ << "history: " << file_.string() << " " << problem << "; kept it as " << aside->string() << " and kept "
                    << entries_.size() << " readable entries\n";
     } else {

@@ -10,11 +10,6 @@
 
 #include "setup/UnitsData.h"
 
-namespace engine {
-class GameObject;
-class World;
-}  // namespace engine
-
 namespace game {
 
 /// A launch option that cannot be used; the message names the option and what is wrong.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/ShippedContent.h"
+#include "common/SimRun.h"
 #include "content/GameContent.h"
 #include "tools/Sim.h"
 
@@ -16,28 +17,17 @@ using json = nlohmann::json;
 
 namespace {
 
-const game::GameContent& content() { return testctx::shippedContent(); }
-
 struct Battle {
     std::vector<json> events;
     json summary;
 };
 
 Battle fight(const std::string& player, const std::string& enemy, uint64_t seed = 7, int location = 3) {
-    sim::RunOptions o;
-    o.mode = "studio";
-    o.location = location;
-    o.player = player;
-    o.enemy = enemy;
-    o.seed = seed;
-    o.events = true;
-    std::ostringstream out;
-    sim::runBattle(content(), o, out);
+    std::vector<json> lines = testctx::runLines(testctx::studioRun(player, enemy, location, seed));
     Battle b;
-    std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) b.events.push_back(json::parse(l));
-    b.summary = b.events.back();
-    b.events.pop_back();
+    b.summary = lines.back();
+    lines.pop_back();
+    b.events = std::move(lines);
     return b;
 }
 

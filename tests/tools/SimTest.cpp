@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/ShippedContent.h"
+#include "common/SimRun.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
 #include "units/Projectiles.h"
@@ -19,25 +20,8 @@ namespace {
 
 const game::GameContent& content() { return testctx::shippedContent(); }
 
-std::vector<json> runLines(const sim::RunOptions& o) {
-    std::ostringstream out;
-    sim::runBattle(content(), o, out);
-    std::vector<json> lines;
-    std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
-    return lines;
-}
-
-sim::RunOptions studio(const std::string& player, const std::string& enemy, int location = 3, uint64_t seed = 7) {
-    sim::RunOptions o;
-    o.mode = "studio";
-    o.location = location;
-    o.player = player;
-    o.enemy = enemy;
-    o.seed = seed;
-    o.events = true;
-    return o;
-}
+using testctx::runLines;
+using testctx::studioRun;
 
 }  // namespace
 
@@ -63,7 +47,7 @@ TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
     EXPECT_EQ(lines[1].kind, unitIdentification::hunter);
     EXPECT_EQ(lines[1].count, 3);
 
-    sim::RunOptions o = studio("karate:1", "karate:1");
+    sim::RunOptions o = studioRun("karate:1", "karate:1");
     for (int bad : {0, 10}) {
         o.location = bad;
         EXPECT_THROW(sim::validate(o), sim::ArgumentError) << bad;
@@ -79,7 +63,7 @@ TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
 }
 
 TEST(SimBattleTest, AStudioBattleRunsToItsPopupWithOneEndAndTimersPerLine) {
-    auto lines = runLines(studio("karate:10,knight:5", "spear:12,brute:4"));
+    auto lines = runLines(studioRun("karate:10,knight:5", "spear:12,brute:4"));
     ASSERT_FALSE(lines.empty());
     json summary = lines.back();
     ASSERT_FALSE(summary["winner"].is_null()) << summary.dump();
@@ -114,7 +98,7 @@ TEST(SimBattleTest, AStudioBattleRunsToItsPopupWithOneEndAndTimersPerLine) {
 }
 
 TEST(SimBattleTest, TheSameArgumentsAndSeedGiveTheSameOutput) {
-    auto o = studio("hunter:2,karate:6", "heavy:8,ak47:2", 5, 11);
+    auto o = studioRun("hunter:2,karate:6", "heavy:8,ak47:2", 5, 11);
     std::ostringstream a, b;
     sim::runBattle(content(), o, a);
     sim::runBattle(content(), o, b);
@@ -197,7 +181,7 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
 // reported on standard error and changes nothing, and the widget of a line whose number has
 // shifted still selects that line.
 TEST(SimBattleTest, SelectPressesTheWidgetsAsNumberedAtLaunch) {
-    auto o = studio("karate:1,heavy:2,spear:3", "karate:5");
+    auto o = studioRun("karate:1,heavy:2,spear:3", "karate:5");
     o.selects = {{0, 1}, {3.2, 2}, {3.3, 1}, {3.4, 4}};
     testing::internal::CaptureStderr();
     auto lines = runLines(o);
@@ -214,13 +198,13 @@ TEST(SimBattleTest, SelectPressesTheWidgetsAsNumberedAtLaunch) {
 
 // The summary says which rule ended the battle, and none at the time cap.
 TEST(SimBattleTest, SummaryNamesTheRuleThatEndedTheBattle) {
-    auto capped = studio("freezer:1", "freezer:1", 2, 1);
+    auto capped = studioRun("freezer:1", "freezer:1", 2, 1);
     capped.maxTime = 60;
     EXPECT_TRUE(runLines(capped).back()["end"].is_null());
-    EXPECT_EQ(runLines(studio("karate:3", "karate:1", 2, 1)).back()["end"], "deployed_and_empty");
+    EXPECT_EQ(runLines(studioRun("karate:3", "karate:1", 2, 1)).back()["end"], "deployed_and_empty");
     // Spiders outrun and outfight the slowly deployed mages and stand at the enemy base while the
     // enemy still has mages to come.
-    const json atBase = runLines(studio("spider:30", "mage:20", 2, 1)).back();
+    const json atBase = runLines(studioRun("spider:30", "mage:20", 2, 1)).back();
     EXPECT_EQ(atBase["end"], "base");
     EXPECT_EQ(atBase["winner"], "player");
     EXPECT_LT(atBase["enemy"]["deployed"].get<int>(), 20);

@@ -139,14 +139,31 @@ void GameObject::setRotation(const Quat& q) {
     touchTransform(false);
 }
 
-void GameObject::faceGroundDirection(float dx, float dz) {
-    // The turn about +y that takes +z to the direction: half-way between the two, normalised.
-    // Facing backwards len + dz cancels out; (len + dz)(len - dz) = dx^2 gives it exactly.
+namespace {
+// The turn about +y that takes +z to the ground direction (dx, dz): half-way between the two,
+// normalised. Facing backwards len + dz cancels out; (len + dz)(len - dz) = dx^2 gives it exactly.
+// False for the zero direction.
+bool groundTurn(float dx, float dz, Quat& q) {
     const float len = std::sqrt(dx * dx + dz * dz);
-    if (!(len > 0)) return;
+    if (!(len > 0)) return false;
     const float w = dz >= 0 ? len + dz : dx * dx / (len - dz);
     const float n = std::sqrt(dx * dx + w * w);
-    setRotation(n > 0 ? Quat{0, dx / n, 0, w / n} : Quat{0, 1, 0, 0});  // straight back: half a turn
+    q = n > 0 ? Quat{0, dx / n, 0, w / n} : Quat{0, 1, 0, 0};  // straight back: half a turn
+    return true;
+}
+}  // namespace
+
+void GameObject::faceGroundDirection(float dx, float dz) {
+    if (Quat q; groundTurn(dx, dz, q)) setRotation(q);
+}
+
+uint64_t GameObject::setGroundPose(const Vec3& p, bool turn, float dx, float dz) {
+    const bool plain = !parent_ || parent_->worldIsIdentity();
+    localPosition_ = plain ? p : parent_->inverseTransformPoint(p);
+    if (Quat q; turn && groundTurn(dx, dz, q)) localRotation_ = plain ? q : parent_->rotation().inverse() * q;
+    world().notePositionChange();
+    touchTransform();
+    return transformSerial_;  // the newest serial of all, so the newest up the hierarchy too
 }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {

@@ -102,6 +102,9 @@ public:
     uint64_t transformStamp() const;
     /// Turns +z toward the ground-plane direction (dx, dz) about +y only; ignored when it is zero.
     void faceGroundDirection(float dx, float dz);
+    /// setPosition(p) and, when `turn`, faceGroundDirection(dx, dz), with the parent looked at
+    /// once and one new stamp; returns transformStamp() after the move.
+    uint64_t setGroundPose(const Vec3& p, bool turn, float dx, float dz);
     /// Asks the processor to start loading the object's transform (a hint for loops over many
     /// scattered objects: call it a few objects ahead; it changes nothing).
     void prefetchTransform() const {

@@ -91,10 +91,8 @@ void NavigationService::frame(FramePhase phase) {
         const Vec3 v = nav_.velocity(a->id_);
         const bool turns = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
         if (!turns && p == a->lastWritten_ && g.transformStamp() == a->writtenStamp_) continue;
-        g.setPosition(p);
+        a->writtenStamp_ = g.setGroundPose(p, turns, v.x, v.z);
         a->lastWritten_ = p;
-        if (turns) g.faceGroundDirection(v.x, v.z);
-        a->writtenStamp_ = g.transformStamp();
     }
     world_.setQuietMoves(false);
     seenMoves_ = world_.watchedMoveCount();

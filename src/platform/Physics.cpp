@@ -7,7 +7,10 @@
 namespace engine {
 
 namespace {
-Vec3 worldCenter(const Collider& c) { return c.gameObject().position() + c.gameObject().rotation() * c.center; }
+Vec3 worldCenter(const Collider& c) {
+    const Vec3 at = c.gameObject().position();
+    return c.center == Vec3{} ? at : at + c.gameObject().rotation() * c.center;  // most sit on their object
+}
 }  // namespace
 
 void Collider::onEnable() {

@@ -172,6 +172,25 @@ TEST(ObjectTest, GroundFacingMatchesLookAtAndStampsSeeAncestorMoves) {
     u.faceGroundDirection(0, 1);
     EXPECT_TRUE(near(u.position(), {4, 0, 4}));
     EXPECT_TRUE(near(u.forward(), {0, 0, 1}));
+    // The one-call pose write gives the same values, there and under a plain parent, and hands
+    // back the stamp the object then has; without a turn it keeps the facing.
+    for (GameObject* parent : {&root, &w.createObject("plain")}) {
+        GameObject& a = w.createObject("a", parent);
+        GameObject& b = w.createObject("b", parent);
+        a.setPosition({-3, 0, 5});
+        a.faceGroundDirection(-1, 2);
+        const uint64_t written = b.setGroundPose({-3, 0, 5}, true, -1, 2);
+        EXPECT_EQ(written, b.transformStamp());
+        EXPECT_EQ(b.localPosition(), a.localPosition());
+        EXPECT_EQ(b.localRotation(), a.localRotation());
+        const Quat facing = b.rotation();
+        const uint64_t stamp = b.transformStamp();
+        const uint64_t moved = b.setGroundPose({2, 0, 1}, false, 1, 0);
+        EXPECT_GT(moved, stamp);
+        EXPECT_EQ(moved, b.transformStamp());
+        EXPECT_TRUE(near(b.position(), {2, 0, 1}));
+        EXPECT_TRUE(near(b.forward(), facing * Vec3::forward()));
+    }
 
     const uint64_t before = u.transformStamp();
     u.position();

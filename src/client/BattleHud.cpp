@@ -63,11 +63,8 @@ void BattleHud::label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, V
     const TextCache::Label* l = text_.get(s, size, bold);
     if (!l) return;
     b.flush(r);
-    SDL_SetTextureColorMod(l->texture, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(l->texture, col.a);
     const float w = static_cast<float>(l->width), h = static_cast<float>(l->height);
-    SDL_FRect dst{std::round(centre.x - w / 2), std::round(centre.y - h / 2), w, h};
-    SDL_RenderCopyF(r, l->texture, nullptr, &dst);
+    text_.draw(*l, std::round(centre.x - w / 2), std::round(centre.y - h / 2), col);
 }
 
 void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch) {

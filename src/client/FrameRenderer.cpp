@@ -37,6 +37,7 @@ UiMarks battleMarks(engine::World& world) {
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), text_(renderer), ui_(text_), hud_(text_), sprites_(renderer) {
     batch_.setSoftDiscs(&sprites_);
+    ui_.setSprites(&sprites_);
     batch_.setDirectSurface(offscreenSurfaceOf(renderer));
 }
 

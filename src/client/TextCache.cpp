@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "client/Offscreen.h"
 #include "platform/DataFolders.h"
 
 #ifndef SL_FONT_PATH
@@ -17,7 +18,7 @@
 
 namespace client {
 
-TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
+TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer), direct_(offscreenSurfaceOf(renderer)) {
     if (!TTF_WasInit()) {
         if (TTF_Init() == 0)
             startedTtf_ = true;
@@ -26,8 +27,14 @@ TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     }
 }
 
+void TextCache::release(const Label& label) {
+    SDL_DestroyTexture(label.texture);
+    if (label.pixels) SDL_FreeSurface(label.pixels);
+    for (auto& [c, t] : label.tinted) SDL_FreeSurface(t);
+}
+
 TextCache::~TextCache() {
-    for (auto& [key, e] : entries_) SDL_DestroyTexture(e.label.texture);
+    for (auto& [key, e] : entries_) release(e.label);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (startedTtf_) TTF_Quit();
@@ -77,9 +84,15 @@ const TextCache::Label* TextCache::get(const std::string& text, int pixelSize, b
     }
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    Label label{t, s->w, s->h};
-    SDL_FreeSurface(s);
-    if (!t) return nullptr;
+    Label label{t, s->w, s->h, nullptr, {}};
+    if (t && direct_ && s->format->format == SDL_PIXELFORMAT_ARGB8888)
+        label.pixels = s;
+    else
+        SDL_FreeSurface(s);
+    if (!t) {
+        if (label.pixels) SDL_FreeSurface(label.pixels);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     auto& e = entries_[key];
     e.label = label;
@@ -91,7 +104,7 @@ void TextCache::endFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.label.texture);
+            release(it->second.label);
             it = entries_.erase(it);
         } else {
             ++it;
@@ -103,9 +116,51 @@ void TextCache::endFrame() {
     std::sort(byAge.begin(), byAge.end());
     for (size_t i = 0; i < byAge.size() && entries_.size() > kMaxEntries; ++i) {
         auto it = entries_.find(byAge[i].second);
-        SDL_DestroyTexture(it->second.label.texture);
+        release(it->second.label);
         entries_.erase(it);
     }
+}
+
+void TextCache::draw(const Label& label, float x, float y, Rgba col) {
+    // Placed as the renderer places a copy: corner truncated.
+    SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), label.width, label.height};
+    SDL_Rect clip{};
+    if (label.pixels && drawsStraightOnto(renderer_, direct_, clip)) {
+        const uint32_t key = uint32_t{col.r} << 24 | uint32_t{col.g} << 16 | uint32_t{col.b} << 8 | col.a;
+        SDL_Surface* tinted = nullptr;
+        for (auto& [c, t] : label.tinted)
+            if (c == key) tinted = t;
+        // A few colours a text (a fading banner goes the texture's way past them).
+        if (!tinted && label.tinted.size() < 4) {
+            tinted = SDL_CreateRGBSurfaceWithFormat(0, label.width, label.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (tinted && SDL_LockSurface(label.pixels) == 0) {
+                // The text is white: tinted, each pixel is the colour with its coverage times the alpha.
+                const uint32_t rgb = uint32_t{col.r} << 16 | uint32_t{col.g} << 8 | col.b;
+                for (int row = 0; row < label.height; ++row) {
+                    const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(label.pixels->pixels) +
+                                                                          static_cast<ptrdiff_t>(row) * label.pixels->pitch);
+                    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(tinted->pixels) +
+                                                           static_cast<ptrdiff_t>(row) * tinted->pitch);
+                    for (int i = 0; i < label.width; ++i) to[i] = ((from[i] >> 24) * col.a / 255) << 24 | rgb;
+                }
+                SDL_UnlockSurface(label.pixels);
+                SDL_SetSurfaceBlendMode(tinted, SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceRLE(tinted, 1);
+                label.tinted.emplace_back(key, tinted);
+            } else if (tinted) {
+                SDL_FreeSurface(tinted);
+                tinted = nullptr;
+            }
+        }
+        if (tinted) {
+            SDL_SetClipRect(direct_, &clip);
+            SDL_BlitSurface(tinted, nullptr, direct_, &dst);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(label.texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(label.texture, col.a);
+    SDL_RenderCopy(renderer_, label.texture, nullptr, &dst);
 }
 
 int TextCache::widestWord(const std::string& text, int pixelSize, bool bold) {

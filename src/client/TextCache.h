@@ -10,6 +10,10 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "client/Geometry.h"
 
 namespace client {
 
@@ -30,6 +34,9 @@ public:
     struct Label {
         SDL_Texture* texture = nullptr;  ///< white text on transparent; owned by the cache
         int width = 0, height = 0;       ///< pixels
+        SDL_Surface* pixels = nullptr;   ///< the same on an offscreen target (owned by the cache)
+        /// Run-length coded copies of `pixels` in the colours drawn so far (owned by the cache).
+        mutable std::vector<std::pair<uint32_t, SDL_Surface*>> tinted;
     };
     /// `text` (UTF-8) at `pixelSize` (held within 4..400), bold or regular, wrapped at `wrapWidth`
     /// pixels when above 0 with lines aligned by `align` (TTF_WRAPPED_ALIGN_*). Null for empty text,
@@ -38,6 +45,10 @@ public:
                      int align = TTF_WRAPPED_ALIGN_CENTER);
     /// The width in pixels of the widest space-separated word of `text` (0 without a font).
     int widestWord(const std::string& text, int pixelSize, bool bold);
+    /// Draws `label` with its top left corner at `x`, `y` (pixels) in `col`. On an offscreen target
+    /// the text is blitted from a copy in that colour, which skips its clear pixels; the software
+    /// renderer's tinted copy of a texture works out every pixel.
+    void draw(const Label& label, float x, float y, Rgba col);
     /// Ends a frame: drops texts unused for kKeepFrames frames.
     void endFrame();
     /// Textures held now.
@@ -49,8 +60,10 @@ private:
         uint64_t lastUsed = 0;
     };
     TTF_Font* font(int pixelSize, bool bold);
+    static void release(const Label& label);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* direct_ = nullptr;  // an offscreen target's surface
     bool startedTtf_ = false;
     bool reportedMissing_ = false;
     uint64_t frame_ = 0;

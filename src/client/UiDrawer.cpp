@@ -3,6 +3,7 @@
 #include <string_view>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/Animation.h"
@@ -174,7 +175,24 @@ void UiDrawer::image(const Context& c, const engine::Image& img, const Rect& r, 
             animatedFigure(c, kind, *anim, r, body);
             return;
         }
-        drawKindIcon(c.batch, kind, r, body, col);
+        if (!sprites_) {
+            drawKindIcon(c.batch, kind, r, body, col);
+            return;
+        }
+        // Drawn in the sprite at the icon's own offset within its pixel, so the copy is the icon.
+        const float x0 = std::floor(r.x), y0 = std::floor(r.y);
+        const Rect at{r.x - x0, r.y - y0, r.width, r.height};
+        auto bits = [](float f) {
+            uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        auto packed = [](Rgba k) { return uint32_t{k.r} << 24 | uint32_t{k.g} << 16 | uint32_t{k.b} << 8 | k.a; };
+        const SpriteKey key{0x49434f00u | static_cast<uint32_t>(kind), bits(at.x) ^ bits(at.width) << 1,
+                            bits(at.y) ^ bits(at.height) << 1, packed(body), packed(col),
+                            bits(at.width) >> 16 | (bits(at.height) >> 16) << 16};
+        c.batch.flush(c.renderer);
+        sprites_->draw(key, {x0, y0}, [&](TriangleBatch&, TriangleBatch& over) { drawKindIcon(over, kind, at, body, col); });
         return;
     }
     if (!img.sprite.empty() && battlefieldPicture(c.batch, img.sprite.name, r, dim)) return;
@@ -267,10 +285,7 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;
     Rgba rgba = dimmed(t.color, dim);
-    SDL_SetTextureColorMod(label->texture, rgba.r, rgba.g, rgba.b);
-    SDL_SetTextureAlphaMod(label->texture, rgba.a);
-    SDL_FRect dst{std::round(x), std::round(y), w, h};
-    SDL_RenderCopyF(c.renderer, label->texture, nullptr, &dst);
+    text_.draw(*label, std::round(x), std::round(y), rgba);
     smallest_ = texts_ == 0 ? size : std::min(smallest_, size);
     ++texts_;
 }

@@ -12,6 +12,7 @@
 
 #include "client/Figures.h"
 #include "client/Geometry.h"
+#include "client/SpriteCache.h"
 #include "client/TextCache.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -41,6 +42,9 @@ public:
 
     /// Draws texts through `text` (not owned; it must outlive this).
     explicit UiDrawer(TextCache& text) : text_(text) {}
+    /// With a sprite cache (not owned; its textures for the renderer drawn with), unit kind icons
+    /// are drawn once as sprites and then copied: an icon is a hundred-odd triangles.
+    void setSprites(SpriteCache* sprites) { sprites_ = sprites; }
 
     /// Draws the UI of `world` over whatever `renderer` holds. Shapes are queued on `batch`, which
     /// is flushed before each text so the order holds. `time` (real seconds) drives the glow.
@@ -72,6 +76,7 @@ private:
     void animatedFigure(const Context& c, int kind, const engine::Animator& anim, const engine::Rect& r, Rgba body);
 
     TextCache& text_;
+    SpriteCache* sprites_ = nullptr;
     int texts_ = 0;
     int smallest_ = 0;
     int overflowing_ = 0;

@@ -120,6 +120,19 @@ const std::array<uint8_t, kGlyphH>& glyph(char ch) {
     return kFont[code - 32];
 }
 
+// Calls put(at, col, row) for every lit font pixel of `s`: `at` is where its character starts
+// along the line (in font pixels), col and row the pixel within the glyph.
+template <class Put>
+void eachLitPixel(std::string_view s, Put&& put) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto& g = glyph(s[i]);
+        const int at = static_cast<int>(i) * kAdvance;
+        for (int row = 0; row < kGlyphH; ++row)
+            for (int col = 0; col < kGlyphW; ++col)
+                if (g[static_cast<size_t>(row)] & (1u << (kGlyphW - 1 - col))) put(at, col, row);
+    }
+}
+
 }  // namespace
 
 Rgb Rgb::mix(Rgb a, Rgb b, double t) {
@@ -172,28 +185,14 @@ void Picture::line(double x0, double y0, double x1, double y1, Rgb c, int thickn
 
 int Picture::text(int x, int y, std::string_view s, Rgb c, int scale) {
     scale = std::max(1, scale);
-    for (char ch : s) {
-        const auto& g = glyph(ch);
-        for (int row = 0; row < kGlyphH; ++row)
-            for (int col = 0; col < kGlyphW; ++col)
-                if (g[static_cast<size_t>(row)] & (1u << (kGlyphW - 1 - col)))
-                    fill(x + col * scale, y + row * scale, scale, scale, c);
-        x += kAdvance * scale;
-    }
-    return x;
+    eachLitPixel(s, [&](int at, int col, int row) { fill(x + (at + col) * scale, y + row * scale, scale, scale, c); });
+    return x + static_cast<int>(s.size()) * kAdvance * scale;
 }
 
 void Picture::textUp(int x, int y, std::string_view s, Rgb c, int scale) {
     scale = std::max(1, scale);
     // Turned a quarter left: the glyph's columns run upwards from y, its rows to the right from x.
-    for (char ch : s) {
-        const auto& g = glyph(ch);
-        for (int row = 0; row < kGlyphH; ++row)
-            for (int col = 0; col < kGlyphW; ++col)
-                if (g[static_cast<size_t>(row)] & (1u << (kGlyphW - 1 - col)))
-                    fill(x + row * scale, y - (col + 1) * scale, scale, scale, c);
-        y -= kAdvance * scale;
-    }
+    eachLitPixel(s, [&](int at, int col, int row) { fill(x + row * scale, y - (at + col + 1) * scale, scale, scale, c); });
 }
 
 int Picture::textWidth(std::string_view s, int scale) {

@@ -30,14 +30,10 @@ TEST(CharacterTest, EqualDistanceTargetsTheEarlierChild) {
 
 TEST(CharacterTest, BlowLandsAThirdIntoTheSwingAndTheNextDecisionWaits) {
     Duel b;
-    UnitValues v;
-    v.attackClip = 1.2f;
-    v.damage = 10;
+    UnitValues v{.damage = 10, .attackClip = 1.2f};
     GameObject& t = b.unitTemplate(v);
     Character& me = b.place(t, true, {0, 0, 0});
-    UnitValues dummy;
-    dummy.damage = 0;
-    dummy.lives = 1000;
+    UnitValues dummy{.lives = 1000, .damage = 0};
     Character& target = b.place(b.unitTemplate(dummy, "dummy"), false, {0, 0, 1.0f});
     b.step();  // start-ups
     EXPECT_FLOAT_EQ(me.attackTime, 1.2f);
@@ -60,12 +56,9 @@ TEST(CharacterTest, BlowLandsAThirdIntoTheSwingAndTheNextDecisionWaits) {
 
 TEST(CharacterTest, BetweenStoppingDistanceAndReachNothingChanges) {
     Duel b;
-    UnitValues v;
-    v.reach = 1.0f;
-    v.stopping = 2.0f;
+    UnitValues v{.reach = 1.0f, .stopping = 2.0f};
     Character& me = b.place(b.unitTemplate(v), true, {0, 0, 0});
-    UnitValues still;
-    still.damage = 0;
+    UnitValues still{.damage = 0};
     Character& target = b.place(b.unitTemplate(still, "still"), false, {0, 0, 1.5f});
     target.gameObject().getComponent<engine::NavAgent>()->setEnabled(false);
     b.run(1.0);
@@ -82,9 +75,7 @@ TEST(CharacterTest, DeathByDamageOrdinaryOrBurst) {
     for (Case c : {Case{10, 10, false, false}, Case{10, 110, false, false}, Case{10, 110.5f, false, true},
                    Case{10, 200, true, false}}) {
         Duel b;
-        UnitValues v;
-        v.lives = c.livesBefore;
-        v.evil = c.evil;
+        UnitValues v{.lives = c.livesBefore, .evil = c.evil};
         Character& victim = b.place(b.unitTemplate(v), false, {0, 0, 3});
         Character& killer = b.place(b.unitTemplate({}, "k"), true, {0, 0, 2});
         b.step();
@@ -144,8 +135,7 @@ TEST(CharacterTest, TheWinningDecisionFinishesItsStepAndStopsOneSecondLater) {
 TEST(CharacterTest, ATargetThatDiesDuringTheSwingTakesNoBlow) {
     Duel b;
     Character& me = b.place(b.unitTemplate({}), true, {0, 0, 0});
-    UnitValues v;
-    v.damage = 0;
+    UnitValues v{.damage = 0};
     Character& target = b.place(b.unitTemplate(v, "t"), false, {0, 0, 1});
     b.run(0.12);
     ASSERT_EQ(me.currentTarget.get(), &target.gameObject());

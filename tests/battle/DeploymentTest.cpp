@@ -14,9 +14,7 @@ struct DeployWorld : BattleWorld {
     std::vector<GameObject*> templatesByLine;
 
     UnitsData::DataRef kind(float spawn, unitIdentification id) {
-        UnitValues v;
-        v.spawn = spawn;
-        v.id = id;
+        UnitValues v{.spawn = spawn, .id = id};
         v.damage = 0;  // nobody fights: only deployment is watched
         GameObject& t = unitTemplate(v, std::string(UnitsData::kindName(id)));
         auto d = std::make_shared<UnitsData::Data>();
@@ -193,8 +191,7 @@ TEST(AITest, AlertNeedsAUnitInTheZoneAndTheEnemyOutnumbered) {
         b.record->enemyTroops = {b.kind(1000, unitIdentification::karate), b.kind(1000, unitIdentification::heavy)};
         b.lines({}, {9, 9});
         b.deployers();
-        UnitValues still;
-        still.damage = 0;
+        UnitValues still{.damage = 0};
         GameObject& t = b.unitTemplate(still, "still");
         for (int i = 0; i < c.enemies; ++i) b.place(t, false, {-5.0f + static_cast<float>(i), 0, 14})
                                             .gameObject().getComponent<engine::NavAgent>()->setEnabled(false);

@@ -41,10 +41,9 @@ TEST(FreezeTest, FrozenUnitsHoldThawAfterTenSecondsAndCannotBeFrozenAgain) {
 
 TEST(FreezeTest, ThawRestartsTheKindsOwnRoutineAndAFrozenGunmanHidesItsFlash) {
     UnitWorld b;
-    UnitValues v;
-    v.reach = 8;
+    UnitValues v{.reach = 8};
     GanMan* g = nullptr;
-    GameObject& t = b.kindTemplate<GanMan>(v, "gun", &g);
+    GameObject& t = b.unitTemplate<GanMan>(v, "gun", &g);
     GameObject& flash = b.templates.createObject("flash", &t);
     g->gunBlast = flash.ref();
     GanMan& gun = static_cast<GanMan&>(b.place(t, true, {0, 0, 0}));
@@ -66,9 +65,7 @@ TEST(FreezeTest, ThawRestartsTheKindsOwnRoutineAndAFrozenGunmanHidesItsFlash) {
 
 TEST(HealTest, AMedicHealsItsWholeSideAtOnceAndEveryThreeSeconds) {
     UnitWorld b;
-    UnitValues v;
-    v.id = unitIdentification::medik;
-    v.damage = 0;
+    UnitValues v{.damage = 0, .id = unitIdentification::medik};
     Character& medic = b.place(b.unitTemplate(v, "medic"), true, {0, 0, -10});
     Character& mate = b.dummy(true, {2, 0, -10}, 50);
     Character& enemy = b.dummy(false, {0, 0, 10}, 50);
@@ -85,11 +82,9 @@ TEST(HealTest, AMedicHealsItsWholeSideAtOnceAndEveryThreeSeconds) {
 
 TEST(ConversionTest, MageConvertsOnTheThirdCastAndTheConvertTakesTheMagesColours) {
     UnitWorld b;
-    UnitValues v;
-    v.damage = 10;
-    v.reach = 7;
+    UnitValues v{.damage = 10, .reach = 7};
     Mage* m = nullptr;
-    GameObject& t = b.kindTemplate<Mage>(v, "mage", &m);
+    GameObject& t = b.unitTemplate<Mage>(v, "mage", &m);
     m->AttackFreq = 2;
     Mage& mage = static_cast<Mage&>(b.place(t, false, {0, 0, 3}));
     mage.gameObject().child(0)->getComponent<engine::Renderer>()->material = {"red", {1, 0, 0, 1}};
@@ -113,7 +108,7 @@ TEST(ConversionTest, MageConvertsOnTheThirdCastAndTheConvertTakesTheMagesColours
 TEST(ConversionTest, AConvertedKindClassUnitRestartsAtBeliefZero) {
     UnitWorld b;
     Hammer* h = nullptr;
-    GameObject& t = b.kindTemplate<Hammer>({}, "hammer", &h);
+    GameObject& t = b.unitTemplate<Hammer>({}, "hammer", &h);
     Character& unit = b.place(t, true, {0, 0, 0});
     b.step();
     EXPECT_FLOAT_EQ(unit.initialBelief, 0);  // the kind start-up records none
@@ -127,9 +122,7 @@ TEST(AirStrikeTest, BombsFallTwentyFiveSecondsIntoTheCycleAndOneAndAHalfLater) {
     GameObject& bomb = b.hazardTemplate<ArtileryProjectile>("bomb", 2.0f, false, &bombT);
     bombT->enableTriggerTime = 0.35f;
     bombT->destroyAfter = 1;
-    UnitValues v;
-    v.id = unitIdentification::airstrike;
-    v.damage = 0;
+    UnitValues v{.damage = 0, .id = unitIdentification::airstrike};
     GameObject& t = b.unitTemplate(v, "caller");
     for (int i = 1; i < 5; ++i) b.templates.createObject("child", &t);
     t.child(3)->setTag("airStrikeSignal");

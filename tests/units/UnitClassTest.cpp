@@ -15,11 +15,9 @@ TEST(GanManTest, FallOffWithDistanceAndAgainstRunners) {
 
 TEST(GanManTest, MagazineForcesARechargeAfterMaxPlusOneShots) {
     UnitWorld b;
-    UnitValues v;
-    v.reach = 8;
-    v.damage = 1;
+    UnitValues v{.damage = 1, .reach = 8};
     GanMan* g = nullptr;
-    GameObject& t = b.kindTemplate<GanMan>(v, "ak", &g);
+    GameObject& t = b.unitTemplate<GanMan>(v, "ak", &g);
     g->isRifle = true;
     g->maxAttackNumber = 5;
     g->rechargeTime = 3;
@@ -47,11 +45,9 @@ TEST(GanManTest, TooCloseBlocksAndOutOfReachApproaches) {
     };
     for (Case c : {Case{1.0f, false, true}, Case{0.5f, false, true}, Case{3, true, false}, Case{8.0f, false, false}}) {
         UnitWorld b;
-        UnitValues v;
-        v.reach = 8;
-        v.stopping = 0.5f;
+        UnitValues v{.reach = 8, .stopping = 0.5f};
         GanMan* g = nullptr;
-        GameObject& t = b.kindTemplate<GanMan>(v, "gun", &g);
+        GameObject& t = b.unitTemplate<GanMan>(v, "gun", &g);
         g->maxApprochAttack = 1.0f;
         GanMan& gun = static_cast<GanMan&>(b.place(t, true, {0, 0, 0}));
         gun.agent->setEnabled(false);  // keep the distance exact
@@ -67,10 +63,9 @@ TEST(GanManTest, TooCloseBlocksAndOutOfReachApproaches) {
 
 TEST(ThrowerTest, AShellLandsWhereTheTargetStoodAndArmsLate) {
     UnitWorld b;
-    UnitValues v;
-    v.reach = 9;
+    UnitValues v{.reach = 9};
     Artilery* a = nullptr;
-    GameObject& t = b.kindTemplate<Artilery>(v, "grenadier", &a);
+    GameObject& t = b.unitTemplate<Artilery>(v, "grenadier", &a);
     ArtileryProjectile* shellT = nullptr;
     GameObject& shell = b.hazardTemplate<ArtileryProjectile>("shell", 1.5f, false, &shellT);
     shellT->damage = 30;
@@ -93,7 +88,7 @@ TEST(ThrowerTest, AShellLandsWhereTheTargetStoodAndArmsLate) {
     // A target standing on the spot is hit.
     UnitWorld c;
     Artilery* a2 = nullptr;
-    GameObject& t2 = c.kindTemplate<Artilery>(v, "grenadier", &a2);
+    GameObject& t2 = c.unitTemplate<Artilery>(v, "grenadier", &a2);
     ArtileryProjectile* shell2 = nullptr;
     GameObject& s2 = c.hazardTemplate<ArtileryProjectile>("shell", 1.5f, false, &shell2);
     shell2->damage = 30;
@@ -108,10 +103,9 @@ TEST(ThrowerTest, AShellLandsWhereTheTargetStoodAndArmsLate) {
 
 TEST(ThrowerTest, FreezersSkipFrozenEnemiesAndFreezer2HoldsWhenAllAreFrozen) {
     UnitWorld b;
-    UnitValues v;
-    v.reach = 9;
+    UnitValues v{.reach = 9};
     Freezer2* f = nullptr;
-    GameObject& t = b.kindTemplate<Freezer2>(v, "frost", &f);
+    GameObject& t = b.unitTemplate<Freezer2>(v, "frost", &f);
     Freezer2& freezer = static_cast<Freezer2&>(b.place(t, true, {0, 0, 0}));
     Character& near = b.dummy(false, {0, 0, 3});
     Character& far = b.dummy(false, {0, 0, 12});
@@ -187,11 +181,9 @@ TEST(HazardTest, AMineKillsOutrightAndItsBlastHurtsTheOthersButNotItsOwnSide) {
 
 TEST(HammerTest, SplashReachesEnemiesAtExactlyTheReach) {
     UnitWorld b;
-    UnitValues v;
-    v.reach = 1.5f;
-    v.damage = 20;
+    UnitValues v{.damage = 20, .reach = 1.5f};
     Hammer* h = nullptr;
-    GameObject& t = b.kindTemplate<Hammer>(v, "hammer", &h);
+    GameObject& t = b.unitTemplate<Hammer>(v, "hammer", &h);
     Hammer& hammer = static_cast<Hammer&>(b.place(t, true, {0, 0, 0}));
     hammer.agent->setEnabled(false);
     Character& target = b.dummy(false, {0, 0, 1});
@@ -212,7 +204,7 @@ TEST(KamikaziTest, LeavesItsBombOnEveryKindOfDeath) {
     for (int cause = 0; cause < 2; ++cause) {
         UnitWorld b;
         Kamikazi* k = nullptr;
-        GameObject& t = b.kindTemplate<Kamikazi>({}, "kamikazi", &k);
+        GameObject& t = b.unitTemplate<Kamikazi>({}, "kamikazi", &k);
         ArtileryProjectile* bombT = nullptr;
         GameObject& bomb = b.hazardTemplate<ArtileryProjectile>("bomb", 2.0f, false, &bombT);
         bombT->damage = 50;

@@ -44,12 +44,6 @@ struct UnitWorld : BattleWorld {
         step();
     }
 
-    /// A template of one of the unit classes.
-    template <class K>
-    GameObject& kindTemplate(const UnitValues& v, const std::string& name, K** out = nullptr) {
-        return unitTemplate<K>(v, name, out);
-    }
-
     template <class H>
     GameObject& hazardTemplate(const std::string& name, float radius, bool live, H** out = nullptr) {
         GameObject& t = templates.createObject(name);
@@ -63,9 +57,7 @@ struct UnitWorld : BattleWorld {
 
     /// A unit that stands still and does nothing.
     Character& dummy(bool player, const Vec3& at, float lives = 100) {
-        UnitValues v;
-        v.damage = 0;
-        v.lives = lives;
+        UnitValues v{.lives = lives, .damage = 0};
         Character& c = place(unitTemplate(v, "dummy"), player, at);
         c.agent->setEnabled(false);
         c.gameObject().setPosition(at);

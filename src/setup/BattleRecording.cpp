@@ -1,5 +1,7 @@
 #include "setup/BattleRecording.h"
 
+#include "platform/FileInput.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -122,11 +124,13 @@ BattleRecording recordingFromJson(const json& j, const std::string& where) {
 
 BattleRecording loadRecording(const fs::path& file, int entry) {
     const std::string where = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) bad(where, std::string("cannot be read (") + std::strerror(errno) + ")");
+    engine::FileRead read = engine::readRegularFile(file, kMaxRecordingBytes);
+    if (read.status == engine::FileRead::Status::absent) bad(where, "does not exist");
+    if (read.status != engine::FileRead::Status::ok) bad(where, read.problem);
+    if (auto deep = engine::jsonNestingProblem(read.bytes)) bad(where, *deep);
     json j;
     try {
-        j = json::parse(in);
+        j = json::parse(read.bytes);
     } catch (const json::exception& e) {
         bad(where, std::string("is not JSON (") + e.what() + ")");
     }
@@ -166,14 +170,16 @@ void BattleHistory::load() {
     std::string problem;
     std::vector<BattleRecording> loaded;
     {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream bytes;
-        if (in) bytes << in.rdbuf();
-        if (!in) {
-            problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        engine::FileRead read = engine::readRegularFile(file_, kMaxRecordingBytes);
+        if (read.status == engine::FileRead::Status::absent) return;
+        auto deep = read.status == engine::FileRead::Status::ok ? engine::jsonNestingProblem(read.bytes) : std::nullopt;
+        if (read.status != engine::FileRead::Status::ok) {
+            problem = read.problem;
+        } else if (deep) {
+            problem = *deep;
         } else {
             try {
-                json j = json::parse(bytes.str());
+                json j = json::parse(read.bytes);
                 if (!j.is_object() || j.value("kind", "") != "history" || !j.contains("entries") || !j["entries"].is_array())
                     throw RecordingError{"is not a battle history"};
                 const json& entries = j["entries"];

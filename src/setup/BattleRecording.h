@@ -56,6 +56,9 @@ BattleRecording loadRecording(const std::filesystem::path& file, int entry = -1)
 /// Now, as ISO 8601 UTC.
 std::string utcNow();
 
+/// The largest recording or history file read (a hundred long battles fit many times over).
+inline constexpr size_t kMaxRecordingBytes = 16u << 20;
+
 class BattleHistory {
 public:
     static constexpr size_t kMaxEntries = 100;

@@ -2,6 +2,7 @@
 // in a missing folder, or on a full disk.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,9 @@ TEST_F(HistoryTest, ADamagedFileIsKeptAsideAndItsReadableEntriesCarryOn) {
     oneBad.replace(oneBad.find("\"line\": 1"), 9, "\"line\": 9");  // a line widget that does not exist
     const Case cases[] = {{"cut short", good.substr(0, good.size() / 2), 0},
                           {"not a history", "[1, 2, 3]", 0},
-                          {"one bad entry", oneBad, 1}};
+                          {"one bad entry", oneBad, 1},
+                          {"larger than any history", std::string(kMaxRecordingBytes + 1, ' '), 0},
+                          {"nested without end", std::string(100000, '['), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root);
@@ -183,4 +186,19 @@ TEST_F(HistoryTest, BadRecordingsNameWhatIsWrong) {
         }
     }
     EXPECT_THROW(loadRecording(root / "absent.json"), RecordingError);
+
+    // A replay file that would never end, or is too big to be one, is refused without being read.
+    const fs::path fifo = root / "endless.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = root / "huge.json";
+    write(huge, std::string(kMaxRecordingBytes + 1, ' '));
+    for (const auto& [path, needle] : {std::pair{fifo, "FIFO"}, std::pair{huge, "larger"}}) {
+        try {
+            loadRecording(path);
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const RecordingError& e) {
+            EXPECT_NE(e.message.find(path.string()), std::string::npos) << e.message;
+            EXPECT_NE(e.message.find(needle), std::string::npos) << e.message;
+        }
+    }
 }

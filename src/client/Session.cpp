@@ -260,7 +260,18 @@ void Session::step() {
     if (!ended_ && battleOver()) battleEnded();
 }
 
+void Session::setHistory(game::BattleHistory* history) {
+    history_ = history;
+    world_.service<game::HistoryDesk>().history = history;
+}
+
 int Session::advance(double realSeconds) {
+    if (auto& desk = world_.service<game::HistoryDesk>(); desk.replayAsked) {
+        // A replay the history screen asked for starts between frames, as one from the command line.
+        const game::BattleRecording r = std::move(*desk.replayAsked);
+        desk.replayAsked.reset();
+        startReplay(r);
+    }
     if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
     if (world_.activeSceneName() != "Game") clock_.reset();  // the menus run at 1x
     showSpeed();  // keys change the speed too

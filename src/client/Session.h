@@ -73,7 +73,8 @@ public:
     /// Where battles played (not replayed) go once they end; nullptr: nowhere. Must outlive the
     /// session. Every battle scene starts as a battle in a fresh world does (its game time at 0,
     /// new agents and trigger shapes in slot order), so each battle is battle-sim's and replays exactly.
-    void setHistory(game::BattleHistory* history) { history_ = history; }
+    /// The home screen's history screen lists it and asks for its replays, which the session starts.
+    void setHistory(game::BattleHistory* history);
     bool replaying() const { return replaying_; }
     /// Battles so far, started directly or from the menus.
     int battles() const { return battles_; }

@@ -10,6 +10,7 @@
 #include "battle/Character.h"
 #include "content/BattleScene.h"
 #include "content/GameContent.h"
+#include "content/HistoryScreen.h"
 #include "content/MenuExtras.h"
 #include "content/UiBuild.h"
 #include "flow/Campaign.h"
@@ -161,6 +162,7 @@ void MenuSceneBuilder::build() {
     makeHome(*canvas_);
     makePanel(*canvas_);
     buildHomeExtras(w_, content_, *canvas_, *home_, *panel_, *screen_, *templates_);
+    buildHistoryScreen(w_, *home_, *templates_);
     buildSelectionTutorialOverlay(w_, *panel_, *screen_);
     menu_->HomePageBtnParent = home_;
     menu_->SelectionPanel = panel_;

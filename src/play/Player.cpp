@@ -11,6 +11,7 @@
 #include "battle/BattleEvents.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
+#include "content/HistoryScreen.h"
 #include "content/GameContent.h"
 #include "flow/Campaign.h"
 #include "flow/LocationChoice.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/UiService.h"
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
+#include "play/HistoryReplay.h"
 #include "play/HeadlessWorld.h"
 #include "play/LoopControls.h"
 #include "play/Play.h"
@@ -111,6 +113,7 @@ private:
     bool quit_ = false;
     UnitNumbers numbers_;
     double battleStart_ = 0;
+    std::unique_ptr<HistoryReplay> history_;
     std::unique_ptr<MusicWatch> music_;  // last: it goes before the world and the event list
 };
 
@@ -145,6 +148,7 @@ Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& o
         emit(std::move(j));
     });
     w.service<BattleEvents>().setSink([this](const BattleEvent& e) { emit(eventJson(e, numbers_)); });
+    history_ = std::make_unique<HistoryReplay>(w, o.prefsPath);
 }
 
 void Player::emit(json e) { pending_.push_back(std::move(e)); }
@@ -155,7 +159,11 @@ void Player::flush() {
 }
 
 void Player::frame() {
+    history_->beforeStep();
+    const double before = s_.world.time().time;
+    const uint64_t loads = s_.world.sceneLoadCount();
     s_.world.step(static_cast<float>(o_.dt));
+    history_->afterStep(before, loads);
     watch();
 }
 
@@ -235,6 +243,7 @@ bool Player::matches(GameObject& g, const std::string& op, const std::string& ar
             return UnitsData::kindFromName(arg, kind) && inv->id == kind;
         }
         if (auto* entry = dynamic_cast<locationEntry*>(target)) return std::to_string(entry->index) == arg;
+        if (auto* row = dynamic_cast<historyEntry*>(target)) return std::to_string(row->index) == arg;
         return false;
     }
     return false;

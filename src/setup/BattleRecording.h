@@ -17,6 +17,7 @@
 
 #include "platform/PreferencesStore.h"
 #include "setup/Launch.h"
+#include "platform/World.h"
 
 namespace game {
 
@@ -91,6 +92,16 @@ private:
     std::ostream* warnings_;
     std::vector<BattleRecording> entries_;
     Writer writer_ = engine::replaceFileAtomically;
+};
+
+/// What the history screen reads and asks for in a running world: the driver's history (none:
+/// battles are not kept) and the entry the player chose to replay, which the driver starts
+/// between frames.
+class HistoryDesk : public engine::Service {
+public:
+    explicit HistoryDesk(engine::World&) {}
+    BattleHistory* history = nullptr;
+    std::optional<BattleRecording> replayAsked;
 };
 
 }  // namespace game

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "client/BattleClock.h"
 #include "client/Session.h"
 #include "content/GameContent.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "setup/BattleRecording.h"
 #include "tools/Sim.h"
@@ -118,7 +121,7 @@ TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
 }
 
 TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) {
-    const fs::path dir = fs::temp_directory_path() / "client-replay-test";
+    const fs::path dir = testctx::scratchPath("client-replay-test");
     fs::remove_all(dir);
     fs::create_directories(dir);
     game::BattleHistory history(dir / "history.json");
@@ -207,5 +210,51 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
     }
     EXPECT_EQ(history.entries()[2].launch.mode, "random");
     EXPECT_EQ(history.entries()[3].launch.mode, "studio");
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+TEST(HistoryScreenTest, TheHomeScreensHistoryListsTheBattlesNewestFirstAndReplaysOne) {
+    const fs::path dir = testctx::scratchPath("client-history-screen-test");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    game::BattleHistory history(dir / "history.json");
+    client::Session s(content(), 3, 540, 960);
+    s.setHistory(&history);
+    for (int b = 0; b < 2; ++b) {
+        game::LaunchOptions o = studio();
+        o.location = 2 + b;
+        s.startBattle(o);
+        for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) s.advance(1.0 / 60);
+    }
+    ASSERT_EQ(history.entries().size(), 2u);
+
+    s.startMenu();
+    s.advance(1.0 / 60);
+    engine::GameObject* control = s.world().find("History");
+    ASSERT_NE(control, nullptr);
+    control->getComponent<engine::Button>()->press();
+    for (int i = 0; i < 5; ++i) s.advance(1.0 / 60);
+    engine::Popup* popup = engine::Popup::current(s.world());
+    ASSERT_NE(popup, nullptr);
+    engine::GameObject* rows = popup->gameObject().findChild("Rows");
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::string> shown;
+    for (engine::GameObject* row : rows->children())
+        if (row->activeSelf()) shown.push_back(row->child(0)->getComponent<engine::Text>()->text);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("#2 ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1].rfind("#1 ", 0), 0u) << shown[1];
+
+    // The second row's control plays the oldest battle again.
+    rows->child(1)->findChild("Replay")->getComponent<engine::Button>()->press();
+    s.advance(1.0 / 60);
+    ASSERT_TRUE(s.replaying());
+    for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) s.advance(1.0 / 60);
+    ASSERT_TRUE(s.battleOver());
+    EXPECT_EQ(s.recording().launch.location, 2);
+    EXPECT_EQ(s.recording().winner, history.entries()[0].winner);
+    EXPECT_EQ(s.recording().time, history.entries()[0].time);
+    EXPECT_EQ(s.recording().frames, history.entries()[0].frames);
+    EXPECT_EQ(history.entries().size(), 2u) << "a replay is not recorded again";
     if (!HasFailure()) fs::remove_all(dir);
 }

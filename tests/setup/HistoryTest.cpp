@@ -2,6 +2,8 @@
 // in a missing folder, or on a full disk.
 
 #include <gtest/gtest.h>
+
+#include "common/ScratchDir.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -19,8 +21,8 @@ namespace {
 class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("history-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = testctx::scratchPath("history-test-" +
+                                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root);
         file = root / "history.json";

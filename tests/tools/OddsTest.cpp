@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -231,7 +233,7 @@ TEST(BalanceTest, EqualCostArmiesAMatrixAndRanksThatDoNotDependOnTheWorkers) {
     o.budget = 3000;
     o.runs = 2;
     o.jobs = 1;
-    const auto png = std::filesystem::temp_directory_path() / "balance-test.png";
+    const auto png = testctx::scratchPath("balance-test.png");
     std::filesystem::remove(png);
     o.png = png.string();
     json a = balanceOf(o);

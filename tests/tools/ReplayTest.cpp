@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(ReplayTest, RecordedPressesPlayBackToTheSameSummaryAndATamperedRecordingIsCaught) {
     const GameContent* content = &testctx::shippedContent();
-    const fs::path dir = fs::temp_directory_path() / "replay-test";
+    const fs::path dir = testctx::scratchPath("replay-test");
     fs::remove_all(dir);
     fs::create_directories(dir);
     sim::RunOptions o;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -50,7 +52,7 @@ TEST(TimelineTest, CountsFollowDeploymentsDeathsAndConversions) {
 
 TEST(TimelineTest, ABattleWritesItsChartOrSeriesAndBadPathsAreRefused) {
     const GameContent* content = &testctx::shippedContent();
-    const auto dir = std::filesystem::temp_directory_path() / "timeline-test";
+    const auto dir = testctx::scratchPath("timeline-test");
     std::filesystem::create_directories(dir);
     sim::RunOptions o;
     o.player = "karate:4,medik:1";

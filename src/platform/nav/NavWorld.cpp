@@ -97,28 +97,30 @@ AgentId refuse(std::string* error, const std::string& why) {
     return {};
 }
 
+// What every pass over the agents reads comes first (the picture for the grid, the steps, the
+// write-back), what only planning reads last.
 struct Agent {
     NavPoint at;
     float vx = 0, vz = 0;
+    NavPoint goal;  // requested target snapped onto the mesh
     AgentParams params;
     bool hasDest = false;
     bool stopped = false;
     bool arrived = false;
-    float arrivedLeft = 0;  // distance to the stopping point when arrival latched
-    float stalledFor = 0;   // seconds without getting kGatherProgress closer
-    float stallLeft = 0;    // distance to the stopping point when that began
     bool waiting = false;   // a path search is queued
     bool recheck = false;   // slid along a wall: look again whether the way ahead is open
     bool packed = false;    // had more overlaps than are heard at the last update
-    Vec3 requested;
-    float plannedX = 0, plannedZ = 0;  // requested target the current plan was made for
-    NavPoint goal;                     // requested target snapped onto the mesh
+    float arrivedLeft = 0;  // distance to the stopping point when arrival latched
+    float stalledFor = 0;   // seconds without getting kGatherProgress closer
+    float stallLeft = 0;    // distance to the stopping point when that began
+    uint32_t next = 0;                 // corner being walked to
     NavPath path;                      // a single corner (the goal) when the way is open
     std::vector<float> tail;           // path length from each corner to the last one
-    uint32_t next = 0;                 // corner being walked to
-    double waitSince = 0;
     double nextRecheck = 0;
     double nextLookAhead = 0;
+    Vec3 requested;
+    float plannedX = 0, plannedZ = 0;  // requested target the current plan was made for
+    double waitSince = 0;
 
     bool holding() const { return stopped || params.speed <= 0; }
 };

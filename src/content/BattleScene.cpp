@@ -62,7 +62,8 @@ private:
     void makeUi();
     void makePlayerWidget(GameObject& row, int line);
     void makeEnemyLines(GameObject& canvas);
-    GameObject& makeOverlay(GameObject& canvas, const char* name, const char* message, const char* label,
+    GameObject& makeOverlay(GameObject& canvas, const char* name, const char* messageKey, const char* label,
+                            const char* labelKey,
                             const char* op);
     void wireManager();
 
@@ -219,12 +220,9 @@ void BattleSceneBuilder::makeUi() {
     place(*playerLines_, {0, 0}, {1, 0}, {0, 240}, {0, 24}, {0.5f, 0});
     for (int i = 0; i < kLines; ++i) makePlayerWidget(*playerLines_, i);
     makeEnemyLines(*canvas_);
-    tutorial1_ = &makeOverlay(*canvas_, "TutorialParent",
-                              "Your units march out one by one. Pick the line you want to send first.", "Start",
-                              "startTutorial1");
-    tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "Switch lines during the battle to answer the enemy's army.",
-                              "Start", "startTutorial1");
-    pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "Game paused", "Resume", "unHalt");
+    tutorial1_ = &makeOverlay(*canvas_, "TutorialParent", "tutorial_1_text", "Start", "start", "startTutorial1");
+    tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "tutorial_2_text", "Start", "start", "startTutorial1");
+    pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "paused", "Resume", "resume", "unHalt");
     buildPauseControl(w_, *canvas_, *gm_);
 }
 
@@ -284,23 +282,24 @@ void BattleSceneBuilder::makeEnemyLines(GameObject& canvas) {
     }
 }
 
-// A full-screen panel with a message and one button calling the battle manager's `op`.
-GameObject& BattleSceneBuilder::makeOverlay(GameObject& canvas, const char* name, const char* message,
-                                            const char* label, const char* op) {
+// A full-screen panel with a message and one button (named `label`) calling the battle manager's
+// `op`; both texts in the player's language.
+GameObject& BattleSceneBuilder::makeOverlay(GameObject& canvas, const char* name, const char* messageKey,
+                                            const char* label, const char* labelKey, const char* op) {
     GameObject& panel = child(name, canvas);
     panel.setActive(false);
     stretch(panel);
     addImage(panel, {0, 0, 0, 0.75f});
     GameObject& m = child("Message", panel);
     place(m, {0.1f, 0.45f}, {0.9f, 0.75f}, {0, 0});
-    addText(m, message, 54);
+    ui::addLocalized(m, messageKey, 54);
     GameObject& button = child(label, panel);
     place(button, {0.5f, 0.3f}, {0.5f, 0.3f}, {420, 140});
     addImage(button, kButtonBlue);
     button.addComponent<engine::Button>().bind(*gm_, op);
     GameObject& l = child("Label", button);
     stretch(l);
-    addText(l, label, 48);
+    ui::addLocalized(l, labelKey, 48);
     return panel;
 }
 

@@ -397,7 +397,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
         p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
         GameObject& t = box(w, p, "Text", {1000, 140}, 20);
         text(t, 42, Color::white());
-        t.addComponent<engine::LocalizedText>().key = page == 0 ? "tutorial_1_text" : "campaign_recommendation";
+        t.addComponent<engine::LocalizedText>().key = page == 0 ? "selection_tutorial_text" : "campaign_recommendation";
         button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
             .bind(screen, page == 0 ? "uiTutorial2" : "uiTutorial3");
         if (page == 1) p.setActive(false);
@@ -405,7 +405,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
     GameObject& steps = w.createObject("tutorialSteps", &overlay);
     fill(steps);
     const char* hints[] = {"tutorial_browse_hint", "tutorial_add_hint", "tutorial_end_hint", "tutorial_wrap_hint"};
-    const float tops[] = {700, 1000, 1250, 1250};
+    const float tops[] = {860, 860, 1250, 1250};  // clear of the arrows and the add row they point at
     for (int i = 0; i < 4; ++i) {
         GameObject& h = box(w, steps, "hint" + std::to_string(i), {900, 120}, tops[i]);
         auto& img = h.addComponent<engine::Image>();

@@ -76,7 +76,8 @@ std::optional<std::string> checkLabels(engine::World& w, const std::string& code
         }
         bool languageName = false;
         for (const engine::Language& lang : loc.languages()) languageName |= lang.name == t->text;
-        if (!withoutWords(t->text) && !languageName)
+        const bool sign = t->text == "II";  // the battle's pause control draws its sign in letters
+        if (!withoutWords(t->text) && !languageName && !sign)
             return pathOf(*g) + " shows \"" + t->text + "\", which is not from the language tables";
     }
     if (localized == 0) return std::string("no localized label on the screen");
@@ -142,6 +143,9 @@ const Case kCases[] = {
     {"tutorial_pages", "de", {}, false, {"press howToPlay", "until popup=tutorialPages", "wait 0.6", "labels de",
                                   "press pushButton", "wait 1.5", "labels de", "press pushButton", "wait 0.3"}},
     {"lan", "es", {}, false, {"press selectLAN", "press StartServer", "press startClient"}},
+    {"tutorial_battle", "fr", {}, false, {"press howToPlay", "press pushButton", "wait 1.5", "press pushButton",
+                                   "press pushButton", "until scene=Game", "wait 1.5", "labels fr",
+                                   "press startTutorial1", "wait 1", "focus off", "wait 0.2"}},
     {"back_to_english", "en", {}, false, {"press setLanguage de", "labels de", "press setLanguage en"}},
 };
 

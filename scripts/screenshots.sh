@@ -66,7 +66,7 @@ run --seed 4 --do "wait 1" --do "shot $out/consent.png"
 # How to play: the tutorial pages (the second with its footprint trail walking), then the tutorial
 # battle: its page, and a battle lost without a line pressed.
 tutorial=(--do "press open" --do "wait 0.8" --do "shot $out/tutorial-page1.png" --do "press pushButton"
-          --do "wait 0.9" --do "shot $out/tutorial-page2.png" --do "wait 1.6" --do "press pushButton"
+          --do "wait 0.4" --do "shot $out/tutorial-page2.png" --do "wait 2.1" --do "press pushButton"
           --do "wait 0.3" --do "press pushButton" --do "until scene=Game" --do "wait 0.8"
           --do "shot $out/tutorial-battle-page.png" --do "press startTutorial1")
 run --seed 1 "${walk[@]}" "${tutorial[@]}" --do "battle" --do "wait 0.8" --do "shot $out/end-tutorial-lose.png"

@@ -273,7 +273,9 @@ int Session::advance(double realSeconds) {
         startReplay(r);
     }
     if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
-    if (world_.activeSceneName() != "Game") clock_.reset();  // the menus run at 1x
+    // The menus run at 1x; the time owed is kept, or frames shorter than a step (a display
+    // faster than 60 Hz) would never step them.
+    if (world_.activeSceneName() != "Game" && clock_.speed() != 1) clock_.setSpeed(1);
     showSpeed();  // keys change the speed too
     const int steps = clock_.advance(realSeconds);
     for (int i = 0; i < steps; ++i) step();

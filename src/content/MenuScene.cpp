@@ -457,6 +457,10 @@ void MenuSceneBuilder::makeInfoPopups() {
         const UnitSpec& spec = content_.unit(id);
         GameObject& p = popupTemplate("info:" + spec.kind, {900, 1100}, "kind_" + spec.kind);
         auto& slider = p.addComponent<unitsPopupInfoSlider>();
+        // A drag across the window turns the page as the arrows do: towards the left, page 2.
+        auto& swipe = p.addComponent<engine::SwipeArea>();
+        swipe.bind(true, slider, "rightSwipe");
+        swipe.bind(false, slider, "leftSwipe");
         GameObject& window = child("Pages", p);
         place(window, {0, 0}, {1, 1}, {-60, -360}, {0, 30});
         GameObject& pages = child("PageParent", window);

@@ -29,6 +29,8 @@
 #include "content/GameContent.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
+#include "play/Play.h"
+#include "selection/SelectionControls.h"
 #include "tools/Sim.h"
 
 using client::Rgba;
@@ -247,6 +249,45 @@ TEST(InputTest, KeysRepeatsQuitResizeAndTouchMadeMouseEvents) {
     client::handleEvent(touchMouse, s.world(), playing);
     s.world().step(1.0f / 60.0f);
     EXPECT_EQ(s.world().service<engine::UiService>().pointerPosition().x, 0.0f) << "mouse events made from touches are dropped";
+}
+
+TEST(InputTest, AFingerOrMouseDragAcrossTheInfoPopupTurnsItsPage) {
+    // The window's events, as SDL gives them, on a campaign's info popup at 540 x 960.
+    std::vector<float> pages;
+    auto event = [](bool finger, bool down, float fx, float fy) {
+        SDL_Event e = mouse(down, fx * 540, fy * 960);
+        if (finger) {
+            e = SDL_Event{};
+            e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+            e.tfinger.x = fx;  // a finger's place is a fraction of the window
+            e.tfinger.y = fy;
+        }
+        return e;
+    };
+    game::play::PlayOptions o = game::play::playOptions(
+        "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
+        {"press goCampaign", "until state=campaign", "press goToCompaignUnitSelection", "press openUnitInfoPopup",
+         "until popup=info:karate", "wait 0.6", "drag finger-left", "wait 0.8", "page now", "drag mouse-right", "wait 0.8",
+         "page now", "drag mouse-left", "wait 0.8", "page now"},
+        "", {"drag", "page"});
+    o.contentDir = SL_CONTENT_DIR;
+    o.custom = [&](engine::World& w, const game::play::PlayStep& step) -> std::optional<std::string> {
+        if (step.op == "page") {
+            for (auto* slider : w.findAllOfType<game::unitsPopupInfoSlider>())
+                if (slider->gameObject().activeInHierarchy())
+                    pages.push_back(slider->pageParent->getComponent<engine::RectTransform>()->anchoredPosition.x);
+            return std::nullopt;
+        }
+        const bool finger = step.arg.rfind("finger", 0) == 0, towardsLeft = step.arg.find("left") != std::string::npos;
+        const float from = towardsLeft ? 0.7f : 0.3f, to = towardsLeft ? 0.3f : 0.7f;
+        client::handleEvent(event(finger, true, from, 0.45f), w, client::InputContext{});
+        w.step(1.0f / 60.0f);
+        client::handleEvent(event(finger, false, to, 0.46f), w, client::InputContext{});
+        return std::nullopt;
+    };
+    std::ostringstream out;
+    ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+    EXPECT_EQ(pages, (std::vector<float>{-2000, 0, -2000}));
 }
 
 TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {

@@ -118,6 +118,12 @@ TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
     s.world().loadSceneNow("LevelSelection");
     s.advance(1.0 / 60);
     EXPECT_EQ(s.clock().speed(), 1) << "the menus run at 1x";
+    // ... in real time whatever the frame rate: a second of 70 or of 45 frames is 60 steps.
+    for (int rate : {70, 45}) {
+        int menuSteps = 0;
+        for (int i = 0; i < rate; ++i) menuSteps += s.advance(1.0 / rate);
+        EXPECT_NEAR(menuSteps, 60, 1) << rate << " frames a second";
+    }
 }
 
 TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) {

@@ -408,6 +408,37 @@ TEST(SelectionScreenTest, InventoryCardsAndTheInfoPopupAndItsPages) {
     }
 }
 
+TEST(SelectionScreenTest, ADragAcrossTheInfoPopupTurnsItsPage) {
+    Screen s(UiState::campaign);
+    s.sc().openUnitInfoPopup();
+    s.run(0.6);
+    auto* slider = s.world.findAllOfType<unitsPopupInfoSlider>().front();
+    auto& ui = s.world.service<engine::UiService>();
+    const engine::Rect r = ui.screenRect(*slider->gameObject().getComponent<engine::RectTransform>());
+    const float y = r.y + r.height * 0.4f, left = r.x + r.width * 0.2f, right = r.x + r.width * 0.8f;
+    auto page = [&] { return slider->pageParent->getComponent<engine::RectTransform>()->anchoredPosition.x; };
+    auto drag = [&](float x0, float y0, float x1, float y1) {
+        ui.pointerDown(x0, y0);
+        s.step();
+        ui.pointerUp(x1, y1);
+        s.run(0.6);
+    };
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        float page;
+    };
+    const float far = ui.scaleFactor() * engine::SwipeArea::kMinDistance;
+    for (const Case& c : {Case{"towards the left: page 2", right, y, left, y, -2000},
+                          Case{"a short drag back: still page 2", left, y, left + far * 0.5f, y, -2000},
+                          Case{"mostly downwards: still page 2", left, y, left + far * 1.2f, y + far * 1.5f, -2000},
+                          Case{"towards the right: page 1", left, y, right, y, 0}}) {
+        drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_FLOAT_EQ(page(), c.page) << c.what;
+    }
+    EXPECT_EQ(s.popups().size(), 1u) << "a drag does not close the popup";
+}
+
 TEST(SelectionScreenTest, BrowsingStopsAtBothEndsWithTheAhAhCue) {
     Screen s(UiState::campaign);
     s.sc().previousUnit();

@@ -20,7 +20,7 @@ using namespace game::ui;
 
 namespace {
 
-constexpr int kRowsPerPage = 6;
+constexpr int kRowsPerPage = 5;
 constexpr Color kPaper{0.95f, 0.93f, 0.88f, 1};
 constexpr Color kInk{0.1f, 0.1f, 0.12f, 1};
 constexpr Color kRow{0.88f, 0.86f, 0.8f, 1};
@@ -34,6 +34,16 @@ constexpr Color kLost{0.7f, 0.2f, 0.15f, 1};
 std::string shortDate(const std::string& iso) {
     if (iso.size() < 16) return iso;
     return iso.substr(0, 10) + " " + iso.substr(11, 5);
+}
+
+// "karate:8,hunter:2" as "karate:8, hunter:2", so that a long army can break between its lines.
+std::string spaced(const std::string& army) {
+    std::string out;
+    for (char c : army) {
+        out += c;
+        if (c == ',') out += ' ';
+    }
+    return out;
 }
 
 std::string seconds(double t) {
@@ -102,8 +112,8 @@ private:
                                                  : words.format("history_lost", {seconds(b.time)});
             const std::string lines[] = {
                 "#" + std::to_string(k + 1) + "  " + shortDate(b.date) + "  " + b.launch.mode,
-                (b.playerArmy.empty() ? b.launch.player : b.playerArmy) + "  vs  " +
-                    (b.enemyArmy.empty() ? b.launch.enemy : b.enemyArmy),
+                spaced(b.playerArmy.empty() ? b.launch.player : b.playerArmy) + "  vs  " +
+                    spaced(b.enemyArmy.empty() ? b.launch.enemy : b.enemyArmy),
                 result};
             for (int l = 0; l < 3; ++l) row.child(static_cast<size_t>(l))->getComponent<engine::Text>()->text = lines[l];
             row.child(2)->getComponent<engine::Text>()->color = !b.winner ? kInk : won ? kWon : kLost;
@@ -156,32 +166,33 @@ void buildHistoryScreen(engine::World& w, GameObject& home, GameObject& template
     GameObject& title = topBox(w, p, "Title", {900, 110}, 30);
     addLocalized(title, "history", 60, kInk);
 
-    GameObject& rows = topBox(w, p, "Rows", {920, 6 * 190.f}, 160);
+    GameObject& rows = topBox(w, p, "Rows", {920, kRowsPerPage * 225.f}, 160);
     for (int r = 0; r < kRowsPerPage; ++r) {
-        GameObject& row = topBox(w, rows, "Row" + std::to_string(r), {920, 170}, static_cast<float>(r) * 190);
+        GameObject& row = topBox(w, rows, "Row" + std::to_string(r), {920, 210}, static_cast<float>(r) * 225);
         addImage(row, kRow, {}, false);
         // Three lines at the left: number, date and mode; the armies; the result.
-        const float sizes[] = {30, 26, 32};
+        // The armies get two lines' room: long ones wrap between their lines.
+        const float sizes[] = {30, 24, 32}, tops[] = {10, 52, 166}, heights[] = {40, 110, 40};
         for (int l = 0; l < 3; ++l) {
             GameObject& t = w.createObject("Line" + std::to_string(l), &row);
-            place(t, {0, 1}, {0, 1}, {650, 48}, {20, -12 - 50.f * static_cast<float>(l)}, {0, 1});
+            place(t, {0, 1}, {0, 1}, {650, heights[l]}, {20, -tops[l]}, {0, 1});
             addText(t, "", sizes[l], kInk).alignment = engine::TextAnchor::MiddleLeft;
         }
-        engine::Button& replay = control(w, row, "Replay", {220, 110}, 30, 330, kButton, "replay", 36);
+        engine::Button& replay = control(w, row, "Replay", {220, 110}, 50, 330, kButton, "replay", 36);
         replay.bind(replay.gameObject().addComponent<historyEntry>(), "replay");
         replay.bind(popup, "close");
     }
     GameObject& empty = topBox(w, p, "Empty", {900, 200}, 500);
     addLocalized(empty, "history_empty", 44, kInk);
 
-    const float bottom = 1330;
+    const float bottom = 1295;
     engine::Button& newer = control(w, p, "Newer", {260, 100}, bottom, -320, kQuiet, "history_newer", 34);
     newer.bind(list, "newer");
     GameObject& pageText = topBox(w, p, "Page", {240, 100}, bottom);
     addText(pageText, "1 / 1", 38, kInk);
     engine::Button& older = control(w, p, "Older", {260, 100}, bottom, 320, kQuiet, "history_older", 34);
     older.bind(list, "older");
-    engine::Button& close = control(w, p, "Close", {360, 100}, 1450 - 20, 0, kButton, "close", 40);
+    engine::Button& close = control(w, p, "Close", {360, 100}, 1435, 0, kButton, "close", 40);
     close.bind(popup, "close");
     list.rows = &rows;
     list.empty = &empty;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace client {
@@ -161,35 +162,39 @@ bool fillPixels(SDL_Surface* surface, SDL_Rect rect, const SDL_Rect& clip, Rgba 
                in.x;
     };
     const auto width = static_cast<size_t>(in.w);
-    if (blend == SDL_BLENDMODE_NONE || col.a == 255) {
-
+    using Four = uint32_t __attribute__((vector_size(16)));  // four pixels at a time
+    if (opaque) {
         const uint32_t p = uint32_t{col.a} << 24 | uint32_t{col.r} << 16 | uint32_t{col.g} << 8 | col.b;
-        for (int y = in.y; y < in.y + in.h; ++y) std::fill_n(row(y), width, p);
+        const Four four = {p, p, p, p};
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            uint32_t* px = row(y);
+            size_t x = 0;
+            for (; x + 4 <= width; x += 4) std::memcpy(px + x, &four, sizeof four);
+            for (; x < width; ++x) px[x] = p;
+        }
     } else {
-        // SDL's blend of a fill: each channel becomes d * (255 - a) / 255 + c * a / 255. A large
-        // area looks the channels up in tables made for this colour.
-        const unsigned a = col.a, inva = 255 - a;
-        auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
-        const std::array<unsigned, 4> add{mul(col.b, a), mul(col.g, a), mul(col.r, a), a};
-        auto blendOne = [&](uint32_t d) {
-            uint32_t out = 0;
-            for (unsigned ch = 0; ch < 4; ++ch) out |= (mul(inva, d >> (8 * ch) & 0xff) + add[ch]) << (8 * ch);
-            return out;
+        // SDL's blend of a fill: each channel becomes d * (255 - a) / 255 + c * a / 255, with the
+        // division exact as (n + 1 + (n >> 8)) >> 8 for n up to 255 * 255. Two channels share a
+        // 32-bit word.
+        const uint32_t a = col.a, inva = 255 - a;
+        auto mul = [](uint32_t x, uint32_t y) { return x * y / 255; };
+        const uint32_t addRb = mul(col.b, a) | mul(col.r, a) << 16, addGa = mul(col.g, a) | a << 16;
+        auto over = [&](auto d) {
+            auto rb = (d & 0xff00ffu) * inva, ga = ((d >> 8) & 0xff00ffu) * inva;
+            rb = (((rb + 0x10001u + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu) + addRb;
+            ga = (((ga + 0x10001u + ((ga >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu) + addGa;
+            return rb | ga << 8;
         };
-        if (width * static_cast<size_t>(in.h) < 2048) {
-            for (int y = in.y; y < in.y + in.h; ++y)
-                for (uint32_t* px = row(y); px != row(y) + width; ++px) *px = blendOne(*px);
-        } else {
-            std::array<std::array<uint32_t, 256>, 4> lut{};
-            for (unsigned v = 0; v < 256; ++v)
-                for (unsigned ch = 0; ch < 4; ++ch) lut[ch][v] = (mul(inva, v) + add[ch]) << (8 * ch);
-            for (int y = in.y; y < in.y + in.h; ++y) {
-                uint32_t* px = row(y);
-                for (size_t x = 0; x < width; ++x) {
-                    const uint32_t d = px[x];
-                    px[x] = lut[0][d & 0xff] | lut[1][d >> 8 & 0xff] | lut[2][d >> 16 & 0xff] | lut[3][d >> 24];
-                }
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            uint32_t* px = row(y);
+            size_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                Four d;
+                std::memcpy(&d, px + x, sizeof d);
+                d = over(d);
+                std::memcpy(px + x, &d, sizeof d);
             }
+            for (; x < width; ++x) px[x] = over(px[x]);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

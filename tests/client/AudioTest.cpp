@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ScratchDir.h"
 #include "common/ShippedContent.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
@@ -288,7 +289,7 @@ TEST(SynthTest, FillGivesSamplelessClipsSoundAndLeavesTheRest) {
 }
 
 TEST(SynthTest, WavFilesAre16BitMonoPcm) {
-    const auto path = std::filesystem::temp_directory_path() / "skirmish_audio_test.wav";
+    const auto path = testctx::scratchPath("skirmish_audio_test") += ".wav";
     ASSERT_TRUE(client::writeWav(path, {0.0f, 0.5f, -1.0f, 2.0f}, 22050));
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

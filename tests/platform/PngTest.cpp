@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ScratchDir.h"
 #include "platform/Png.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST(PngTest, AFlatFrameShrinksAndBadInputIsRefusedByName) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/shot.png"), std::string::npos) << e.what();
     }
-    auto path = std::filesystem::temp_directory_path() / "sl_png_test.png";
+    auto path = testctx::scratchPath("sl_png_test") += ".png";
     engine::writePng(path, 3, 2, std::vector<uint8_t>(24, 7));
     std::ifstream f(path, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

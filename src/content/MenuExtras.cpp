@@ -303,7 +303,8 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     auto& r = rules.addComponent<engine::LocalizedText>();
     r.key = "campaign_rules";
     r.args = {std::to_string(characterSelectionManager::kMaxLines), std::to_string(characterSelectionManager::kMaxUnits),
-              std::to_string(characterSelectionManager::kMaxLineCost)};
+              std::to_string(characterSelectionManager::kMaxLineCost),
+              std::to_string(characterSelectionManager::kLinesToLaunch)};
 
     // The home screen's campaign and studio controls (after their own operation) tell the screen
     // which panel opens; the campaign one opens the level page over it.

@@ -48,7 +48,8 @@ std::string formatted(const engine::Localization& loc, const std::string& key, c
         case 0: return loc.get(key);
         case 1: return loc.format(key, {a[0]});
         case 2: return loc.format(key, {a[0], a[1]});
-        default: return loc.format(key, {a[0], a[1], a[2]});
+        case 3: return loc.format(key, {a[0], a[1], a[2]});
+        default: return loc.format(key, {a[0], a[1], a[2], a[3]});
     }
 }
 

@@ -31,7 +31,8 @@ void LocalizedText::refresh() {
     switch (args.size()) {  // format takes an initializer list
         case 1: t->text = loc.format(key, {args[0]}); break;
         case 2: t->text = loc.format(key, {args[0], args[1]}); break;
-        default: t->text = loc.format(key, {args[0], args[1], args[2]}); break;
+        case 3: t->text = loc.format(key, {args[0], args[1], args[2]}); break;
+        default: t->text = loc.format(key, {args[0], args[1], args[2], args[3]}); break;
     }
 }
 

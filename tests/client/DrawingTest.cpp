@@ -12,6 +12,7 @@
 #include "common/ShippedContent.h"
 #include "battle/GameManager.h"
 #include "client/BattleDrawer.h"
+#include "client/DrawBench.h"
 #include "client/Effects.h"
 #include "client/Figures.h"
 #include "client/Offscreen.h"
@@ -269,4 +270,36 @@ TEST(SpriteCacheTest, ASpriteIsMadeOnceAndCopiedAtItsAnchor) {
     EXPECT_EQ(target.pixel(50, 50), (Rgba{0, 0, 0, 255}));
     for (uint64_t i = 0; i <= client::SpriteCache::kKeepFrames; ++i) cache.endFrame();
     EXPECT_EQ(cache.size(), 0u) << "unused sprites are dropped";
+}
+
+TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesAFrame) {
+    client::Session s(content(), 5, 540, 960);
+    game::LaunchOptions o;
+    o.player = "karate:1";
+    o.enemy = "karate:1";
+    o.location = 3;
+    s.startBattle(o);
+    s.world().step(1.0f / 60.0f);
+    client::populateField(s, 400, true);
+    client::OffscreenTarget target(540, 960);
+    client::BattleDrawer drawer;
+    client::TriangleBatch batch;
+    client::SpriteCache sprites(target.renderer());
+    auto frame = [&] {
+        const uint64_t before = sprites.made();
+        drawer.draw(s.world(), client::ObliqueView::of(s.world()), batch, target.renderer(), &sprites);
+        batch.flush(target.renderer());
+        sprites.endFrame();
+        return sprites.made() - before;
+    };
+    EXPECT_GT(frame(), uint64_t{client::BattleDrawer::kSpritesMadePerFrame}) << "the first sight of each unit is drawn";
+    bool held = false;
+    for (int i = 0; i < 90; ++i) {
+        s.world().step(1.0f / 60.0f);
+        const uint64_t made = frame();
+        EXPECT_LE(made, uint64_t{client::BattleDrawer::kSpritesMadePerFrame}) << "frame " << i;
+        held = held || made == uint64_t{client::BattleDrawer::kSpritesMadePerFrame};
+    }
+    EXPECT_TRUE(held) << "the marching crowd wanted more new sprites than a frame's share";
+    EXPECT_EQ(drawer.counts().units, 400);
 }

@@ -90,6 +90,10 @@ bool matchesLoopControl(GameObject& g, const std::string& op, const std::string&
         auto* t = boundTarget<engine::SceneTransition>(g);
         return t && t->targetScene == "LevelSelection" && g.name() == "Home" && insidePopup(g);
     }
+    if (op == "retry") {
+        auto* t = boundTarget<engine::SceneTransition>(g);
+        return t && t->targetScene == "Game" && g.name() == "Retry" && insidePopup(g);
+    }
     if (op == "howToPlay") return boundTarget<howToPlay>(g) != nullptr;
     handled = false;
     return false;

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "client/SoundMath.h"
 #include "flow/MusicManager.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
@@ -17,9 +18,8 @@ namespace client {
 
 namespace {
 
-using Buffer = std::vector<float>;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+using namespace sound;
+using Rng = sound::Xorshift;
 
 // --- sound sources --------------------------------------------------------------------------
 
@@ -46,39 +46,6 @@ private:
 const SineTable& sineTable() {
     static const SineTable t;
     return t;
-}
-
-class Rng {
-public:
-    explicit Rng(uint32_t seed) : s_(seed ? seed : 0x2545F491u) {}
-    uint32_t next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return s_;
-    }
-    /// Integer in [0, n).
-    int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<uint32_t>(n)); }
-    /// Uniform in [-1, 1).
-    float white() { return static_cast<float>(next() >> 8) / 8388608.0f - 1.0f; }
-    bool chance(float p) { return static_cast<float>(next() >> 8) / 16777216.0f < p; }
-
-private:
-    uint32_t s_;
-};
-
-float midiHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
-
-float polyBlep(float t, float dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0f;
-    }
-    if (t > 1.0f - dt) {
-        t = (t - 1.0f) / dt;
-        return t * t + t + t + 1.0f;
-    }
-    return 0;
 }
 
 // --- the score -------------------------------------------------------------------------------

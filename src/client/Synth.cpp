@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/Music.h"
+#include "client/SoundMath.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -20,28 +21,10 @@ namespace client {
 
 namespace {
 
-using Buffer = std::vector<float>;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+using namespace sound;
+using Noise = sound::Xorshift;
 
 // --- building blocks ---------------------------------------------------------------------
-
-// Seeded xorshift noise, so a cue sounds the same on every call and every machine.
-class Noise {
-public:
-    explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
-    /// Uniform in [-1, 1).
-    float white() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ >> 8) / 8388608.0f - 1.0f;
-    }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * 0.5f * (white() + 1.0f); }
-
-private:
-    uint32_t state_;
-};
 
 struct OnePole {
     float y = 0, lastCutoff = -1, a = 0;
@@ -89,18 +72,6 @@ struct Osc {
 
 float sine(float cycles) { return std::sin(kTwoPi * cycles); }
 
-float polyBlep(float t, float dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0f;
-    }
-    if (t > 1.0f - dt) {
-        t = (t - 1.0f) / dt;
-        return t * t + t + t + 1.0f;
-    }
-    return 0;
-}
-
 // Band-limited sawtooth: bright without the aliasing whistle of a naive ramp.
 float saw(Osc& o, float freq, float sr) {
     const float t = o.tick(freq, sr);
@@ -117,7 +88,6 @@ float hit(float t, float attack, float tau) {
     if (t < 0) return 0;
     return t < attack ? t / attack : std::exp(-(t - attack) / tau);
 }
-float midiHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
 // What every cue renderer gets: the rate, the variant within its family and its own noise.
 struct Cue {

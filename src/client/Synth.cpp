@@ -16,6 +16,7 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "battle/BattleView.h"
+#include "flow/UiAudioManager.h"
 
 namespace client {
 
@@ -563,11 +564,80 @@ Buffer lose(Cue& c) {
     return jingle(c, notes, 2.6f, {{1, 0, 0.3f, 0, 0.12f, 0, 0.05f}, 0.006f, -0.5f});
 }
 
+// --- the menu --------------------------------------------------------------------------------
+
+// A blip: a sine gliding from f0 to f1 with a quick attack and a decay, with a touch of its octave.
+Buffer blip(const Cue& c, float dur, float f0, float f1, float tau) {
+    Buffer b(c.frames(dur));
+    Osc o;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = c.at(i);
+        const float p = o.tick(f0 + (f1 - f0) * smooth01(t / dur), c.sr);
+        b[i] = hit(t, 0.002f, tau) * (sine(p) + 0.25f * sine(2.0f * p));
+    }
+    return b;
+}
+
+// A buzzy note for the refusals: two detuned saws through a low-pass, held, then released.
+Buffer buzz(Cue& c, float dur, float freq, float held) {
+    Buffer b(c.frames(dur));
+    Osc a, z;
+    OnePole lp;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = c.at(i);
+        const float env = std::min(t / 0.008f, 1.0f) * (t < held ? 1.0f : decay(t - held, 0.03f));
+        b[i] = env * lp.low(0.5f * (saw(a, freq, c.sr) + saw(z, freq * 1.012f, c.sr)), 1100, c.sr);
+    }
+    return b;
+}
+
+enum class MenuSound { Click, MainClick, Swipe, Close, AhAh, Error, Add, Remove };
+
+// Short and soft, each its own gesture: a tick, a pop (two pitches), a swish, a falling pair, an
+// "uh-uh", a low buzz, and a rising or falling blip for adding and removing.
+Buffer menuSound(Cue& c, MenuSound m) {
+    switch (m) {
+        case MenuSound::Click: {
+            Buffer b = blip(c, 0.06f, 2300, 1900, 0.012f);
+            for (size_t i = 0; i < b.size(); ++i) b[i] += 0.4f * c.noise.white() * decay(c.at(i), 0.002f);
+            return finish(std::move(b), 0.45f, c);
+        }
+        case MenuSound::MainClick:
+            return finish(c.variant == 0 ? blip(c, 0.12f, 720, 520, 0.03f) : blip(c, 0.12f, 900, 660, 0.03f), 0.5f, c);
+        case MenuSound::Swipe: {
+            Buffer b(c.frames(0.22f));
+            Svf f;
+            for (size_t i = 0; i < b.size(); ++i) {
+                const float u = c.at(i) / 0.22f;
+                b[i] = std::sin(kPi * u) * f.run(c.noise.white(), 600 + 3200 * u, 2.0f, c.sr).band;
+            }
+            return finish(std::move(b), 0.35f, c);
+        }
+        case MenuSound::Close: {
+            Buffer b(c.frames(0.18f));
+            addAt(b, blip(c, 0.08f, 880, 880, 0.025f), 0, 1);
+            addAt(b, blip(c, 0.1f, 587, 587, 0.03f), c.frames(0.07f), 1);
+            return finish(std::move(b), 0.45f, c);
+        }
+        case MenuSound::AhAh: {
+            Buffer b(c.frames(0.45f));
+            addAt(b, buzz(c, 0.2f, 233, 0.14f), 0, 1);
+            addAt(b, buzz(c, 0.24f, 196, 0.18f), c.frames(0.2f), 1);
+            return finish(std::move(b), 0.45f, c);
+        }
+        case MenuSound::Error: return finish(buzz(c, 0.32f, 140, 0.22f), 0.45f, c);
+        case MenuSound::Add: return finish(blip(c, 0.1f, 620, 930, 0.035f), 0.45f, c);
+        case MenuSound::Remove: return finish(blip(c, 0.1f, 930, 620, 0.035f), 0.45f, c);
+    }
+    return {};
+}
+
 // --- names -----------------------------------------------------------------------------------
 
 enum class Family {
     Punch, Kick, Pain, Death, Rifle, Ak47, Nuke, Explosion, Grenade, VortexVictim, Vortex, Gas,
-    Cough, Frost, Mage, Morse, Lose, Win, Electric
+    Cough, Frost, Mage, Morse, Lose, Win, Electric, UiClick, UiMainClick, UiSwipe, UiClose, UiAhAh, UiError,
+    UiAdd, UiRemove
 };
 
 struct Prefix {
@@ -584,6 +654,9 @@ constexpr Prefix kPrefixes[] = {
     {"gas", Family::Gas}, {"cough", Family::Cough}, {"caugh", Family::Cough}, {"frost", Family::Frost},
     {"mage", Family::Mage}, {"morse", Family::Morse}, {"lose", Family::Lose}, {"win", Family::Win},
     {"electric", Family::Electric}, {"zap", Family::Electric}, {"thunder", Family::Electric},
+    {"ui_click", Family::UiClick}, {"ui_main_click", Family::UiMainClick}, {"ui_swipe", Family::UiSwipe},
+    {"ui_close", Family::UiClose}, {"ui_ahah", Family::UiAhAh}, {"ui_error", Family::UiError},
+    {"ui_add", Family::UiAdd}, {"ui_remove", Family::UiRemove},
 };
 
 bool familyOf(const std::string& lower, Family& out) {
@@ -608,7 +681,8 @@ int variantsOf(Family f) {
     switch (f) {
         case Family::Punch:
         case Family::Kick:
-        case Family::Death: return 2;
+        case Family::Death:
+        case Family::UiMainClick: return 2;
         case Family::Pain:
         case Family::Cough:
         case Family::Electric: return 3;
@@ -637,6 +711,14 @@ Buffer render(Family f, Cue& c) {
         case Family::Lose: return lose(c);
         case Family::Win: return win(c);
         case Family::Electric: return zap(c);
+        case Family::UiClick: return menuSound(c, MenuSound::Click);
+        case Family::UiMainClick: return menuSound(c, MenuSound::MainClick);
+        case Family::UiSwipe: return menuSound(c, MenuSound::Swipe);
+        case Family::UiClose: return menuSound(c, MenuSound::Close);
+        case Family::UiAhAh: return menuSound(c, MenuSound::AhAh);
+        case Family::UiError: return menuSound(c, MenuSound::Error);
+        case Family::UiAdd: return menuSound(c, MenuSound::Add);
+        case Family::UiRemove: return menuSound(c, MenuSound::Remove);
     }
     return {};
 }
@@ -724,6 +806,11 @@ void fillClipSamples(engine::World& w, std::ostream& messages) {
         for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) filler.fill(s->clip);
         for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root)) filler.fill(*slot);
     }
+    // The menu's cues wait in the menu sound player until one of its voices plays them.
+    for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
+        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
+                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
+            filler.fill(*c);
 }
 
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -23,9 +24,11 @@
 #include "platform/Audio.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
+#include "play/Play.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
 #include "battle/GlobalAudioManager.h"
+#include "flow/MusicManager.h"
 
 namespace {
 
@@ -510,3 +513,90 @@ TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
     for (int i = 0; i < 60 * 3; ++i) scene.world.step(1.0f / 60);
     EXPECT_EQ(device->voiceCount(), 0u);
 }
+
+// The game's own sources through the mixer to what the sound card would play: the music through
+// "musicVol", the menu's and the battle's cues through "sfxVol", each toggle's level audible, and
+// a busy battle well under full scale.
+TEST(MixerGroupsTest, MusicAndEffectsReachTheOutputAtTheTogglesLevels) {
+    client::SdlAudioDevice* device = nullptr;  // not opened: the test pulls the mix itself
+    struct Level {
+        double rms = 0;
+        float peak = 0;
+    };
+    std::map<std::string, Level> heard;
+    std::vector<std::string> wrongGroups;
+    auto listen = [&](engine::World& w, const std::string& name, double seconds) {
+        const int frames = static_cast<int>(seconds * 44100);
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        double sum = 0;
+        float peak = 0;
+        // The game's frames and the card's buffers side by side, a 60th of a second at a time.
+        for (int done = 0; done < frames; done += 735) {
+            w.step(1.0f / 60);
+            device->mix(out.data(), 735);
+            for (size_t i = 0; i < 735 * 2; ++i) {
+                sum += static_cast<double>(out[i]) * out[i];
+                peak = std::max(peak, std::abs(out[i]));
+            }
+        }
+        heard[name] = {std::sqrt(sum / (static_cast<double>(frames) * 2)), peak};
+    };
+    game::play::PlayOptions o = game::play::playOptions(
+        "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
+        {"sound install", "wait 0.3", "sound menu-music", "press pressed music", "sound settle", "sound menu-muted",
+         "press pressed music", "sound settle", "sound menu-music-again", "press pressed music", "wait 0.5",  // off again
+         "sound settle", "press goStudio", "sound click", "back", "until state=home", "press pressed sfx",
+         "wait 0.3", "sound settle", "press goStudio", "sound click-muted", "back", "until state=home", "press pressed sfx", "press goRandom",
+         "until scene=Game", "sound fill", "wait 2", "sound battle", "sound battle-music"},
+        "", {"sound"});
+    o.contentDir = SL_CONTENT_DIR;
+    o.custom = [&](engine::World& w, const game::play::PlayStep& step) -> std::optional<std::string> {
+        if (step.arg == "install") {
+            auto d = std::make_unique<client::SdlAudioDevice>(44100);
+            d->setLevel(client::SdlAudioDevice::kGameLevel);
+            device = d.get();
+            w.service<engine::AudioService>().setDevice(std::move(d));
+        }
+        if (step.arg == "install" || step.arg == "fill") {
+            std::ostringstream messages;
+            client::fillClipSamples(w, messages);
+            for (engine::AudioSource* src : w.findAllOfType<engine::AudioSource>()) {
+                const bool music = src->gameObject().name() == "MusicManager";
+                if (src->mixerGroup != (music ? "Music" : "SFX")) wrongGroups.push_back(src->gameObject().name());
+            }
+            return std::nullopt;
+        }
+        if (step.arg == "battle") {
+            listen(w, "battle", 12);  // cues only: the music is off
+            return std::nullopt;
+        }
+        if (step.arg == "battle-music") {
+            // Effects off and music on again, in a battle: the music alone, at -20 dB.
+            game::MusicManager& m = *game::MusicManager::Instance.get();
+            m.muteSFX();
+            m.unMuteMusic();
+            listen(w, "settle", 0.1);
+            listen(w, "battle-music", 0.4);
+            return std::nullopt;
+        }
+        // "settle": the card has not played the frames the steps before ran; it catches up
+        // (ramps, and cues those frames ended) before the next sound is judged.
+        listen(w, step.arg, step.arg.rfind("click", 0) == 0 ? 0.12 : step.arg == "settle" ? 0.1 : 0.4);
+        return std::nullopt;
+    };
+    std::ostringstream out;
+    ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+    EXPECT_TRUE(wrongGroups.empty()) << wrongGroups.front();
+
+    const double music = heard["menu-music"].rms;
+    EXPECT_GT(music, 0.01) << "the menu's music at 0 dB";
+    EXPECT_LT(heard["menu-muted"].rms, 1e-6) << "music off: -80 dB is silence";
+    EXPECT_NEAR(heard["menu-music-again"].rms / music, 1.0, 0.5) << "music on again in the menu: 0 dB";
+    EXPECT_GT(heard["click"].rms, 1e-4) << "a menu cue through the effects";
+    EXPECT_LT(heard["click-muted"].rms, 1e-6) << "effects off: the same cue is silent";
+    EXPECT_GT(heard["battle"].rms, 0.005) << "the battle's cues through the effects";
+    EXPECT_GT(heard["battle-music"].rms / music, 0.04) << "music on in a battle: -20 dB, a tenth";
+    EXPECT_LT(heard["battle-music"].rms / music, 0.25) << "music on in a battle: -20 dB, a tenth";
+    EXPECT_LT(heard["battle"].peak, 0.8f) << "a busy battle stays clear of full scale";
+}
+

@@ -202,6 +202,8 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     GameObject& title = box(w, p, "Title", {860, 110}, 30);
     text(title, 60, kInk);
     title.addComponent<engine::LocalizedText>().key = "how_to_play";
+    // A way out without reading on (a phone need not have a back key).
+    button(w, p, "Close", {290, 130}, 1110, -315, kQuiet, "close").bind(*p.getComponent<engine::Popup>(), "close");
     GameObject& pages = w.createObject("Pages", &p);
     fill(pages);
     for (int i = 0; i < kPages; ++i) {
@@ -212,7 +214,7 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         text(t, 52, kInk);
         t.addComponent<engine::LocalizedText>().key = "tutorial_page_" + std::to_string(i);
         // Child 1: the continue control (on page 1 it appears once the trail has walked).
-        engine::Button& next = button(w, page, "Continue", {520, 130}, 1110, 0, i + 1 == kPages ? kOn : kButton,
+        engine::Button& next = button(w, page, "Continue", {520, 130}, 1110, 165, i + 1 == kPages ? kOn : kButton,
                                       i + 1 == kPages ? "lets_go" : "continue");
         next.bind(ui, "pushButton");
         ui.buttonTexts.emplace_back(next.gameObject().child(0));

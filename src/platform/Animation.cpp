@@ -133,6 +133,7 @@ void AnimationService::advanceAll(std::vector<Ref<T>>& list, double now) {
     // Backwards, so that dropping an entry (swap with the last) never skips one.
     constexpr size_t kAhead = 8;  // the components lie all over memory: ask for them ahead
     for (size_t i = list.size(); i-- > 0;) {
+        if (i >= 2 * kAhead) world_.prefetchRef(list[i - 2 * kAhead].key());
         if (i >= kAhead)
             if (const T* ahead = list[i - kAhead].get()) __builtin_prefetch(&ahead->rt_);
         if (T* c = list[i].get()) {

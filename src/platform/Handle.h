@@ -118,6 +118,10 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(slots_.size()); }
     size_t liveCount() const { return liveCount_; }
     bool live(uint32_t index) const { return slots_[index].live; }
+    /// Asks the processor to start loading slot `index` (a hint; changes nothing).
+    void prefetch(uint32_t index) const {
+        if (index < slots_.size()) __builtin_prefetch(&slots_[index]);
+    }
     /// The id of slot `index` as it stands (stale when the slot is not live).
     Id idAt(uint32_t index) const { return Id{index, slots_[index].generation}; }
     /// The value of slot `index`, live or not.

@@ -123,6 +123,9 @@ public:
     const std::vector<GameObject*>& rootObjects() const { return roots_; }
     /// Live objects.
     size_t objectCount() const { return objectCount_; }
+    /// Asks the processor to start loading what resolving `key` reads (a hint for loops over
+    /// many references: call it a few references ahead; it changes nothing).
+    void prefetchRef(const RefKey& key) const { slots_.prefetch(key.index); }
     /// Changes whenever an object's position, local position, scale or parent is set, so that
     /// caches of positions can tell they are stale. (Rotations do not count.)
     uint64_t positionEpoch() const { return positionEpoch_; }

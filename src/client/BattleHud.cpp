@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "battle/BattleView.h"
+#include "content/TextIds.h"
+#include "platform/Localization.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
 
@@ -78,6 +80,10 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     // A tutorial page, the paused status or a popup over the battle: the HUD stays under it.
     engine::Popup* popup = engine::Popup::current(world);
     const bool covered = view.covered() || popup;
+    // Every word drawn here is in the player's language; a battlefield without a translated name
+    // shows its content name.
+    const engine::Localization& loc = world.service<engine::LocalizationService>().localization();
+    auto tr = [&](const char* key) -> const std::string& { return loc.get(key); };
 
     // --- the lines ---------------------------------------------------------------------------
     float enemyBottom = 0, playerTop = H;
@@ -141,8 +147,9 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
         const float y = H * 0.42f;
         banner_ = engine::Rect{0, y - 60 * unit, W, 120 * unit};
         batch.rect(0, y - 60 * unit, W, 120 * unit, {0, 0, 0, static_cast<uint8_t>(130 * a)});
-        label(renderer, batch, "Fight!", {W / 2, y - 12 * unit}, static_cast<int>(64 * unit), fade(kGold, a));
-        label(renderer, batch, view.battlefield(), {W / 2, y + 36 * unit}, static_cast<int>(22 * unit),
+        label(renderer, batch, tr("fight"), {W / 2, y - 12 * unit}, static_cast<int>(64 * unit), fade(kGold, a));
+        const std::string fieldId = game::fieldTextId(view.battlefield());
+        label(renderer, batch, loc.has(fieldId) ? loc.get(fieldId) : view.battlefield(), {W / 2, y + 36 * unit}, static_cast<int>(22 * unit),
               fade({240, 240, 240, 255}, a));
     }
     engine::Rect pr;
@@ -162,7 +169,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             batch.rect(0, y - 48 * unit, W, bandH, {0, 0, 0, 170});
             batch.rect(0, y - 48 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
             batch.rect(0, y + 45 * unit, W, 3 * unit, won ? kGold : kEnemyRed);
-            label(renderer, batch, won ? "Victory" : "Defeat", {W / 2, y}, static_cast<int>(60 * unit),
+            label(renderer, batch, won ? tr("victory") : tr("lose"), {W / 2, y}, static_cast<int>(60 * unit),
                   won ? kGold : Rgba{255, 110, 96, 255});
         }
     }
@@ -176,35 +183,38 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
         for (const auto& [kind, k] : stats.side(player))
             if (k.damage_dealt > best) {
                 best = k.damage_dealt;
-                name = std::string(game::UnitsData::kindName(kind)) + " " + std::to_string(std::lround(best));
+                const std::string kindId = "kind_" + std::string(game::UnitsData::kindName(kind));
+                name = (loc.has(kindId) ? loc.get(kindId) : std::string(game::UnitsData::kindName(kind))) + " " +
+                       std::to_string(std::lround(best));
             }
         return name;
     };
     const double length = (stats.overAt() ? *stats.overAt() : now) - stats.startedAt();
-    summary_ = {"Battle time " + clock(length),
-                "Deployed " + std::to_string(you.deployed) + " / " + std::to_string(them.deployed),
-                "Lost " + std::to_string(you.lost) + " / " + std::to_string(them.lost),
-                "Killed " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
-                "Most damage " + topKind(true) + " / " + topKind(false)};
+    summary_ = {loc.format("hud_battle_time", {clock(length)}),
+                tr("hud_deployed") + " " + std::to_string(you.deployed) + " / " + std::to_string(them.deployed),
+                tr("hud_lost") + " " + std::to_string(you.lost) + " / " + std::to_string(them.lost),
+                tr("hud_killed") + " " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
+                loc.format("hud_most_damage", {topKind(true)}),
+                loc.format("hud_enemy_most_damage", {topKind(false)})};
     const float cardH = std::min(std::max(below, pr.y - 2 * gap), 240 * unit);
     const engine::Rect card{pr.x, cardOnTop ? gap : pr.yMax() + gap, pr.width, cardH};
     card_ = card;
     batch.rect(card.x, card.y, card.width, card.height, {28, 32, 40, 245});
     frame(batch, card, 2, view.playerWon() ? kGold : kEnemyRed);
-    const float row = card.height / 7.0f;
+    const float row = card.height / 7.4f;  // seven rows and a margin under the last
     const int txt = std::max(9, static_cast<int>(std::min(row * 0.55f, 20 * unit)));
     const float colName = card.x + card.width * 0.30f, colYou = card.x + card.width * 0.62f,
                 colThem = card.x + card.width * 0.84f;
     label(renderer, batch, summary_[0], {card.x + card.width / 2, card.y + row * 0.75f}, txt, {240, 240, 240, 255});
-    label(renderer, batch, "You", {colYou, card.y + row * 1.75f}, txt, kPlayerBlue);
-    label(renderer, batch, "Enemy", {colThem, card.y + row * 1.75f}, txt, kEnemyRed);
+    label(renderer, batch, tr("hud_you"), {colYou, card.y + row * 1.75f}, txt, kPlayerBlue);
+    label(renderer, batch, tr("hud_enemy"), {colThem, card.y + row * 1.75f}, txt, kEnemyRed);
     struct Row {
-        const char* name;
+        const std::string& name;
         std::string you, them;
     };
-    const Row rows[] = {{"Deployed", std::to_string(you.deployed), std::to_string(them.deployed)},
-                        {"Lost", std::to_string(you.lost), std::to_string(them.lost)},
-                        {"Killed", std::to_string(you.kills), std::to_string(them.kills)}};
+    const Row rows[] = {{tr("hud_deployed"), std::to_string(you.deployed), std::to_string(them.deployed)},
+                        {tr("hud_lost"), std::to_string(you.lost), std::to_string(them.lost)},
+                        {tr("hud_killed"), std::to_string(you.kills), std::to_string(them.kills)}};
     float y = card.y + row * 2.75f;
     for (const Row& r : rows) {
         label(renderer, batch, r.name, {colName, y}, txt, {200, 200, 200, 255}, false);
@@ -212,9 +222,9 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
         label(renderer, batch, r.them, {colThem, y}, txt, {255, 255, 255, 255});
         y += row;
     }
-    label(renderer, batch, "Most damage: " + topKind(true), {card.x + card.width / 2, y + row * 0.1f}, txt,
+    label(renderer, batch, summary_[4], {card.x + card.width / 2, y + row * 0.1f}, txt,
           {170, 200, 255, 255}, false);
-    label(renderer, batch, "Enemy's: " + topKind(false), {card.x + card.width / 2, y + row * 0.95f}, txt,
+    label(renderer, batch, summary_[5], {card.x + card.width / 2, y + row * 0.95f}, txt,
           {255, 190, 180, 255}, false);
 }
 

@@ -12,6 +12,7 @@
 #include "content/GameContent.h"
 #include "content/HistoryScreen.h"
 #include "content/MenuExtras.h"
+#include "content/TextIds.h"
 #include "content/UiBuild.h"
 #include "flow/Campaign.h"
 #include "flow/LocationChoice.h"
@@ -64,13 +65,6 @@ std::string formatNumber(float v) {
     s.erase(s.find_last_not_of('0') + 1);
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
-}
-
-// The text id of a battlefield's name: "field_" and the name in lower case, spaces as '_'.
-std::string fieldTextId(const std::string& name) {
-    std::string id = "field_";
-    for (char c : name) id += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return id;
 }
 
 class MenuSceneBuilder {

@@ -19,6 +19,7 @@
 #include "content/GameContent.h"
 #include "battle/GameManager.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"
@@ -158,6 +159,35 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
         EXPECT_GE(card->y, 0.0f);
         EXPECT_LE(card->yMax(), screen.yMax());
     }
+}
+
+TEST(LayoutTest, TheEndOfBattleCardSpeaksThePlayersLanguage) {
+    // One ended battle drawn in English, then in French: every line of the card changes.
+    client::Session session(content(), 5, 540, 960);
+    session.installTexts(SL_CONTENT_DIR);
+    game::LaunchOptions o;
+    o.mode = "studio";
+    o.player = "skeleton:1,karate:1,spear:1";
+    o.enemy = "heavy:6,brute:4,knight:4";
+    o.location = 3;
+    session.startBattle(o);
+    engine::World& w = session.world();
+    for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
+    testctx::runFor(w, 1.0);
+    ASSERT_NE(engine::Popup::current(w), nullptr) << "the battle did not end";
+    auto cardLines = [&](const char* language) {
+        EXPECT_TRUE(w.service<engine::LocalizationService>().localization().setLanguage(language));
+        client::OffscreenTarget target(540, 960);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(w, 0.0f);
+        return frame.hud().summaryLines();
+    };
+    const std::vector<std::string> en = cardLines("en"), fr = cardLines("fr");
+    ASSERT_EQ(en.size(), fr.size());
+    ASSERT_FALSE(en.empty());
+    EXPECT_EQ(en[0].rfind("Battle time ", 0), 0u) << en[0];
+    EXPECT_EQ(fr[0].rfind("Durée ", 0), 0u) << fr[0];
+    for (size_t i = 0; i < en.size(); ++i) EXPECT_NE(en[i], fr[i]) << "line " << i << " stayed in English";
 }
 
 TEST(LayoutTest, SelectionScreenLabelsStayInsideTheirControlsOnASmallWindow) {

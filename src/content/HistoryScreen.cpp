@@ -200,8 +200,8 @@ void buildHistoryScreen(engine::World& w, GameObject& home, GameObject& template
     list.older = &older.gameObject();
     list.newer = &newer.gameObject();
 
-    // On the home screen, under the title.
-    engine::Button& open = control(w, home, "History", {440, 110}, 470, 0, kSecondary, "history", 44);
+    // On the home screen, under the language row: apart from the battle modes, which it is not.
+    engine::Button& open = control(w, home, "History", {440, 100}, 1790, 0, kSecondary, "history", 44);
     open.gameObject().addComponent<engine::PopupOpener>().popupTemplate = &p;
     open.bind(open.gameObject().addComponent<historyControl>(), "history");
 }

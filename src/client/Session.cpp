@@ -192,6 +192,9 @@ void Session::makeSpeedControl() {
     engine::GameObject* canvas = world_.find("Canvas");
     if (!canvas) return;
     engine::GameObject& g = world_.createObject("SpeedControl", canvas);
+    // Beside the pause control in the drawing order, under the tutorial pages and overlays.
+    if (engine::GameObject* pause = world_.find("Pause"); pause && pause->parent() == canvas)
+        g.setSiblingIndex(pause->siblingIndex() + 1);
     auto& rt = g.addComponent<engine::RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0.5f};
     rt.sizeDelta = {132, 72};

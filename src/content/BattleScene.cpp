@@ -220,10 +220,12 @@ void BattleSceneBuilder::makeUi() {
     place(*playerLines_, {0, 0}, {1, 0}, {0, 240}, {0, 24}, {0.5f, 0});
     for (int i = 0; i < kLines; ++i) makePlayerWidget(*playerLines_, i);
     makeEnemyLines(*canvas_);
+    // The pause control before the full-screen messages, so a tutorial page or the halt overlay
+    // covers it (drawn over it, and taking its clicks) while it is up.
+    buildPauseControl(w_, *canvas_, *gm_);
     tutorial1_ = &makeOverlay(*canvas_, "TutorialParent", "tutorial_1_text", "Start", "start", "startTutorial1");
     tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "tutorial_2_text", "Start", "start", "startTutorial1");
     pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "paused", "Resume", "resume", "unHalt");
-    buildPauseControl(w_, *canvas_, *gm_);
 }
 
 // widget -> "Button" (icon, deploy button, line selection) -> "SelectionAnim"; widget -> "Fill", "Count".

@@ -121,11 +121,13 @@ void TextCache::endFrame() {
     }
 }
 
-void TextCache::draw(const Label& label, float x, float y, Rgba col) {
+void TextCache::draw(const Label& label, float x, float y, Rgba col, int squeezeTo) {
     // Placed as the renderer places a copy: corner truncated.
-    SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), label.width, label.height};
+    const bool squeezed = squeezeTo > 0 && squeezeTo < label.width;
+    SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), squeezed ? squeezeTo : label.width, label.height};
     SDL_Rect clip{};
-    if (label.pixels && drawsStraightOnto(renderer_, direct_, clip)) {
+    // A squeezed text goes the texture's way, which scales.
+    if (!squeezed && label.pixels && drawsStraightOnto(renderer_, direct_, clip)) {
         const uint32_t key = uint32_t{col.r} << 24 | uint32_t{col.g} << 16 | uint32_t{col.b} << 8 | col.a;
         SDL_Surface* tinted = nullptr;
         for (auto& [c, t] : label.tinted)

@@ -48,7 +48,9 @@ public:
     /// Draws `label` with its top left corner at `x`, `y` (pixels) in `col`. On an offscreen target
     /// the text is blitted from a copy in that colour, which skips its clear pixels; the software
     /// renderer's tinted copy of a texture works out every pixel.
-    void draw(const Label& label, float x, float y, Rgba col);
+    /// With `squeezeTo` between 0 and the label's width, the text is drawn that many pixels wide
+    /// (narrower letters, same height).
+    void draw(const Label& label, float x, float y, Rgba col, int squeezeTo = 0);
     /// Ends a frame: drops texts unused for kKeepFrames frames.
     void endFrame();
     /// Textures held now.

@@ -285,7 +285,7 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;
     Rgba rgba = dimmed(t.color, dim);
-    text_.draw(*label, std::round(x), std::round(y), rgba);
+    text_.draw(*label, std::round(x), std::round(y), rgba, static_cast<int>(std::lround(w)));
     smallest_ = texts_ == 0 ? size : std::min(smallest_, size);
     ++texts_;
 }

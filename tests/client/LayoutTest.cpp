@@ -190,29 +190,59 @@ TEST(LayoutTest, TheEndOfBattleCardSpeaksThePlayersLanguage) {
     for (size_t i = 0; i < en.size(); ++i) EXPECT_NE(en[i], fr[i]) << "line " << i << " stayed in English";
 }
 
+TEST(LayoutTest, ASqueezedLabelIsDrawnNoWiderThanAskedAndNoLower) {
+    // A word too wide for its control is drawn narrower: its lit pixels end where asked, at the
+    // same height as the label at full width.
+    client::OffscreenTarget target(400, 60);
+    client::TextCache text(target.renderer());
+    const client::TextCache::Label* label = text.get("Schlachtfeld", 20, true);
+    ASSERT_NE(label, nullptr);
+    const int squeeze = label->width * 3 / 4;
+    text.draw(*label, 10, 10, {255, 255, 255, 255}, squeeze);
+    int right = -1, top = 1000, bottom = -1;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x)
+            if (target.pixel(x, y).r > 60) {
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    EXPECT_LT(right, 10 + squeeze);
+    EXPECT_GT(right, 10 + squeeze * 8 / 10) << "drawn narrower than asked";
+    EXPECT_GE(top, 10);
+    EXPECT_LE(bottom, 10 + label->height);
+    EXPECT_GT(bottom - top, label->height / 2) << "squeezed in height too";
+}
+
 TEST(LayoutTest, SelectionScreenLabelsStayInsideTheirControlsOnASmallWindow) {
-    // The studio at 360 x 640, where every label is held at the readable size.
-    int overflowing = -1, drawn = 0;
-    game::play::PlayOptions o = game::play::playOptions(
-        "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
-        {"press goStudio", "until state=studio", "wait 0.6", "check studio"}, "", {"check"});
-    o.contentDir = SL_CONTENT_DIR;
-    o.width = 360;
-    o.height = 640;
-    o.custom = [&](engine::World& world, const game::play::PlayStep&) -> std::optional<std::string> {
-        client::OffscreenTarget target(360, 640);
-        client::TextCache text(target.renderer());
-        client::UiDrawer ui(text);
-        client::TriangleBatch batch;
-        ui.draw(world, target.renderer(), batch, client::UiMarks{}, 0.0f);
-        overflowing = ui.textsOverflowing();
-        drawn = ui.textsDrawn();
-        return std::nullopt;
-    };
-    std::ostringstream out;
-    ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
-    ASSERT_GE(drawn, 20) << out.str();
-    EXPECT_EQ(overflowing, 0);
+    // The studio at 360 x 640, where every label is held at the readable size, in each language
+    // (German's long words were cut at the controls' edges).
+    for (const std::string language : {"en", "fr", "de", "es"}) {
+        SCOPED_TRACE(language);
+        int overflowing = -1, drawn = 0;
+        game::play::PlayOptions o = game::play::playOptions(
+            "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
+            {"press setLanguage " + language, "press goStudio", "until state=studio", "wait 0.6", "check studio"},
+            "", {"check"});
+        o.contentDir = SL_CONTENT_DIR;
+        o.width = 360;
+        o.height = 640;
+        o.custom = [&](engine::World& world, const game::play::PlayStep&) -> std::optional<std::string> {
+            client::OffscreenTarget target(360, 640);
+            client::TextCache text(target.renderer());
+            client::UiDrawer ui(text);
+            client::TriangleBatch batch;
+            ui.draw(world, target.renderer(), batch, client::UiMarks{}, 0.0f);
+            overflowing = ui.textsOverflowing();
+            drawn = ui.textsDrawn();
+            return std::nullopt;
+        };
+        std::ostringstream out;
+        ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+        ASSERT_GE(drawn, 20) << out.str();
+        EXPECT_EQ(overflowing, 0);
+    }
 }
 
 }  // namespace

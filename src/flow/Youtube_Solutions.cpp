@@ -15,7 +15,9 @@ void Youtube_Solutions::describe(engine::ClassInfo::Builder<Youtube_Solutions>& 
     b.op("OpenVideo", &Youtube_Solutions::OpenVideo);
 }
 
-void Youtube_Solutions::start() {
+// Settled as the popup is made, so the control does what it shows from the first frame it is on
+// the screen (a click in that frame reaches it before any start-up runs).
+void Youtube_Solutions::awake() {
     const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
     level = rec ? rec->locationIndex : 0;
     if (rec && rec->gameMode == UiState::campaign && level <= kLastBattle) {

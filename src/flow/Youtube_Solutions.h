@@ -19,7 +19,7 @@ public:
     std::vector<std::string> links;  ///< the video of battle b is links[b - 1] (https; content)
 
     /// Counts the creation and removes the offer unless it should stay.
-    void start() override;
+    void awake() override;
     /// Opens the battle's video through the device.
     void OpenVideo();
 

@@ -21,6 +21,7 @@
 #include "platform/Localization.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiService.h"
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
@@ -107,6 +108,7 @@ private:
     std::vector<json> pending_;
     // What the previous frame showed.
     std::string scene_;
+    uint64_t loads_ = 0;  // scene loads seen: a reload of the same scene is a new scene too
     std::vector<engine::Ref<engine::Popup>> popups_;
     std::map<std::string, int32_t> prefs_;
     size_t urls_ = 0;
@@ -170,7 +172,8 @@ void Player::frame() {
 void Player::watch() {
     engine::World& w = s_.world;
     const double t = tidy(w.time().time);
-    if (w.activeSceneName() != scene_) {
+    if (w.sceneLoadCount() != loads_) {
+        loads_ = w.sceneLoadCount();
         scene_ = w.activeSceneName();
         if (scene_ == "Game") {
             numbers_ = {};
@@ -301,13 +304,21 @@ std::optional<std::string> Player::press(const PlayStep& s) {
         frame();
         return std::nullopt;
     }
+    const engine::ObjectRef kept = found->object->ref();  // the frames below may destroy it
+    const bool clicks = found->object->getComponent<engine::Button>() != nullptr;
     ui.pointerDown(c.x, c.y);
     if (s.kind == PlayStep::Kind::hold)
         wait(s.seconds);
     else
         frame();
+    // A button clicks only when the pointer comes up over it: one that something (a popup) has
+    // covered meanwhile takes no click, as under a finger in the window.
+    GameObject* control = kept.get();
+    std::string atRelease;
+    if (clicks) atRelease = !control || control->pendingDestroy() ? "gone" : whyNotUsable(*control);
     ui.pointerUp(c.x, c.y);
     frame();
+    if (!atRelease.empty()) return atRelease + " at the release";
     return std::nullopt;
 }
 
@@ -321,7 +332,8 @@ std::optional<std::string> Player::wait(double seconds) {
 
 bool Player::holds(const PlayStep& s) const {
     engine::World& w = const_cast<engine::World&>(s_.world);
-    if (s.cond == "scene") return w.activeSceneName() == s.value;
+    // While a fade runs towards a load, the scene on the screen is on its way out.
+    if (s.cond == "scene") return w.activeSceneName() == s.value && engine::SceneTransition::sceneAhead(w).empty();
     if (s.cond == "state") return stateName(UiManager::currentState()) == s.value;
     if (s.cond == "game_over") {
         const GameManager* gm = GameManager::Instance.get();
@@ -347,6 +359,8 @@ std::optional<std::string> Player::until(const PlayStep& s) {
 std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
     engine::World& w = s_.world;
     if (w.activeSceneName() != "Game") throw std::string("not in the battle scene");
+    if (std::string ahead = engine::SceneTransition::sceneAhead(w); !ahead.empty())
+        throw "the scene " + ahead + " is still loading";
     auto presses = s.presses;
     std::stable_sort(presses.begin(), presses.end(), [](auto& a, auto& b) { return a.first < b.first; });
     size_t next = 0;
@@ -392,6 +406,7 @@ json Player::snapshot() {
     j["snapshot"] = true;
     j["t"] = tidy(w.time().time);
     j["scene"] = w.activeSceneName();
+    if (std::string ahead = engine::SceneTransition::sceneAhead(w); !ahead.empty()) j["loading"] = ahead;
     j["state"] = stateName(UiManager::currentState());
     const UiManager* m = UiManager::Instance.get();
     j["tutorialRunning"] = m ? m->tutorialRunning : false;

@@ -211,7 +211,9 @@ struct FlowFixture : WorldFixture {
 TEST(PopupTest, SceneTransitionResumesTimeFadesAndLoadsAfterItsDuration) {
     FlowFixture f;  // 60 frames a second: the 1 s fade ends in frame 60
     f.world.setTimeScale(0);
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "");
     f.transition().perform();
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "Game");
     EXPECT_EQ(f.world.time().timeScale, 1.0f);
     EXPECT_EQ(f.cover(), 0.0f);
     GameObject* overlay = f.transition().overlay();
@@ -223,8 +225,10 @@ TEST(PopupTest, SceneTransitionResumesTimeFadesAndLoadsAfterItsDuration) {
     EXPECT_NEAR(f.cover(), 0.5f, 0.02f);
     f.step(29);
     EXPECT_EQ(f.world.activeSceneName(), "Menu");
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "Game");
     f.step();
     EXPECT_EQ(f.world.activeSceneName(), "Game");
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "");
     EXPECT_NE(f.world.find("Battlefield"), nullptr);
     f.step();
     EXPECT_EQ(f.world.find("SceneFade"), nullptr);  // no fade-in asked for
@@ -237,6 +241,7 @@ TEST(PopupTest, SceneTransitionFadesBackInAndRefusesAnUnknownScene) {
     f.run(1.0);
     ASSERT_EQ(f.world.activeSceneName(), "Game");
     EXPECT_NEAR(f.cover(), 1.0f, 0.02f);
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "");  // the overlay clears over a loaded scene
     f.run(0.25);
     EXPECT_NEAR(f.cover(), 0.5f, 0.04f);
     f.run(0.3);
@@ -248,6 +253,7 @@ TEST(PopupTest, SceneTransitionFadesBackInAndRefusesAnUnknownScene) {
     f.transition().perform();
     EXPECT_EQ(f.world.time().timeScale, 1.0f);
     EXPECT_EQ(f.transition().overlay(), nullptr);
+    EXPECT_EQ(SceneTransition::sceneAhead(f.world), "");
     f.run(2);
     EXPECT_EQ(f.world.activeSceneName(), "Menu");
 }

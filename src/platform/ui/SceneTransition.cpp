@@ -51,6 +51,8 @@ public:
         }
     }
 
+    bool loadAhead() const { return !loadRequested_ && !gameObject().pendingDestroy(); }
+
     void onSceneLoaded(std::string_view) override {
         if (!loadRequested_ || fadingIn_) return;  // somebody else's load, or already clearing
         if (fadeIn <= 0) {
@@ -84,6 +86,12 @@ GameObject& makeOverlay(World& w, const Color& color) {
 }  // namespace
 
 void SceneTransition::describe(ClassInfo::Builder<SceneTransition>& b) { b.op("perform", &SceneTransition::perform); }
+
+std::string SceneTransition::sceneAhead(World& world) {
+    for (ScreenFader* f : world.findAllOfType<ScreenFader>())
+        if (f->loadAhead()) return f->scene;
+    return {};
+}
 
 void SceneTransition::perform() {
     World& w = world();

@@ -40,6 +40,9 @@ public:
     /// Starts the transition. Refused with a message when the target scene is unknown; ignored
     /// while this transition's fade is running. A bad duration counts as 0 (with a message).
     void perform();
+    /// The scene a running fade is heading for while its load is still to come (the old scene
+    /// is still the loaded one until then), or an empty text.
+    static std::string sceneAhead(World& world);
     /// The fade overlay while this transition runs, or nullptr.
     GameObject* overlay() const { return overlay_.get(); }
 

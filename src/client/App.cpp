@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/FieldFill.h"
+#include "battle/BattleControls.h"
 #include "client/DrawBench.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
@@ -189,7 +189,7 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
         const float dt = 1.0f / 60.0f;
         if (o.crowd > 0) {
             s.world().step(dt);
-            game::fillField(s.world(), o.crowd, false);
+            game::BattleControls(s.world()).fillField(o.crowd, false);
         }
         const auto cap = static_cast<long>(std::clamp(o.at, 0.0, 1e6) / dt) * 2 + 600;  // no overflow for any --at
         long frames = 0;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "battle/FieldFill.h"
+#include "battle/BattleControls.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
 
@@ -24,7 +24,9 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-void populateField(Session& session, int units, bool immortal) { game::fillField(session.world(), units, immortal); }
+void populateField(Session& session, int units, bool immortal) {
+    game::BattleControls(session.world()).fillField(units, immortal);
+}
 
 DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width, int height,
                              uint64_t seed) {

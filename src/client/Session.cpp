@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "battle/BattleStats.h"
+#include "battle/BattleControls.h"
 #include "battle/BattleView.h"
-#include "battle/GameManager.h"
-#include "battle/Spawner.h"
 #include "setup/selectedUnitsDetails.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
@@ -66,17 +64,6 @@ std::string armySpec(const game::selectedUnitsDetails::Troops& troops, const std
             spec += (spec.empty() ? "" : ",") + std::string(game::UnitsData::kindName(troops[i]->id)) + ":" +
                     std::to_string(counts[i]);
     return spec;
-}
-
-// The player's line widgets as numbered at launch, one per line (battle-sim numbers them so).
-std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets() {
-    std::vector<engine::Ref<game::unitSelectionButton>> out;
-    const game::GameManager* gm = game::GameManager::Instance.get();
-    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
-    if (!gm || !r) return out;
-    for (size_t k = 0; k < r->playerTroops.size() && k < gm->unitSelectionButtons.size(); ++k)
-        out.push_back(gm->unitSelectionButtons[k]);
-    return out;
 }
 
 }  // namespace
@@ -178,9 +165,11 @@ void Session::battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool rec
     recording_.launch = o;
     recording_.seed = seed;
     recording_.dt = BattleClock::kStep;
-    widgets_ = launchWidgets();
-    for (size_t k = 0; k < widgets_.size(); ++k)
-        if (auto* b = widgets_[k]->gameObject().getComponent<engine::Button>())
+    // The player's line widgets as numbered at launch, one per line (battle-sim numbers them so).
+    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
+    controls_.takeLines(r ? r->playerTroops.size() : 0);
+    for (size_t k = 0; k < controls_.lines(); ++k)
+        if (auto* b = controls_.button(k))
             b->onClickHook = [this, k] {
                 if (!replaying_) recording_.presses.push_back({frames_, static_cast<int>(k)});
             };
@@ -238,20 +227,9 @@ void Session::step() {
     if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
     if (replaying_ && frames_ > 0) {
         // Presses come before the step they were made before, from the first frame on, as in battle-sim.
-        const auto& widgets = widgets_;
-        const game::GameManager* gm = game::GameManager::Instance.get();
-        while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_) {
-            const auto k = static_cast<size_t>(recording_.presses[nextPress_++].line);
-            game::unitSelectionButton* sel = k < widgets.size() ? widgets[k].get() : nullptr;
-            const bool live = sel && gm &&
-                              std::any_of(gm->unitSelectionButtons.begin(), gm->unitSelectionButtons.end(),
-                                          [&](const auto& b) { return b.get() == sel; });
-            if (!live) continue;
-            if (auto* b = sel->gameObject().getComponent<engine::Button>())
-                b->press();
-            else
-                sel->selectUnit();
-        }
+        // A press of a missing or retired widget does nothing, as it did when it was recorded.
+        while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_)
+            controls_.press(recording_.presses[nextPress_++].line);
     }
     const double before = world_.time().time;
     const uint64_t loads = world_.sceneLoadCount();
@@ -287,7 +265,7 @@ int Session::advance(double realSeconds) {
 
 void Session::battleEnded() {
     ended_ = true;
-    const game::BattleStats& stats = game::BattleStats::of(world_);
+    const game::BattleStats& stats = game::BattleView::of(world_).stats();
     recording_.date = game::utcNow();
     if (stats.overAt()) {
         recording_.winner = stats.playerWon() ? "player" : "enemy";

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/BattleControls.h"
 #include "client/BattleClock.h"
 #include "platform/PreferencesStore.h"
 #include "setup/BattleRecording.h"
@@ -19,7 +20,6 @@
 
 namespace game {
 class GameContent;
-class unitSelectionButton;
 }
 
 namespace client {
@@ -106,7 +106,7 @@ private:
     BattleClock clock_;
     game::BattleRecording recording_;
     game::BattleHistory* history_ = nullptr;
-    std::vector<engine::Ref<game::unitSelectionButton>> widgets_;  // the player's, as numbered at launch
+    game::BattleControls controls_{world_};  // the player's line widgets as numbered at launch
     uint64_t frames_ = 0;
     size_t nextPress_ = 0;
     bool replaying_ = false;

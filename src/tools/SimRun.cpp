@@ -7,11 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/BattleControls.h"
 #include "battle/BattleEvents.h"
 #include "battle/BattleStats.h"
 #include "battle/BattleView.h"
-#include "battle/GameManager.h"
-#include "battle/Spawner.h"
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/ui/UiElements.h"
@@ -68,42 +67,22 @@ json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<i
     return {{"lines", lineList(troops, counts)}, {"deployed", deployed}, {"alive", alive}};
 }
 
-// The player's line widgets numbered as they stand at launch (0 to 4, one per line), so that a
-// press names the widget the player sees, whatever lines have retired since.
-class LineWidgets {
-public:
-    void take(const GameManager& gm, size_t lines) {
-        for (size_t k = 0; k < lines && k < gm.unitSelectionButtons.size(); ++k)
-            widgets_.push_back(gm.unitSelectionButtons[k]);
-    }
-    /// Presses widget `widget`; a missing or retired widget is reported on `err` and ignored.
-    void press(int widget, const std::string& what, std::ostream& err) const {
-        const GameManager* gm = GameManager::Instance.get();
-        unitSelectionButton* sel =
-            widget >= 0 && static_cast<size_t>(widget) < widgets_.size() ? widgets_[static_cast<size_t>(widget)].get()
-                                                                         : nullptr;
-        if (!gm || !sel) {
+// Presses the player's line widget `widget` (numbered as the lines stood at launch, 0 to 4, so a
+// press names the widget the player sees); a missing or retired widget is reported on `err`.
+void pressLine(BattleControls& controls, int widget, const std::string& what, std::ostream& err) {
+    switch (controls.press(widget)) {
+        case BattleControls::Press::pressed:
+            break;
+        case BattleControls::Press::missing:
             err << "battle-sim: " << what << ": there is no widget " << widget << " (the player has "
-                << widgets_.size() << (widgets_.size() == 1 ? " line" : " lines") << "); press ignored\n";
-            return;
-        }
-        const bool live = std::any_of(gm->unitSelectionButtons.begin(), gm->unitSelectionButtons.end(),
-                                      [&](const auto& b) { return b.get() == sel; });
-        auto* button = sel->gameObject().getComponent<engine::Button>();
-        if (!live || (button && !button->interactable)) {
+                << controls.lines() << (controls.lines() == 1 ? " line" : " lines") << "); press ignored\n";
+            break;
+        case BattleControls::Press::retired:
             err << "battle-sim: " << what << ": widget " << widget
                 << " has retired (its line deployed all its units); press ignored\n";
-            return;
-        }
-        if (button)
-            button->press();
-        else
-            sel->selectUnit();
+            break;
     }
-
-private:
-    std::vector<engine::Ref<unitSelectionButton>> widgets_;
-};
+}
 
 std::string timeText(double t) {
     std::ostringstream o;
@@ -155,26 +134,24 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     const auto dt = static_cast<float>(o.dt);
     // Frozen frames (a tutorial overlay) do not count game time: bound the run by frames too.
     const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
-    LineWidgets widgets;
-    if (GameManager* gm = GameManager::Instance.get()) widgets.take(*gm, r.playerTroops.size());
+    BattleControls controls(s.world);
+    controls.takeLines(r.playerTroops.size());
     while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap) {
         // Presses land from the end of the first frame on, once the deployers have started (their
         // start makes line 0 active) and before any unit is deployed.
         while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time) {
             const auto& [t, widget] = selects[nextSelect++];
             result.pressed.emplace_back(frames, widget);
-            widgets.press(widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
+            pressLine(controls, widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
         }
         while (frames > 0 && nextPress < presses.size() && presses[nextPress].first <= frames) {
             const auto& [frame, widget] = presses[nextPress++];
             result.pressed.emplace_back(frames, widget);
-            widgets.press(widget, "press at frame " + std::to_string(frame), std::cerr);
+            pressLine(controls, widget, "press at frame " + std::to_string(frame), std::cerr);
         }
         s.world.step(dt);
         ++frames;
-        GameManager* gm = GameManager::Instance.get();
-        if (gm && s.world.time().timeScale == 0 && (gm->TutorialParent || gm->Tutorial2))
-            gm->startTutorial1();  // the overlay's start control
+        controls.startHaltedTutorial();  // the overlay's start control
     }
 
     if (tally.gameOver) {

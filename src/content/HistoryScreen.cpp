@@ -137,21 +137,9 @@ public:
 
 namespace {
 
-GameObject& topBox(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x = 0) {
-    GameObject& g = w.createObject(name, &parent);
-    place(g, {0.5f, 1}, {0.5f, 1}, size, {x, -top}, {0.5f, 1});
-    return g;
-}
-
 engine::Button& control(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x,
                         Color color, const char* key, float fontSize) {
-    GameObject& b = topBox(w, parent, name, size, top, x);
-    addImage(b, color);
-    auto& btn = b.addComponent<engine::Button>();
-    GameObject& label = w.createObject("Label", &b);
-    stretch(label);
-    addLocalized(label, key, fontSize);
-    return btn;
+    return *labelledButton(w, parent, name, size, top, x, color, key, fontSize).getComponent<engine::Button>();
 }
 
 }  // namespace

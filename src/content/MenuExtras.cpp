@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/GameContent.h"
+#include "content/UiBuild.h"
 #include "flow/LocationChoice.h"
 #include "flow/MusicManager.h"
 #include "flow/UiManager.h"
@@ -54,16 +55,7 @@ std::shared_ptr<const engine::AudioClip> track(const std::string& name) {
     return c;
 }
 
-// An element anchored at the top centre of its parent, `top` reference units down, `x` across.
-GameObject& box(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x = 0) {
-    GameObject& g = w.createObject(name, &parent);
-    auto& rt = g.addComponent<engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 1};
-    rt.pivot = {0.5f, 1};
-    rt.sizeDelta = size;
-    rt.anchoredPosition = {x, -top};
-    return g;
-}
+using ui::topBox;
 
 void fill(GameObject& g) { g.addComponent<engine::RectTransform>().stretchToParent(); }
 
@@ -85,7 +77,7 @@ void label(engine::World& w, GameObject& g, const char* key, float size, Color c
 
 engine::Button& button(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x,
                        Color color, const char* key, float fontSize = 48) {
-    GameObject& b = box(w, parent, name, size, top, x);
+    GameObject& b = topBox(w, parent, name, size, top, x);
     b.addComponent<engine::Image>().color = color;
     auto& btn = b.addComponent<engine::Button>();
     if (key) label(w, b, key, fontSize);
@@ -135,7 +127,7 @@ void makeToggles(engine::World& w, GameObject& home) {
 }
 
 void makeLanguages(engine::World& w, GameObject& home) {
-    GameObject& row = box(w, home, "Languages", {1000, 110}, kLanguageRowTop);
+    GameObject& row = topBox(w, home, "Languages", {1000, 110}, kLanguageRowTop);
     const auto& languages = w.service<engine::LocalizationService>().localization().languages();
     const float step = 250, first = -step * (static_cast<float>(languages.size()) - 1) / 2;
     float x = first;
@@ -167,10 +159,10 @@ void makeLanguages(engine::World& w, GameObject& home) {
 void makeConsent(engine::World& w, const GameContent& content, GameObject& home, GameObject& templates) {
     GameObject& p = popupTemplate(w, templates, "consent", {900, 900});
     auto& popup = *p.getComponent<engine::Popup>();
-    GameObject& title = box(w, p, "Title", {840, 120}, 40);
+    GameObject& title = topBox(w, p, "Title", {840, 120}, 40);
     text(title, 64, kInk);
     title.addComponent<engine::LocalizedText>().key = "privacy_title";
-    GameObject& msg = box(w, p, "Message", {800, 240}, 180);
+    GameObject& msg = topBox(w, p, "Message", {800, 240}, 180);
     text(msg, 44, kInk);
     msg.addComponent<engine::LocalizedText>().key = "privacy_message";
     auto& pr = p.addComponent<privacy>();
@@ -199,7 +191,7 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     toBattle.targetScene = "Game";
     toBattle.duration = 0.5f;
     auto& ui = p.addComponent<tutorialUI>();
-    GameObject& title = box(w, p, "Title", {860, 110}, 30);
+    GameObject& title = topBox(w, p, "Title", {860, 110}, 30);
     text(title, 60, kInk);
     title.addComponent<engine::LocalizedText>().key = "how_to_play";
     // A way out without reading on (a phone need not have a back key).
@@ -210,7 +202,7 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         GameObject& page = w.createObject("page" + std::to_string(i), &pages);
         fill(page);
         page.setActive(false);
-        GameObject& t = box(w, page, "Text", {860, 400}, 150);
+        GameObject& t = topBox(w, page, "Text", {860, 400}, 150);
         text(t, 52, kInk);
         t.addComponent<engine::LocalizedText>().key = "tutorial_page_" + std::to_string(i);
         // Child 1: the continue control (on page 1 it appears once the trail has walked).
@@ -220,10 +212,10 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         ui.buttonTexts.emplace_back(next.gameObject().child(0));
         if (i == 1) next.gameObject().setActive(false);
         // Child 2: where the player is among the pages.
-        GameObject& count = box(w, page, "PageNumber", {300, 60}, 1000);
+        GameObject& count = topBox(w, page, "PageNumber", {300, 60}, 1000);
         text(count, 40, {0.35f, 0.36f, 0.4f, 1}).text = std::to_string(i + 1) + " / " + std::to_string(kPages);
     }
-    GameObject& feet = box(w, p, "Footprints", {800, 520}, 540);
+    GameObject& feet = topBox(w, p, "Footprints", {800, 520}, 540);
     for (int i = 0; i < kFootprints; ++i) {
         // A trail across the page, left and right feet in turn.
         GameObject& f = w.createObject("foot" + std::to_string(i), &feet);
@@ -266,15 +258,15 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     back.bind(m, "goBackToModeSelection");
     if (GameObject* menuObj = w.findIncludingInactive("UiManager"))
         if (auto* menu = menuObj->getComponent<UiManager>()) back.bind(*menu, "goHome");
-    GameObject& title = box(w, page, "Title", {560, 120}, 20);
+    GameObject& title = topBox(w, page, "Title", {560, 120}, 20);
     text(title, 72, Color::white());
     title.addComponent<engine::LocalizedText>().key = "campaign";
-    GameObject& about = box(w, page, "About", {960, 200}, 190);
+    GameObject& about = topBox(w, page, "About", {960, 200}, 190);
     text(about, 44, {0.85f, 0.87f, 0.92f, 1});
     about.addComponent<engine::LocalizedText>().key = "campaign_page_text";
 
     auto& list = page.addComponent<campaignLevelList>();
-    GameObject& row = box(w, page, "Battles", {1000, 170}, 450);
+    GameObject& row = topBox(w, page, "Battles", {1000, 170}, 450);
     list.tiles = &row;
     for (int i = 0; i < kBattleTiles; ++i) {
         GameObject& tile = w.createObject("Battle" + std::to_string(i), &row);
@@ -288,10 +280,10 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
         text(number, 64, Color::white());
     }
 
-    GameObject& fieldLabel = box(w, page, "NextBattlefield", {900, 80}, 680);
+    GameObject& fieldLabel = topBox(w, page, "NextBattlefield", {900, 80}, 680);
     text(fieldLabel, 44, Color::white());
     fieldLabel.addComponent<engine::LocalizedText>().key = "next_battlefield";
-    GameObject& picture = box(w, page, "Picture", {760, 430}, 770);
+    GameObject& picture = topBox(w, page, "Picture", {760, 430}, 770);
     auto& img = picture.addComponent<engine::Image>();
     img.raycastTarget = false;
     auto& see = picture.addComponent<seeLocation>();
@@ -300,7 +292,7 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     engine::Button& go = button(w, page, "ChooseArmy", {920, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
     go.bind(m, "goToCompaignUnitSelection");
     list.nextBattleText = go.gameObject().child(0)->getComponent<engine::LocalizedText>();
-    GameObject& rules = box(w, page, "Rules", {960, 260}, 1450);
+    GameObject& rules = topBox(w, page, "Rules", {960, 260}, 1450);
     text(rules, 40, {0.85f, 0.87f, 0.92f, 1});
     auto& r = rules.addComponent<engine::LocalizedText>();
     r.key = "campaign_rules";
@@ -336,7 +328,7 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     lan.setActive(false);
     GameObject& net = w.createObject("NetWorkManager", &canvas);
     net.setActive(false);
-    GameObject& title = box(w, lan, "Title", {1000, 160}, 200);
+    GameObject& title = topBox(w, lan, "Title", {1000, 160}, 200);
     text(title, 64, Color::white());
     title.addComponent<engine::LocalizedText>().key = "lan_title";
     m.modes = &home;
@@ -345,7 +337,7 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     button(w, lan, "Host", {520, 140}, 600, 0, kButton, "lan_host", 52).bind(m, "StartServer");
     button(w, lan, "Join", {520, 140}, 800, 0, kButton, "lan_join", 52).bind(m, "startClient");
     for (bool server : {true, false}) {
-        GameObject& c = box(w, lan, server ? "serverCanvas" : "clientCanvas", {900, 120}, server ? 1000 : 1140);
+        GameObject& c = topBox(w, lan, server ? "serverCanvas" : "clientCanvas", {900, 120}, server ? 1000 : 1140);
         text(c, 38, {0.8f, 0.8f, 0.85f, 1});
         c.addComponent<engine::LocalizedText>().key = server ? "lan_hosting" : "lan_looking";
         c.setActive(false);
@@ -398,7 +390,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
         rt.pivot = {0.5f, 0};
         rt.sizeDelta = {0, 300};
         p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
-        GameObject& t = box(w, p, "Text", {1000, 140}, 20);
+        GameObject& t = topBox(w, p, "Text", {1000, 140}, 20);
         text(t, 42, Color::white());
         t.addComponent<engine::LocalizedText>().key = page == 0 ? "selection_tutorial_text" : "campaign_recommendation";
         button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
@@ -410,7 +402,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
     const char* hints[] = {"tutorial_browse_hint", "tutorial_add_hint", "tutorial_end_hint", "tutorial_wrap_hint"};
     const float tops[] = {860, 860, 1250, 1250};  // clear of the arrows and the add row they point at
     for (int i = 0; i < 4; ++i) {
-        GameObject& h = box(w, steps, "hint" + std::to_string(i), {900, 120}, tops[i]);
+        GameObject& h = topBox(w, steps, "hint" + std::to_string(i), {900, 120}, tops[i]);
         auto& img = h.addComponent<engine::Image>();
         img.color = {1, 0.85f, 0.2f, 0.92f};
         img.raycastTarget = false;

@@ -34,8 +34,10 @@ using engine::Vec2;
 using ui::addImage;
 using ui::addLocalized;
 using ui::addText;
+using ui::labelledButton;
 using ui::place;
 using ui::stretch;
+using ui::topBox;
 
 namespace {
 
@@ -52,12 +54,6 @@ constexpr Color kPopup{0.95f, 0.93f, 0.88f, 1};
 constexpr Color kDark{0.1f, 0.1f, 0.12f, 1};
 constexpr Color kWhite = Color::white();
 
-// A child anchored at the top centre of its parent, `top` reference units down to its top edge.
-GameObject& topBox(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x = 0) {
-    GameObject& g = w.createObject(name, &parent);
-    place(g, {0.5f, 1}, {0.5f, 1}, size, {x, -top}, {0.5f, 1});
-    return g;
-}
 
 std::string formatNumber(float v) {
     float r = std::round(v * 10) / 10;
@@ -106,15 +102,7 @@ private:
 
 GameObject& MenuSceneBuilder::button(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
                                      Color color, const std::string& key, float fontSize) {
-    GameObject& b = topBox(w_, parent, name, size, top, x);
-    addImage(b, color);
-    b.addComponent<engine::Button>();
-    if (!key.empty()) {
-        GameObject& l = child("Label", b);
-        stretch(l);
-        addLocalized(l, key, fontSize);
-    }
-    return b;
+    return labelledButton(w_, parent, name, size, top, x, color, key, fontSize);
 }
 
 GameObject& MenuSceneBuilder::signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,

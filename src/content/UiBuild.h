@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/World.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
@@ -54,6 +55,31 @@ inline engine::LocalizedText& addLocalized(engine::GameObject& g, std::string ke
     l.key = std::move(key);
     l.args = std::move(args);
     return l;
+}
+
+/// A child of `parent` anchored at its top centre, `top` reference units down to its top edge and
+/// `x` across.
+inline engine::GameObject& topBox(engine::World& w, engine::GameObject& parent, const std::string& name,
+                                  engine::Vec2 size, float top, float x = 0) {
+    engine::GameObject& g = w.createObject(name, &parent);
+    place(g, {0.5f, 1}, {0.5f, 1}, size, {x, -top}, {0.5f, 1});
+    return g;
+}
+
+/// A button placed as topBox, in `color`, with the localized label `key` filling it (no label for
+/// an empty key).
+inline engine::GameObject& labelledButton(engine::World& w, engine::GameObject& parent, const std::string& name,
+                                          engine::Vec2 size, float top, float x, engine::Color color,
+                                          const std::string& key, float fontSize) {
+    engine::GameObject& b = topBox(w, parent, name, size, top, x);
+    addImage(b, color);
+    b.addComponent<engine::Button>();
+    if (!key.empty()) {
+        engine::GameObject& l = w.createObject("Label", &b);
+        stretch(l);
+        addLocalized(l, key, fontSize);
+    }
+    return b;
 }
 
 }  // namespace game::ui

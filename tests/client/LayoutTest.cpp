@@ -42,6 +42,20 @@ engine::Rect baseRect(const client::ObliqueView& v, const engine::GameObject& ba
     return {floor.x - rx, flag.y, 2 * rx, floor.y + ry - flag.y};
 }
 
+// A short studio battle the player loses, played to its end popup and the popup's opening.
+engine::World& playLostBattle(client::Session& session) {
+    game::LaunchOptions o;
+    o.mode = "studio";
+    o.player = "skeleton:1,karate:1,spear:1";
+    o.enemy = "heavy:6,brute:4,knight:4";
+    o.location = 3;
+    session.startBattle(o);
+    engine::World& w = session.world();
+    for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
+    testctx::runFor(w, 1.0);
+    return w;
+}
+
 TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
     struct Size {
         int w, h;
@@ -130,15 +144,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
     for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         client::Session session(content(), 5, s.w, s.h);
-        game::LaunchOptions o;
-        o.mode = "studio";
-        o.player = "skeleton:1,karate:1,spear:1";
-        o.enemy = "heavy:6,brute:4,knight:4";
-        o.location = 3;
-        session.startBattle(o);
-        engine::World& w = session.world();
-        for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
-        testctx::runFor(w, 1.0);  // the popup's opening
+        engine::World& w = playLostBattle(session);
         engine::Popup* popup = engine::Popup::current(w);
         ASSERT_NE(popup, nullptr) << "the battle did not end";
         client::OffscreenTarget target(s.w, s.h);
@@ -165,15 +171,7 @@ TEST(LayoutTest, TheEndOfBattleCardSpeaksThePlayersLanguage) {
     // One ended battle drawn in English, then in French: every line of the card changes.
     client::Session session(content(), 5, 540, 960);
     session.installTexts(SL_CONTENT_DIR);
-    game::LaunchOptions o;
-    o.mode = "studio";
-    o.player = "skeleton:1,karate:1,spear:1";
-    o.enemy = "heavy:6,brute:4,knight:4";
-    o.location = 3;
-    session.startBattle(o);
-    engine::World& w = session.world();
-    for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
-    testctx::runFor(w, 1.0);
+    engine::World& w = playLostBattle(session);
     ASSERT_NE(engine::Popup::current(w), nullptr) << "the battle did not end";
     auto cardLines = [&](const char* language) {
         EXPECT_TRUE(w.service<engine::LocalizationService>().localization().setLanguage(language));

@@ -46,8 +46,20 @@ void Animator::play(std::string_view stateName) {
                    "state \"" + st->name + "\" plays clip \"" + st->clip + "\", which is not among its clips");
     rt_.state = st->name;
     rt_.clip = cl == clips.end() ? -1 : static_cast<int>(cl - clips.begin());
-    rt_.time = 0;
-    rt_.last = world().time().time;
+    AnimationClock& k = clock();
+    k.time = 0;
+    k.last = world().time().time;
+}
+
+Animator::~Animator() {
+    if (rt_.service) AnimationService::remove(rt_.service->animators_, *this);
+}
+
+AnimationClock& Animator::clock() { return rt_.service ? rt_.service->animators_.clocks[rt_.listIndex] : rt_.held; }
+
+void Animator::setSpeed(float s) {
+    speed_ = s;
+    clock().rate = rateOf(s);
 }
 
 const AnimationClip* Animator::currentClip() const {
@@ -59,7 +71,7 @@ float Animator::normalizedTime() const {
     const AnimationClip* c = currentClip();
     if (!c) return 0;
     if (!(c->length > 0)) return c->loop ? 0.0f : 1.0f;  // a single pose: done at once
-    double n = rt_.time / static_cast<double>(c->length);
+    double n = clock().time / static_cast<double>(c->length);
     return static_cast<float>(c->loop ? n - std::floor(n) : std::min(n, 1.0));
 }
 
@@ -68,17 +80,14 @@ void Animator::awake() {
 }
 
 void Animator::onEnable() {
-    rt_.last = world().time().time;  // time spent disabled does not count
-    AnimationService::add(world().service<AnimationService>().animators_, *this);
+    rt_.held.last = world().time().time;  // time spent disabled does not count
+    rt_.held.rate = rateOf(speed_);
+    AnimationService& s = world().service<AnimationService>();
+    s.add(s.animators_, *this);
 }
 
 void Animator::onDisable() {
-    if (auto* s = world().findService<AnimationService>()) AnimationService::remove(s->animators_, *this);
-}
-
-void Animator::advanceTo(double now) {
-    rt_.time += (now - rt_.last) * rateOf(speed);
-    rt_.last = now;
+    if (rt_.service) AnimationService::remove(rt_.service->animators_, *this);
 }
 
 // --- SimpleAnimation -----------------------------------------------------------------------
@@ -86,66 +95,68 @@ void Animator::advanceTo(double now) {
 float SimpleAnimation::time() const {
     double len = static_cast<double>(clip.length);
     if (!(len > 0)) return 0;
-    if (!clip.loop) return static_cast<float>(std::min(rt_.played, len));
-    return static_cast<float>(std::fmod(rt_.played, len));
+    const double played = clock().time;
+    if (!clip.loop) return static_cast<float>(std::min(played, len));
+    return static_cast<float>(std::fmod(played, len));
 }
 
 bool SimpleAnimation::isPlaying() const {
-    return isActiveAndEnabled() && world().runs() && (clip.loop || rt_.played < static_cast<double>(clip.length));
+    return isActiveAndEnabled() && world().runs() && (clip.loop || clock().time < static_cast<double>(clip.length));
 }
 
+SimpleAnimation::~SimpleAnimation() {
+    if (rt_.service) AnimationService::remove(rt_.service->simple_, *this);
+}
+
+AnimationClock& SimpleAnimation::clock() { return rt_.service ? rt_.service->simple_.clocks[rt_.listIndex] : rt_.held; }
+
 void SimpleAnimation::onEnable() {
-    rt_.last = world().time().time;
-    AnimationService::add(world().service<AnimationService>().simple_, *this);
+    rt_.held.last = world().time().time;
+    AnimationService& s = world().service<AnimationService>();
+    s.add(s.simple_, *this);
 }
 
 void SimpleAnimation::onDisable() {
-    if (auto* s = world().findService<AnimationService>()) AnimationService::remove(s->simple_, *this);
-}
-
-void SimpleAnimation::advanceTo(double now) {
-    rt_.played += now - rt_.last;
-    rt_.last = now;
+    if (rt_.service) AnimationService::remove(rt_.service->simple_, *this);
 }
 
 // --- AnimationService ----------------------------------------------------------------------
 
-template <class T>
-void AnimationService::add(std::vector<Ref<T>>& list, T& c) {
-    if (c.rt_.listIndex != kUnlisted) return;
-    c.rt_.listIndex = list.size();
-    list.emplace_back(&c);
-}
-
-template <class T>
-void AnimationService::remove(std::vector<Ref<T>>& list, T& c) {
-    size_t i = c.rt_.listIndex;
-    if (i >= list.size() || list[i].key() != c.refKey()) return;
-    list[i] = list.back();
-    list.pop_back();
-    if (i < list.size())
-        if (T* moved = list[i].get()) moved->rt_.listIndex = i;
-    c.rt_.listIndex = kUnlisted;
-}
-
-template <class T>
-void AnimationService::advanceAll(std::vector<Ref<T>>& list, double now) {
-    // Backwards, so that dropping an entry (swap with the last) never skips one.
-    constexpr size_t kAhead = 8;  // the components lie all over memory: ask for them ahead
-    for (size_t i = list.size(); i-- > 0;) {
-        if (i >= 2 * kAhead) world_.prefetchRef(list[i - 2 * kAhead].key());
-        if (i >= kAhead)
-            if (const T* ahead = list[i - kAhead].get()) __builtin_prefetch(&ahead->rt_);
-        if (T* c = list[i].get()) {
-            c->advanceTo(now);
-            continue;
-        }
-        // Destroyed without being disabled first: drop the stale entry.
-        list[i] = list.back();
-        list.pop_back();
-        if (i < list.size())
-            if (T* moved = list[i].get()) moved->rt_.listIndex = i;
+AnimationService::~AnimationService() {
+    // Components outliving the service (none in a world torn down in order) keep their clocks.
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        animators_.owners[i]->rt_.held = animators_.clocks[i];
+        animators_.owners[i]->rt_.service = nullptr;
+        animators_.owners[i]->rt_.listIndex = kUnlisted;
     }
+    for (size_t i = 0; i < simple_.size(); ++i) {
+        simple_.owners[i]->rt_.held = simple_.clocks[i];
+        simple_.owners[i]->rt_.service = nullptr;
+        simple_.owners[i]->rt_.listIndex = kUnlisted;
+    }
+}
+
+template <class T>
+void AnimationService::add(List<T>& list, T& c) {
+    if (c.rt_.service) return;
+    c.rt_.listIndex = list.size();
+    c.rt_.service = this;
+    list.owners.push_back(&c);
+    list.clocks.push_back(c.rt_.held);
+}
+
+// The clock goes back into the component, which holds it until it registers again.
+template <class T>
+void AnimationService::remove(List<T>& list, T& c) {
+    const size_t i = c.rt_.listIndex;
+    c.rt_.held = list.clocks[i];
+    list.owners[i] = list.owners.back();
+    list.clocks[i] = list.clocks.back();
+    list.owners.pop_back();
+    list.clocks.pop_back();
+    if (i < list.size()) list.owners[i]->rt_.listIndex = i;
+    c.rt_.listIndex = kUnlisted;
+    c.rt_.service = nullptr;
 }
 
 void AnimationService::frame(FramePhase phase) {
@@ -153,8 +164,14 @@ void AnimationService::frame(FramePhase phase) {
     double now = world_.time().time;
     if (now == lastNow_) return;  // game time stands still: no clock moves
     lastNow_ = now;
-    advanceAll(animators_, now);
-    advanceAll(simple_, now);
+    for (AnimationClock& k : animators_.clocks) {
+        k.time += (now - k.last) * k.rate;
+        k.last = now;
+    }
+    for (AnimationClock& k : simple_.clocks) {  // rate 1
+        k.time += now - k.last;
+        k.last = now;
+    }
 }
 
 bool AnimationService::firstReport(std::string_view key) { return reported_.emplace(key).second; }

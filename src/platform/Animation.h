@@ -20,6 +20,16 @@
 
 namespace engine {
 
+class AnimationService;
+
+/// A clock the service advances every frame: clip seconds played, the game time they are
+/// counted up to, and the rate they are counted at.
+struct AnimationClock {
+    double time = 0;
+    double last = 0;
+    double rate = 1;
+};
+
 /// A clip of content data: a name and a length in seconds.
 struct AnimationClip {
     std::string name;   ///< as authored, e.g. "Footman_Attack"
@@ -39,7 +49,14 @@ public:
     std::vector<AnimationClip> clips;    ///< the controller's clips, in controller order
     std::vector<AnimatorState> states;   ///< the controller's states
     std::string defaultState;            ///< entered when the component awakes; empty: none
-    float speed = 1;                     ///< clock rate relative to game time; negative or non-finite counts as 0
+
+    Animator() = default;
+    Animator(const Animator&) = default;  // a copy is not registered anywhere (see Runtime)
+    ~Animator() override;
+
+    /// Clock rate relative to game time; negative or non-finite counts as 0.
+    float speed() const { return speed_; }
+    void setSpeed(float s);
 
     /// The clips in controller order (the game looks up e.g. the first "Attack" clip here).
     const std::vector<AnimationClip>& animationClips() const { return clips; }
@@ -57,7 +74,7 @@ public:
     /// The current state's clip, or nullptr when there is no state or its clip is missing.
     const AnimationClip* currentClip() const;
     /// Seconds of game time (times speed) the current state has played, as of the last animation update.
-    float stateTime() const { return static_cast<float>(rt_.time); }
+    float stateTime() const { return static_cast<float>(clock().time); }
     /// stateTime / clip length: looping clips wrap into [0, 1), others stop at 1. 0 without a clip.
     float normalizedTime() const;
 
@@ -70,15 +87,18 @@ public:
 
 private:
     friend class AnimationService;
-    void advanceTo(double now);
+    // The clock: the service's while registered, else the one held here.
+    AnimationClock& clock();
+    const AnimationClock& clock() const { return const_cast<Animator*>(this)->clock(); }
 
+    float speed_ = 1;
     // Playback state; a copy (a clone) starts fresh rather than inheriting the original's.
     struct Runtime {
         std::string state;
-        int clip = -1;        // index into clips, -1: none
-        double time = 0;      // clip seconds played in the current state
-        double last = 0;      // game time up to which `time` is counted
+        int clip = -1;         // index into clips, -1: none
+        AnimationClock held;   // clip seconds played in the current state, while not registered
         size_t listIndex = static_cast<size_t>(-1);
+        AnimationService* service = nullptr;  // while registered
         Runtime() = default;
         Runtime(const Runtime&) : Runtime() {}
         Runtime& operator=(const Runtime&) = delete;
@@ -102,14 +122,19 @@ public:
     /// Leaves the service; the position holds.
     void onDisable() override;
 
+    SimpleAnimation() = default;
+    SimpleAnimation(const SimpleAnimation&) = default;  // not registered (see Runtime)
+    ~SimpleAnimation() override;
+
 private:
     friend class AnimationService;
-    void advanceTo(double now);
+    AnimationClock& clock();
+    const AnimationClock& clock() const { return const_cast<SimpleAnimation*>(this)->clock(); }
 
     struct Runtime {
-        double played = 0;
-        double last = 0;
+        AnimationClock held;  // seconds played (rate 1), while not registered
         size_t listIndex = static_cast<size_t>(-1);
+        AnimationService* service = nullptr;
         Runtime() = default;
         Runtime(const Runtime&) : Runtime() {}
         Runtime& operator=(const Runtime&) = delete;
@@ -118,8 +143,9 @@ private:
 };
 
 /// Advances the clocks of every active and enabled Animator and SimpleAnimation of a world,
-/// once per frame in the Late phase. Cost per frame is one pass over a flat list; nothing at
-/// all while game time stands still.
+/// once per frame in the Late phase. The clocks of registered components live here, side by
+/// side, so a frame costs one pass over a flat array of clocks (the components themselves are
+/// not touched); nothing at all while game time stands still.
 class AnimationService : public Service {
 public:
     explicit AnimationService(World& world) : world_(world) {}
@@ -134,19 +160,26 @@ public:
     /// True the first time `key` is reported in this world, so each content error prints once.
     bool firstReport(std::string_view key);
 
+    ~AnimationService() override;
+
 private:
     friend class Animator;
     friend class SimpleAnimation;
+    // Registered components of one kind and their clocks, index for index.
     template <class T>
-    static void add(std::vector<Ref<T>>& list, T& c);
+    struct List {
+        std::vector<T*> owners;
+        std::vector<AnimationClock> clocks;
+        size_t size() const { return owners.size(); }
+    };
     template <class T>
-    static void remove(std::vector<Ref<T>>& list, T& c);
+    void add(List<T>& list, T& c);
     template <class T>
-    void advanceAll(std::vector<Ref<T>>& list, double now);
+    static void remove(List<T>& list, T& c);
 
     World& world_;
-    std::vector<Ref<Animator>> animators_;
-    std::vector<Ref<SimpleAnimation>> simple_;
+    List<Animator> animators_;
+    List<SimpleAnimation> simple_;
     std::set<std::string, std::less<>> reported_;
     double lastNow_ = -1;
 };

@@ -68,7 +68,7 @@ TEST(AnimatorTest, DefaultStateOnAwakeThenPlayByNameAndTheClockFollowsGameTime) 
     EXPECT_EQ(a.normalizedTime(), 1.0f);  // a one-shot clip holds its last pose
     EXPECT_TRUE(a.isPlaying("Attack"));
 
-    a.speed = 2;
+    a.setSpeed(2);
     a.play("Walk");
     f.run(0.45);
     EXPECT_NEAR(a.stateTime(), 0.9f, kEps);

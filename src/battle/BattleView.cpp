@@ -189,6 +189,13 @@ std::vector<LineView> BattleView::lines(bool player) {
     return out;
 }
 
+const GameObject* BattleView::listedLine(size_t k) const {
+    const GameManager* gm = manager();
+    if (!gm || k >= gm->unitSelectionButtons.size()) return nullptr;
+    const unitSelectionButton* sel = gm->unitSelectionButtons[k].get();
+    return sel ? &sel->gameObject() : nullptr;
+}
+
 int BattleView::alive(bool player) const {
     const GameManager* gm = manager();
     const GameObject* root = gm ? (player ? gm->playerParent : gm->enemiesParent).get() : nullptr;

@@ -4,6 +4,7 @@
 // look now, both sides' line widgets (count, timer, active, retired), the end of the battle, its
 // statistics record and the clip slots of its cue players. Reading it never changes the battle.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,6 +124,10 @@ public:
 
     /// A side's line widgets in line order as they were at the start (retired ones stay).
     std::vector<LineView> lines(bool player);
+    /// The player's line widget at place `k` among the lines the battle manager still lists:
+    /// when a line's deployer is done with it the line leaves the list and those behind it move
+    /// up. nullptr past the end or without a battle.
+    const engine::GameObject* listedLine(size_t k) const;
     /// Units of a side on the field now.
     int alive(bool player) const;
     /// Units a side still has to deploy.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleControls.h"
 #include "platform/World.h"
 #include "setup/BattleRecording.h"
 
@@ -26,7 +27,7 @@ private:
     engine::World& w_;
     std::optional<BattleHistory> history_;
     std::optional<BattleRecording> replay_;
-    std::vector<engine::ObjectRef> widgets_;
+    BattleControls controls_;  // the replayed battle's lines, numbered as they stood at its launch
     uint64_t frames_ = 0;
     size_t next_ = 0;
 };

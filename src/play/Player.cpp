@@ -9,8 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleEvents.h"
-#include "battle/GameManager.h"
-#include "battle/Spawner.h"
+#include "battle/BattleView.h"
 #include "content/HistoryScreen.h"
 #include "content/GameContent.h"
 #include "flow/Campaign.h"
@@ -99,7 +98,7 @@ private:
     std::optional<Found> findControl(const std::string& op, const std::string& arg, std::string& failure);
     bool matches(GameObject& g, const std::string& op, const std::string& arg) const;
     std::string whyNotUsable(GameObject& g) const;
-    engine::Vec2 centre(GameObject& g) const;
+    engine::Vec2 centre(const GameObject& g) const;
     bool holds(const PlayStep& s) const;
 
     const PlayOptions& o_;
@@ -252,7 +251,7 @@ bool Player::matches(GameObject& g, const std::string& op, const std::string& ar
     return false;
 }
 
-engine::Vec2 Player::centre(GameObject& g) const {
+engine::Vec2 Player::centre(const GameObject& g) const {
     auto* rt = g.getComponent<engine::RectTransform>();
     if (!rt) return {-1, -1};
     engine::Rect r = s_.world.findService<engine::UiService>()
@@ -335,10 +334,7 @@ bool Player::holds(const PlayStep& s) const {
     // While a fade runs towards a load, the scene on the screen is on its way out.
     if (s.cond == "scene") return w.activeSceneName() == s.value && engine::SceneTransition::sceneAhead(w).empty();
     if (s.cond == "state") return stateName(UiManager::currentState()) == s.value;
-    if (s.cond == "game_over") {
-        const GameManager* gm = GameManager::Instance.get();
-        return gm && &gm->world() == &w && gm->gameOverAlreadyCalled;
-    }
+    if (s.cond == "game_over") return BattleView::of(w).over();
     // None: no popup on the screen, a closing one included (it still covers the screen).
     if (s.value == "none") return w.findAllOfType<engine::Popup>().empty();
     std::vector<engine::Popup*> open;
@@ -374,18 +370,19 @@ std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
     };
     double ran = 0;
     std::string popup;
+    const BattleView& view = BattleView::of(w);
     while ((popup = endPopup()).empty() && ran < kBattleLimit) {
-        GameManager* gm = GameManager::Instance.get();
+        // A tap lands on the widget at the line's place among the lines still listed.
         while (next < presses.size() && presses[next].first <= w.time().time - battleStart_) {
-            int line = presses[next++].second;
-            if (gm && static_cast<size_t>(line) < gm->unitSelectionButtons.size())
-                if (unitSelectionButton* sel = gm->unitSelectionButtons[static_cast<size_t>(line)].get()) {
-                    engine::Vec2 c = centre(sel->gameObject());
-                    ui.click(c.x, c.y);
-                }
+            const int line = presses[next++].second;
+            if (line < 0) continue;
+            if (const GameObject* widget = view.listedLine(static_cast<size_t>(line))) {
+                engine::Vec2 c = centre(*widget);
+                ui.click(c.x, c.y);
+            }
         }
         // A tutorial overlay halts the battle until its start control is pressed.
-        if (w.time().timeScale == 0 && gm) {
+        if (w.time().timeScale == 0 && view.present()) {
             std::string failure;
             if (auto start = findControl("startTutorial1", "", failure); start && start->why.empty()) {
                 engine::Vec2 c = centre(*start->object);

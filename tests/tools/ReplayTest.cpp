@@ -11,6 +11,7 @@
 
 #include "common/ShippedContent.h"
 #include "content/GameContent.h"
+#include "play/Play.h"
 #include "setup/BattleRecording.h"
 #include "tools/Sim.h"
 
@@ -60,5 +61,54 @@ TEST(ReplayTest, RecordedPressesPlayBackToTheSameSummaryAndATamperedRecordingIsC
     t.replay = (dir / "tampered.json").string();
     std::ostringstream out;
     EXPECT_THROW(sim::runBattle(*content, t, out), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+// The history screen in a scripted run plays the chosen entry again with its presses at their
+// frames (one of them of a line that has retired by then): every battle event of battle-sim's
+// replay of that entry comes in the same order at the same time.
+TEST(ReplayTest, TheHistoryScreenPlaysTheChosenBattleAgainInAScriptedRun) {
+    const GameContent& content = testctx::shippedContent();
+    const fs::path dir = testctx::scratchPath("history-replay-test");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string history = (dir / "history.json").string();
+    sim::RunOptions pressed;
+    pressed.player = "karate:6,heavy:5,spear:4";
+    pressed.enemy = "karate:5,hammer:4";
+    pressed.location = 3;
+    pressed.seed = 11;
+    pressed.selects = {{2.0, 1}, {6.0, 0}, {9.0, 2}, {15.0, 1}, {30.0, 0}};  // line 0 has retired at 30 s
+    pressed.history = history;
+    std::ostringstream ignored;
+    sim::runBattle(content, pressed, ignored);
+    sim::RunOptions other;
+    other.mode = "random";
+    other.seed = 5;
+    other.history = history;
+    sim::runBattle(content, other, ignored);
+
+    sim::RunOptions again;
+    again.replay = history;
+    again.replayEntry = 0;
+    again.events = true;
+    std::stringstream replayed;
+    sim::runBattle(content, again, replayed);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(replayed, line);)
+        if (line.rfind("{\"t\":", 0) == 0) events.push_back(line);
+    ASSERT_GT(events.size(), 20u);
+
+    play::PlayOptions o = play::playOptions(
+        (dir / "preferences.json").string(), {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"},
+        "", {"wait 1", "press history", "wait 0.5", "press replay 0", "until scene=Game", "until game_over 300", "wait 3"},
+        "");
+    o.contentDir = SL_CONTENT_DIR;
+    std::stringstream out;
+    ASSERT_EQ(play::runPlay(content, o, out), 0) << out.str();
+    size_t found = 0;
+    for (std::string line; found < events.size() && std::getline(out, line);)
+        if (line == events[found]) ++found;
+    EXPECT_EQ(found, events.size()) << "first missing: " << events[found] << "\n" << out.str();
     fs::remove_all(dir);
 }

@@ -23,9 +23,18 @@ void AgentGrid::build(const std::vector<GridBody>& bodies) {
         ++start_[cell + 1];
     }
     for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    sorted_.resize(bodies.size());
+    const size_t n = bodies.size();
+    x_.assign(n + 4, 0.f);
+    z_.assign(n + 4, 0.f);
+    r_.assign(n + 4, 0.f);
+    info_.resize(n);
     cursor_.assign(start_.begin(), start_.end() - 1);
-    for (size_t i = 0; i < bodies.size(); ++i) sorted_[cursor_[cellOf_[i]]++] = bodies[i];
+    for (size_t i = 0; i < n; ++i) {
+        const GridBody& b = bodies[i];
+        const uint32_t k = cursor_[cellOf_[i]]++;
+        x_[k] = b.x, z_[k] = b.z, r_[k] = b.radius;
+        info_[k] = {b.vx, b.vz, b.gx, b.gz, b.slot, b.holding, b.arrived};
+    }
 }
 
 }  // namespace engine::nav

@@ -1,15 +1,21 @@
 #pragma once
 // Uniform grid over the ground plane for finding nearby agents. Rebuilt every update by a counting
 // sort, so bodies in a cell keep the order they were added in (slot order): iteration is
-// deterministic and neighbour data is contiguous in memory.
+// deterministic and neighbour data is contiguous in memory. The bodies are kept in cell order as
+// dense arrays (positions and radii apart from the rest), so the distance test reads nothing else.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::nav {
 
-/// What the separation pass needs to know about a neighbour, copied into cell order.
+/// What the separation pass needs to know about a neighbour, handed to build().
 struct GridBody {
     float x = 0, z = 0;    ///< ground-plane position
     float vx = 0, vz = 0;  ///< velocity at the start of the update, units/s
@@ -20,6 +26,30 @@ struct GridBody {
     bool arrived = false;  ///< has a destination and has arrived at it
 };
 
+/// A body's data besides its position and radius, in cell order.
+struct GridInfo {
+    float vx = 0, vz = 0;
+    float gx = 0, gz = 0;
+    uint32_t slot = 0;
+    bool holding = false;
+    bool arrived = false;
+};
+
+/// Up to 32 bodies of one cell range found within reach of a point, in cell order: hit i is body
+/// first + at[i]; its distance d, its direction n from the body towards the point (dx / d, where
+/// dx = point - body; meaningless when d is not above 1e-5) and the sum of the two radii are kept
+/// by the same index at[i].
+struct GridHits {
+    static constexpr uint32_t kBlock = 32;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    alignas(16) float d[kBlock];
+    alignas(16) float nx[kBlock];
+    alignas(16) float nz[kBlock];
+    alignas(16) float reach[kBlock];
+    uint8_t at[kBlock];
+};
+
 class AgentGrid {
 public:
     /// Covers the rectangle with square cells of cellSize (> 0); points outside go to edge cells.
@@ -27,9 +57,14 @@ public:
     /// Replaces the contents with bodies, keeping their order within each cell.
     void build(const std::vector<GridBody>& bodies);
 
-    /// Calls f(const GridBody&) for every body in the 3x3 cells around (x, z) that lies closer
-    /// than radius + its own radius + margin, in cell order, until f returns false. Bodies further
-    /// away are skipped without calling f.
+    /// Body k in cell order.
+    float x(uint32_t k) const { return x_[k]; }
+    float z(uint32_t k) const { return z_[k]; }
+    const GridInfo& info(uint32_t k) const { return info_[k]; }
+
+    /// Calls f(const GridHits&) for the bodies in the 3x3 cells around (x, z) that lie closer than
+    /// radius + their own radius + margin, a block at a time in cell order, until f returns false.
+    /// Bodies further away are skipped without calling f.
     template <class F>
     void forEachNear(float x, float z, float radius, float margin, F&& f) const {
         const int cx = cellX(x), cz = cellZ(z);
@@ -48,9 +83,11 @@ public:
         for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
             const int row = j * cols_;
             const uint32_t begin = start_[row + std::max(cx - 1, 0)];
-            if (begin >= sorted_.size()) continue;
-            __builtin_prefetch(&sorted_[begin]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&sorted_[begin]) + 64);
+            if (begin >= info_.size()) continue;
+            __builtin_prefetch(&x_[begin]);
+            __builtin_prefetch(&z_[begin]);
+            __builtin_prefetch(&r_[begin]);
+            __builtin_prefetch(&info_[begin]);
         }
     }
 
@@ -85,24 +122,59 @@ public:
     }
 
 private:
-    // Bodies [begin, end) in cell order within reach of (x, z): the distance test runs without
-    // branches, a block at a time, and f sees only the bodies that pass it.
+    // Bodies [begin, end) in cell order within reach of (x, z): the distance test, the distance and
+    // the direction are worked out without branches for a block at a time (four at once where the
+    // processor can), and f sees only the bodies that pass the test. The arrays have four bodies
+    // of padding at the end, so reading a few past end is safe; those lanes never pass.
     template <class F>
     bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, F& f) const {
-        constexpr uint32_t kBlock = 32;
-        uint8_t hit[kBlock];
-        for (uint32_t k0 = begin; k0 < end; k0 += kBlock) {
-            const uint32_t n = std::min(kBlock, end - k0);
+        GridHits h;
+        for (uint32_t k0 = begin; k0 < end; k0 += GridHits::kBlock) {
+            const uint32_t n = std::min(GridHits::kBlock, end - k0);
             uint32_t m = 0;
-            for (uint32_t j = 0; j < n; ++j) {
-                const GridBody& b = sorted_[k0 + j];
-                const float dx = x - b.x, dz = z - b.z;
-                const float reach = radius + b.radius + margin;
-                hit[m] = static_cast<uint8_t>(j);
-                m += !(dx * dx + dz * dz >= reach * reach);
+#if defined(__SSE2__)
+            const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
+            const __m128 pm = _mm_set1_ps(margin), tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
+            for (uint32_t j = 0; j < n; j += 4) {
+                const uint32_t k = k0 + j;
+                const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&x_[k]));
+                const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&z_[k]));
+                const __m128 sum = _mm_add_ps(pr, _mm_loadu_ps(&r_[k]));
+                const __m128 reach = _mm_add_ps(sum, pm);
+                const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+                int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
+                if (n - j < 4) mask &= (1 << (n - j)) - 1;
+                if (!mask) continue;
+                const __m128 d = _mm_sqrt_ps(d2);
+                const __m128 far = _mm_cmpgt_ps(d, tiny);
+                const __m128 div = _mm_or_ps(_mm_and_ps(far, d), _mm_andnot_ps(far, one));
+                _mm_store_ps(&h.d[j], d);
+                _mm_store_ps(&h.nx[j], _mm_div_ps(dx, div));
+                _mm_store_ps(&h.nz[j], _mm_div_ps(dz, div));
+                _mm_store_ps(&h.reach[j], sum);
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    h.at[m] = static_cast<uint8_t>(j + lane);
+                    m += (mask >> lane) & 1;
+                }
             }
-            for (uint32_t i = 0; i < m; ++i)
-                if (!f(sorted_[k0 + hit[i]])) return false;
+#else
+            for (uint32_t j = 0; j < n; ++j) {
+                const uint32_t k = k0 + j;
+                const float dx = x - x_[k], dz = z - z_[k];
+                const float sum = radius + r_[k];
+                const float reach = sum + margin;
+                const float d2 = dx * dx + dz * dz;
+                const float d = std::sqrt(d2);
+                const float div = d > 1e-5f ? d : 1.f;
+                h.d[j] = d, h.nx[j] = dx / div, h.nz[j] = dz / div, h.reach[j] = sum;
+                h.at[m] = static_cast<uint8_t>(j);
+                m += !(d2 >= reach * reach);
+            }
+#endif
+            if (m == 0) continue;
+            h.first = k0;
+            h.count = m;
+            if (!f(static_cast<const GridHits&>(h))) return false;
         }
         return true;
     }
@@ -112,10 +184,11 @@ private:
 
     float minX_ = 0, minZ_ = 0, inv_ = 1;
     int cols_ = 1, rows_ = 1;
-    std::vector<uint32_t> start_;   // cell -> first index in sorted_, one extra at the end
+    std::vector<uint32_t> start_;   // cell -> first index in cell order, one extra at the end
     std::vector<uint32_t> cellOf_;  // per input body
     std::vector<uint32_t> cursor_;  // next free index per cell while filling
-    std::vector<GridBody> sorted_;
+    std::vector<float> x_, z_, r_;  // in cell order, four bodies of padding at the end
+    std::vector<GridInfo> info_;    // in cell order
 };
 
 }  // namespace engine::nav

@@ -142,13 +142,14 @@ struct Touch {
     float nx, nz;          // from the neighbour towards this agent
     float retreat;         // how fast the neighbour moves away, units/s
     float reach;           // sum of the radii
-    const GridBody* body;  // the neighbour
+    uint32_t body;         // the neighbour, in the grid's cell order
 };
 
 // Whether the neighbour arrived at the same goal, or occupies this agent's goal.
-bool gathered(const Touch& t, float goalX, float goalZ) {
-    const GridBody& b = *t.body;
-    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach) || length(goalX - b.x, goalZ - b.z) < t.reach;
+bool gathered(const AgentGrid& grid, const Touch& t, float goalX, float goalZ) {
+    const GridInfo& b = grid.info(t.body);
+    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach) ||
+           length(goalX - grid.x(t.body), goalZ - grid.z(t.body)) < t.reach;
 }
 
 struct PathRequest {
@@ -158,7 +159,8 @@ struct PathRequest {
 
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
 // blocked part into a sidestep around them (itself kept clear of every touch).
-bool slideAlong(const Touch* touching, int touches, float goalX, float goalZ, float& vx, float& vz) {
+bool slideAlong(const AgentGrid& grid, const Touch* touching, int touches, float goalX, float goalZ, float& vx,
+                float& vz) {
     bool joins = false;
     float sideX = 0, sideZ = 0;
     for (int k = 0; k < touches; ++k) {
@@ -169,7 +171,7 @@ bool slideAlong(const Touch* touching, int touches, float goalX, float goalZ, fl
         float tx = -t.nz, tz = t.nx;  // the side already leaned to, a fixed one if none
         if (vx * tx + vz * tz < 0) tx = -tx, tz = -tz;
         sideX -= tx * closing * kSidestep, sideZ -= tz * closing * kSidestep;
-        joins = joins || gathered(t, goalX, goalZ);
+        joins = joins || gathered(grid, t, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
     for (int k = 0; k < touches; ++k) {
@@ -192,6 +194,7 @@ struct NavWorld::State {
     std::vector<GridBody> bodies;
     std::vector<std::pair<uint64_t, int>> arrivals;  // goal key -> agents arrived there, sorted
     std::vector<Step> steps;
+    std::vector<std::pair<float, float>> ownPush;  // per slot: cos and sin of splitAngle(slot, slot)
     double clock = 0;
     int moving = 0;
     float peakWait = 0;
@@ -390,32 +393,35 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
-    auto visit = [&](const GridBody& b) {
-        const float dx = a.at.x - b.x, dz = a.at.z - b.z;
-        const float reach = r + b.radius;
-        const float d2 = dx * dx + dz * dz;
-        if (b.slot == slot || d2 >= (reach + kContactMargin) * (reach + kContactMargin)) return true;
-        const float d = std::sqrt(d2);
-        Touch t;
-        if (d > 1e-5f) {
-            t.nx = dx / d, t.nz = dz / d;
-        } else {  // exactly on top of each other: split along a direction of this pair's own
-            const float angle = splitAngle(slot, b.slot);
-            const float sign = slot < b.slot ? -1.f : 1.f;
-            t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
+    // The grid has worked out each hit's distance and direction already.
+    auto visit = [&](const GridHits& h) {
+        for (uint32_t i = 0; i < h.count; ++i) {
+            const uint32_t j = h.at[i], k = h.first + j;
+            const GridInfo& b = grid.info(k);
+            if (b.slot == slot) continue;
+            const float d = h.d[j], reach = h.reach[j];
+            Touch t;
+            if (d > 1e-5f) {
+                t.nx = h.nx[j], t.nz = h.nz[j];
+            } else {  // exactly on top of each other: split along a direction of this pair's own
+                const float angle = splitAngle(slot, b.slot);
+                const float sign = slot < b.slot ? -1.f : 1.f;
+                t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
+            }
+            t.retreat = std::max(0.f, -(b.vx * t.nx + b.vz * t.nz));
+            t.reach = reach;
+            t.body = k;
+            if (touches < kMaxTouches) touching[touches++] = t;
+            if (d < reach) {
+                const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
+                out.px += t.nx * share, out.pz += t.nz * share;
+                ++overlaps;
+            }
+            // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
+            // step; looking at more would only make the cost grow with the square of the crowd.
+            if (overlaps >= kMaxOverlaps) return false;
         }
-        t.retreat = std::max(0.f, -(b.vx * t.nx + b.vz * t.nz));
-        t.reach = reach;
-        t.body = &b;
-        if (touches < kMaxTouches) touching[touches++] = t;
-        if (d < reach) {
-            const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
-            out.px += t.nx * share, out.pz += t.nz * share;
-            ++overlaps;
-        }
-        // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
-        // step; looking at more would only make the cost grow with the square of the crowd.
-        return overlaps < kMaxOverlaps;
+        return true;
     };
     // Where the first contacts in cell order decide, they lie towards -x and -z: heard that way, a
     // packed crowd drifts as a whole and piles up against the field's edge. A packed agent listens
@@ -438,8 +444,8 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         if (overlaps >= kMaxOverlaps) {
             // Two agents on one spot that both heard only others would get the same push and stay
             // together for good; a slight push of each agent's own tells them apart.
-            const float angle = splitAngle(slot, slot), j = kOwnPushFraction * r;
-            out.px += j * std::cos(angle), out.pz += j * std::sin(angle);
+            const float j = kOwnPushFraction * r;
+            out.px += j * ownPush[slot].first, out.pz += j * ownPush[slot].second;
         }
         const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
         if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
@@ -451,7 +457,7 @@ Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, flo
     Contacts out;
     Touch touching[kMaxTouches];
     const int touches = findTouches(a, slot, touching, out);
-    out.joinsArrived = slideAlong(touching, touches, a.goal.x, a.goal.z, vx, vz);
+    out.joinsArrived = slideAlong(grid, touching, touches, a.goal.x, a.goal.z, vx, vz);
     const float v = length(vx, vz);
     if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
     return out;
@@ -684,6 +690,10 @@ void NavWorld::update(float dt) {
     s.servePaths(dt);
     s.gatherBodies();
     s.steps.resize(s.agents.size());
+    for (uint32_t i = static_cast<uint32_t>(s.ownPush.size()); i < s.agents.size(); ++i) {
+        const float angle = splitAngle(i, i);
+        s.ownPush.emplace_back(std::cos(angle), std::sin(angle));
+    }
     // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
     // few slots on will read is asked for before its turn.
     constexpr uint32_t kAhead = 6;

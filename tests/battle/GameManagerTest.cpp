@@ -1,21 +1,31 @@
-// The battle manager: environments, widgets, the end of the battle, halting, the camera fit.
+// The battle manager: environments, widgets, the end of the battle, halting, the camera fit; on
+// the shipped battle scene.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "BattleWorld.h"
+#include "common/BattleContext.h"
 #include "flow/SavedKeys.h"
+#include "platform/ui/UiElements.h"
 
-using namespace gametest;
+using namespace testctx;
+using engine::GameObject;
+using engine::Vec3;
+using game::BattleEvent;
+using game::Character;
+namespace SavedKeys = game::SavedKeys;
+using game::UiState;
+using K = game::unitIdentification;
 
 namespace {
-int activeEnv(BattleWorld& b) {
+int activeEnv(const GameObject& envs) {
     int found = -1;
-    for (size_t i = 0; i < b.envs->childCount(); ++i)
-        if (b.envs->child(i)->activeSelf()) found = static_cast<int>(i);
+    for (size_t i = 0; i < envs.childCount(); ++i)
+        if (envs.child(i)->activeSelf()) found = static_cast<int>(i);
     return found;
 }
+const std::string& countText(const GameObject& widget) { return widget.findChild("Count")->getComponent<engine::Text>()->text; }
 }  // namespace
 
 TEST(GameManagerTest, EnvironmentByModeAndLocation) {
@@ -26,95 +36,92 @@ TEST(GameManagerTest, EnvironmentByModeAndLocation) {
     };
     for (Case c : {Case{UiState::campaign, 8, 0}, Case{UiState::campaign, 9, 1}, Case{UiState::campaign, 5, 5},
                    Case{UiState::random, 1, 0}, Case{UiState::studio, 8, 7}, Case{UiState::tutorial, 0, 0}}) {
-        BattleWorld b;
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.location));
+        BattleContext b;
         b.prefs.setInt(SavedKeys::TutorialPlayed, 1);
         b.prefs.setInt(SavedKeys::Tutorial2Played, 1);
-        b.record->gameMode = c.mode;
-        b.record->locationIndex = c.location;
-        b.lines({3}, {3});
-        b.build();
-        EXPECT_EQ(b.gm->battleNumber, c.env) << static_cast<int>(c.mode) << " " << c.location;
-        EXPECT_EQ(activeEnv(b), c.env);
+        b.setUp(c.mode, c.location, {{K::karate, 3}}, {{K::karate, 3}});
+        b.loadBattle();
+        GameObject& envs = *b.found("envParents");
+        EXPECT_EQ(b.manager().battleNumber, c.env);
+        EXPECT_EQ(activeEnv(envs), c.env);
         b.step();
-        EXPECT_EQ(b.envs->childCount(), 1u);  // the others are gone at the end of the frame
+        ASSERT_EQ(envs.childCount(), 1u);  // the others are gone at the end of the frame
+        const game::BattlefieldSpec& field = b.content.battlefields()[static_cast<size_t>(c.env)];
+        EXPECT_EQ(envs.child(0)->name(), field.name);
         // Bases moved onto the kept environment's placeholders.
-        EXPECT_FLOAT_EQ(b.playerBase->position().x, static_cast<float>(c.env) * 0.5f);
-        EXPECT_FLOAT_EQ(b.enemyBase->position().z, 15.0f);
+        EXPECT_EQ(b.base(true).position(), (Vec3{field.playerBaseX, 0, field.playerBaseZ}));
+        EXPECT_EQ(b.base(false).position(), (Vec3{field.enemyBaseX, 0, field.enemyBaseZ}));
     }
 }
 
 TEST(GameManagerTest, MissingLineWidgetsGoAtStart) {
     struct Case {
-        size_t lines, enemyChildren, playerWidgets;
+        size_t lines, enemyWidgets, playerWidgets;
     };
     for (Case c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{3, 3, 3}, Case{5, 5, 5}}) {
-        BattleWorld b;
-        b.record->gameMode = UiState::studio;
-        b.record->locationIndex = 1;
-        std::vector<int32_t> counts(c.lines, 4);
-        b.lines(counts, counts);
-        b.build();
-        EXPECT_EQ(b.gm->enemyUnitsCountText.size(), c.enemyChildren);
-        EXPECT_EQ(b.gm->animationSelectionObjs.size(), c.playerWidgets);
-        EXPECT_EQ(b.gm->playerButtonsSelection.size(), 5u);  // the other arrays keep all five
+        SCOPED_TRACE(c.lines);
+        BattleContext b;
+        std::vector<Line> lines(c.lines, Line{K::karate, 4});
+        b.setUp(UiState::studio, 1, lines, lines);
+        b.loadBattle();
+        game::GameManager& gm = b.manager();
+        EXPECT_EQ(gm.enemyUnitsCountText.size(), c.enemyWidgets);
+        EXPECT_EQ(gm.animationSelectionObjs.size(), c.playerWidgets);
+        EXPECT_EQ(gm.playerButtonsSelection.size(), 5u);  // the other arrays keep all five
         b.step();
-        EXPECT_EQ(b.enemyGroup->childCount(), c.enemyChildren) << c.lines;
-        size_t widgets = 0;
-        for (auto* r : b.world.rootObjects()) widgets += r->name().rfind("playerWidget", 0) == 0;
-        EXPECT_EQ(widgets, c.playerWidgets) << c.lines;
+        EXPECT_EQ(b.found("EnemyLines")->childCount(), c.enemyWidgets);
+        ASSERT_EQ(b.found("PlayerLines")->childCount(), c.playerWidgets);
         if (c.lines > 0) {
-            EXPECT_EQ(b.playerTexts[0]->text, "4");
+            EXPECT_EQ(countText(*b.found("PlayerLines")->child(0)), "4");
         }
     }
 }
 
 TEST(GameManagerTest, ALineOfOneRetiresItsWidgetAndRenumbersTheOthers) {
-    BattleWorld b;
-    b.record->gameMode = UiState::studio;
-    b.record->locationIndex = 1;
-    b.lines({1, 2, 2}, {1});
-    b.build();
-    GameObject* anim0 = b.selectionAnims[0];
-    engine::ObjectRef anim0Ref = anim0->ref();
-    engine::Button* button0 = b.gm->playerButtonsSelection[0].get();
-    b.gm->reducePlayerUnitsCount(0);
-    EXPECT_EQ(b.playerTexts[0]->text, "0");
-    EXPECT_FALSE(button0->interactable);
-    EXPECT_EQ(b.gm->playerButtonsSelection.size(), 4u);
-    b.gm->removePlayerUnit(0);
+    BattleContext b;
+    b.setUp(UiState::studio, 1, {{K::karate, 1}, {K::spear, 2}, {K::heavy, 2}}, {{K::karate, 3}});
+    b.loadBattle();
     b.step();
-    EXPECT_FALSE(anim0Ref);
-    ASSERT_EQ(b.gm->unitSelectionButtons.size(), 4u);
-    EXPECT_EQ(b.gm->unitSelectionButtons[0]->index, 0);
-    EXPECT_EQ(b.gm->unitSelectionButtons[1]->index, 1);
-    EXPECT_EQ(b.gm->playerUnitsCount, (std::vector<int32_t>{2, 2}));
+    game::GameManager& gm = b.manager();
+    const game::LineView line0 = b.view().lines(true)[0];
+    engine::ObjectRef mark0 = line0.selectionMark->ref();
+    engine::Button* button0 = gm.playerButtonsSelection[0].get();
+    b.run(line0.cycle + 0.05);  // the deployer deploys the line's only unit
+    ASSERT_EQ(b.count(BattleEvent::Kind::line_removed), 1);
+    EXPECT_EQ(countText(*line0.widget), "0");
+    EXPECT_FALSE(button0->interactable);
+    EXPECT_EQ(gm.playerButtonsSelection.size(), 4u);
+    EXPECT_FALSE(mark0);
+    ASSERT_EQ(gm.unitSelectionButtons.size(), 4u);
+    EXPECT_EQ(gm.unitSelectionButtons[0]->index, 0);
+    EXPECT_EQ(gm.unitSelectionButtons[1]->index, 1);
+    EXPECT_EQ(gm.playerUnitsCount, (std::vector<int32_t>{2, 2}));
+    EXPECT_TRUE(b.view().lines(true)[0].retired);
 }
 
 TEST(GameManagerTest, ACountAlreadyAtZeroIsIgnored) {
-    BattleWorld c;
-    c.lines({1}, {1});
-    c.build();
-    c.gm->reduceEnemyUnitsCount(0);
-    c.gm->reduceEnemyUnitsCount(0);
-    EXPECT_EQ(c.gm->enemyUnitsCount[0], 0);
+    BattleContext b;
+    b.loadQuiet();
+    b.manager().reduceEnemyUnitsCount(0);
+    b.manager().reduceEnemyUnitsCount(0);
+    EXPECT_EQ(b.manager().enemyUnitsCount[0], 0);
+    EXPECT_EQ(countText(*b.found("EnemyLine0")), "0");
 }
 
 TEST(GameManagerTest, TheBattleEndsOnceWithOneCueAndOnePopupAfterTwoAndAHalfSeconds) {
-    BattleWorld b;
-    b.record->gameMode = UiState::campaign;
-    b.record->locationIndex = 4;
-    b.lines({1}, {1});
-    b.build();
-    GameObject& t = b.unitTemplate({});
-    Character& p1 = b.place(t, true, {0, 0, 0});
-    Character& p2 = b.place(t, true, {1, 0, 0});
-    b.gm->allUnitsSpawned(false);
-    EXPECT_TRUE(b.gm->didIWin(true));
-    EXPECT_FALSE(b.gm->didIWin(false));
+    BattleContext b;
+    b.loadQuiet(4, UiState::campaign);
+    game::GameManager& gm = b.manager();
+    Character& p1 = b.place(K::karate, true, {0, 0, 0});
+    Character& p2 = b.place(K::karate, true, {1, 0, 0});
+    gm.allUnitsSpawned(false);
+    EXPECT_TRUE(gm.didIWin(true));
+    EXPECT_FALSE(gm.didIWin(false));
     p1.TryWinMatch();
     p2.TryWinMatch();  // the same frame: still one end
     EXPECT_EQ(b.count(BattleEvent::Kind::game_over), 1);
-    EXPECT_EQ(b.audio->lastCue(), "win");
+    EXPECT_EQ(b.audio().lastCue(), b.audio().winSound->name);
     b.run(2.4);
     EXPECT_EQ(b.popupCount(), 0);
     b.run(0.2);
@@ -125,17 +132,14 @@ TEST(GameManagerTest, TheBattleEndsOnceWithOneCueAndOnePopupAfterTwoAndAHalfSeco
     b.world.postFocus(false);
     b.step();
     EXPECT_EQ(b.world.time().timeScale, 1.0f);
-    EXPECT_FALSE(b.pause->activeSelf());
+    EXPECT_FALSE(b.found("SpecialPauseStatus")->activeSelf());
 }
 
 TEST(GameManagerTest, ACampaignWinAtTheLastBattleNumberKeepsItRatherThanWrap) {
-    BattleWorld b;
-    b.record->gameMode = UiState::campaign;
-    b.record->locationIndex = INT32_MAX;  // a hand-edited store can hold it
-    b.lines({1}, {1});
-    b.build();
-    Character& p = b.place(b.unitTemplate({}), true, {0, 0, 0});
-    b.gm->allUnitsSpawned(false);
+    BattleContext b;
+    b.loadQuiet(INT32_MAX, UiState::campaign);  // a hand-edited store can hold it
+    Character& p = b.place(K::karate, true, {0, 0, 0});
+    b.manager().allUnitsSpawned(false);
     p.TryWinMatch();
     b.run(3);
     ASSERT_EQ(b.count(BattleEvent::Kind::popup), 1);
@@ -143,16 +147,15 @@ TEST(GameManagerTest, ACampaignWinAtTheLastBattleNumberKeepsItRatherThanWrap) {
 }
 
 TEST(GameManagerTest, ASideLosesOnlyAfterItsLastDeploymentAndLastUnit) {
-    BattleWorld b;
-    b.lines({1}, {1});
-    b.build();
-    GameObject& t = b.unitTemplate({});
-    Character& e = b.place(t, false, {0, 0, 5});
-    e.gameObject().setParent(nullptr);  // as a death does
-    b.gm->didILose(false);
+    BattleContext b;
+    b.loadQuiet();
+    game::GameManager& gm = b.manager();
+    Character& e = b.place(K::karate, false, {0, 0, 5});
+    e.Die();  // it leaves its team root at once
+    gm.didILose(false);
     EXPECT_EQ(b.count(BattleEvent::Kind::game_over), 0);  // the enemy still has units to deploy
-    b.gm->allUnitsSpawned(false);
-    b.gm->didILose(false);
+    gm.allUnitsSpawned(false);
+    gm.didILose(false);
     ASSERT_EQ(b.count(BattleEvent::Kind::game_over), 1);
     EXPECT_TRUE(b.events.back().player);
     b.run(3);
@@ -160,61 +163,32 @@ TEST(GameManagerTest, ASideLosesOnlyAfterItsLastDeploymentAndLastUnit) {
 }
 
 TEST(GameManagerTest, FocusLossHaltsAndShowsThePauseScreenUnlessThePausePopupIsOpen) {
-    BattleWorld b;
-    b.lines({1}, {1});
-    b.build();
+    BattleContext b;
+    b.loadQuiet();
+    GameObject& pause = *b.found("SpecialPauseStatus");
     b.world.postFocus(false);
     b.step();
     EXPECT_EQ(b.world.time().timeScale, 0.0f);
-    EXPECT_TRUE(b.pause->activeSelf());
+    EXPECT_TRUE(pause.activeSelf());
     double t = b.world.time().time;
     b.run(1);
     EXPECT_EQ(b.world.time().time, t);  // game time stands still
-    b.gm->unHalt();
-    EXPECT_FALSE(b.pause->activeSelf());
+    b.manager().unHalt();
+    EXPECT_FALSE(pause.activeSelf());
     EXPECT_EQ(b.world.time().timeScale, 1.0f);
 
     b.world.createObject("pause popup").setTag("pausePopUp");
-    b.world.postPause(true);   // going into pause: nothing
+    b.world.postPause(true);  // going into pause: nothing
     b.step();
     EXPECT_EQ(b.world.time().timeScale, 1.0f);
     b.world.postPause(false);  // resuming after a pause halts
     b.step();
     EXPECT_EQ(b.world.time().timeScale, 0.0f);
-    EXPECT_FALSE(b.pause->activeSelf());
-}
-
-TEST(GameManagerTest, TutorialOverlayFreezesAfterOneSecondAndIsStoredOnce) {
-    BattleWorld b;
-    b.record->gameMode = UiState::tutorial;
-    b.record->locationIndex = 0;
-    b.record->enemyTroops2 = selectedUnitsDetails::Troops{};
-    b.lines({10, 3}, {5, 3});
-    b.build();
-    EXPECT_TRUE(b.prefs.hasKey(SavedKeys::TutorialPlayed));
-    b.run(0.9);
-    EXPECT_EQ(b.world.time().timeScale, 1.0f);
-    b.run(0.2);
-    EXPECT_EQ(b.world.time().timeScale, 0.0f);
-    b.gm->startTutorial1();
-    EXPECT_EQ(b.world.time().timeScale, 1.0f);
-}
-
-TEST(GameManagerTest, StartPressedBeforeTheTutorialFreezesKeepsTheBattleRunning) {
-    BattleWorld b;
-    b.record->gameMode = UiState::tutorial;
-    b.record->locationIndex = 0;
-    b.record->enemyTroops2 = selectedUnitsDetails::Troops{};
-    b.lines({10, 3}, {5, 3});
-    b.build();
-    b.run(0.4);
-    b.gm->startTutorial1();  // a quick player: the page goes before its freeze is due
-    b.run(1.0);
-    EXPECT_EQ(b.world.time().timeScale, 1.0f) << "the battle froze with nothing on the screen";
+    EXPECT_FALSE(pause.activeSelf());
 }
 
 TEST(GameManagerTest, CameraFitsTheBattlefieldWidth) {
-    EXPECT_FLOAT_EQ(CameraScript::fitSize(13, 34.5f, 4, 3), 17.25f);
-    EXPECT_NEAR(CameraScript::fitSize(13, 34.5f, 1000, 3000), 19.5f, 1e-3f);
-    EXPECT_FLOAT_EQ(CameraScript::fitSize(13, 34.5f, 13, 34.5f), 17.25f);
+    EXPECT_FLOAT_EQ(game::CameraScript::fitSize(13, 34.5f, 4, 3), 17.25f);
+    EXPECT_NEAR(game::CameraScript::fitSize(13, 34.5f, 1000, 3000), 19.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(game::CameraScript::fitSize(13, 34.5f, 13, 34.5f), 17.25f);
 }

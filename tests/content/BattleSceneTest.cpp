@@ -161,21 +161,33 @@ TEST(BattleSceneTest, ButtonsReachTheDeployerAndTheBattleManager) {
     EXPECT_EQ(f.world.time().timeScale, 1.0f);
 }
 
-TEST(BattleSceneTest, TutorialOverlayFreezesTheBattleUntilItsStartButton) {
-    BattleContext f;
-    f.catalogue().prepareTutorial();
-    f.loadBattle();
-    GameObject* overlay = found(f, "TutorialParent");
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->activeSelf());
-    EXPECT_EQ(game::GameManager::Instance->battleNumber, 0);
-    f.step(70);  // the battle freezes after 1 s
-    EXPECT_EQ(f.world.time().timeScale, 0.0f);
-    overlay->findChild("Start")->getComponent<engine::Button>()->press();
-    EXPECT_EQ(f.world.time().timeScale, 1.0f);
-    f.step();
-    EXPECT_EQ(found(f, "TutorialParent"), nullptr);
-    EXPECT_EQ(found(f, "Tutorial2"), nullptr);
+TEST(BattleSceneTest, TutorialOverlayFreezesTheBattleAfterOneSecondUntilItsStartButton) {
+    // Start pressed after the freeze, or by a quick player before it was due: the battle runs on.
+    for (double pressAt : {1.2, 0.4}) {
+        SCOPED_TRACE(pressAt);
+        BattleContext f;
+        f.catalogue().prepareTutorial();
+        f.loadBattle();
+        GameObject* overlay = found(f, "TutorialParent");
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->activeSelf());
+        EXPECT_TRUE(f.prefs.hasKey(game::SavedKeys::TutorialPlayed));  // shown once
+        EXPECT_EQ(game::GameManager::Instance->battleNumber, 0);
+        if (pressAt > 1) {
+            f.runUntil(0.9);
+            EXPECT_EQ(f.world.time().timeScale, 1.0f);
+            f.step(15);
+            EXPECT_EQ(f.world.time().timeScale, 0.0f);
+        } else {
+            f.runUntil(pressAt);
+        }
+        overlay->findChild("Start")->getComponent<engine::Button>()->press();
+        EXPECT_EQ(f.world.time().timeScale, 1.0f);
+        f.run(1.0);
+        EXPECT_EQ(f.world.time().timeScale, 1.0f) << "the battle froze with nothing on the screen";
+        EXPECT_EQ(found(f, "TutorialParent"), nullptr);
+        EXPECT_EQ(found(f, "Tutorial2"), nullptr);
+    }
 }
 
 TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsGone) {

@@ -122,10 +122,13 @@ void PhysicsService::remove(Collider& c) {
 }
 
 void PhysicsService::fixedStep(float) {
-    // Only shapes whose object moved (or whose values were changed) need placing again.
+    // Only shapes whose object moved (or whose values were changed) need placing again, and
+    // only when there is a volume they could be found in: the trigger world judges where shapes
+    // stand at each step alone, so bodies left where they were while no volume is live are
+    // placed when the first one comes.
     // The colliders lie all over memory: each one and its object are asked for a few turns ahead.
     constexpr size_t kAhead = 8;
-    const size_t n = byUser_.size();
+    const size_t n = tw_.volumeCount() > 0 ? byUser_.size() : 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kAhead < n && byUser_[i + 2 * kAhead]) __builtin_prefetch(byUser_[i + 2 * kAhead]);
         if (i + kAhead < n && byUser_[i + kAhead]) byUser_[i + kAhead]->gameObject().prefetchTransform();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -532,8 +533,30 @@ void World::runCalls() {
     for (auto& [k, c] : later) calls_.emplace(k, std::move(c));
 }
 
+namespace {
+// Times the stages of one frame when a driver asked for it (World::setStageTimes).
+class StageClock {
+public:
+    explicit StageClock(FrameStageTimes* out) : out_(out) {
+        if (out_) last_ = std::chrono::steady_clock::now();
+    }
+    void done(FrameStageTimes::Stage s) {
+        if (!out_) return;
+        const auto now = std::chrono::steady_clock::now();
+        out_->ms[s] = std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    FrameStageTimes* out_;
+    std::chrono::steady_clock::time_point last_{};
+};
+}  // namespace
+
 void World::step(float realDelta) {
     if (!runs()) return;
+    using S = FrameStageTimes;
+    StageClock clock(stageTimes_);
     ++time_.frameCount;
     // 1. app events and input
     deliverAppEvents();
@@ -545,16 +568,26 @@ void World::step(float realDelta) {
     time_.deltaTime = real * time_.timeScale;
     time_.time += time_.deltaTime;
     routines_.setNow(time_.time);
+    clock.done(S::Events);
     // 3. start-ups, 4. physics, 5. every frame
     runStarts();
+    clock.done(S::Starts);
     runFixedSteps();
+    clock.done(S::Physics);
     runUpdates();
+    clock.done(S::Updates);
     // 6. routines, 7. scheduled calls
     routines_.resumeDue(time_.time);
+    clock.done(S::Routines);
     runCalls();
+    clock.done(S::Calls);
     // 8-10. services
-    for (FramePhase phase : {FramePhase::Tweens, FramePhase::Navigation, FramePhase::Late})
+    constexpr std::pair<FramePhase, S::Stage> kPhases[] = {
+        {FramePhase::Tweens, S::Tweens}, {FramePhase::Navigation, S::Navigation}, {FramePhase::Late, S::Late}};
+    for (auto [phase, stage] : kPhases) {
         for (size_t i = 0; i < services_.size(); ++i) services_[i]->frame(phase);
+        clock.done(stage);
+    }
     // 11. destruction
     runDestruction();
     // 12. scene load
@@ -565,6 +598,7 @@ void World::step(float realDelta) {
     }
     input_ = FrameInput{};
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
+    clock.done(S::Destruction);
 }
 
 // --- scenes ----------------------------------------------------------------------------------------

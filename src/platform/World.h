@@ -67,6 +67,15 @@ public:
     virtual void endFrame() {}
 };
 
+/// Where one frame's time went, stage by stage (benchmarks): a driver hands the world one with
+/// World::setStageTimes, and every step writes that frame's times into it.
+struct FrameStageTimes {
+    enum Stage : uint8_t { Events, Starts, Physics, Updates, Routines, Calls, Tweens, Navigation, Late, Destruction, Count };
+    static constexpr const char* kNames[Count] = {"events",  "starts", "physics",    "updates", "routines",
+                                                  "calls",   "tweens", "navigation", "late",    "destruction"};
+    double ms[Count] = {};  ///< the last frame's, milliseconds of real time
+};
+
 /// Input that holds for one frame; the driver (client or headless tool) fills it before step().
 struct FrameInput {
     bool backKeyDown = false;  ///< the back key (Escape) went down this frame
@@ -158,6 +167,8 @@ public:
     /// Runs one frame of `realDelta` seconds of real time.
     void step(float realDelta);
     FrameInput& input() { return input_; }
+    /// From now on each step writes its stage times into `t` (owned by the caller; nullptr: no timing).
+    void setStageTimes(FrameStageTimes* t) { stageTimes_ = t; }
     /// Queues an app focus change, delivered at the start of the next frame.
     void postFocus(bool hasFocus);
     /// Queues an app pause change, delivered at the start of the next frame.
@@ -279,6 +290,7 @@ private:
 
     Time time_;
     FrameInput input_;
+    FrameStageTimes* stageTimes_ = nullptr;
     double fixedAccumulator_ = 0;
     std::vector<std::pair<bool, bool>> appEvents_;  // {isFocus, value}
 

@@ -97,6 +97,9 @@ struct BenchOptions {
     /// Game seconds over which the units are placed, a share every frame, as deployers place
     /// theirs one at a time; 0 places every unit on the first frame.
     double spread = 0.5;
+    /// Also report each stage of the frame (physics, updates, routines, navigation...): the median
+    /// and the mean of its time over the measured frames.
+    bool phases = false;
 };
 /// Places perSide melee units per side (over `spread`) and measures the frame cost once all are
 /// placed.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "content/GameContent.h"
 #include "flow/BattleLaunch.h"
 #include "platform/NavAgent.h"
+#include "platform/World.h"
 #include "setup/LaunchArguments.h"
 #include "setup/selectedUnitsDetails.h"
 #include "tools/SimCommon.h"
@@ -103,6 +105,12 @@ std::string positionsHash(const GameManager& gm) {
     return out;
 }
 
+// The value at share p of sorted values (0 for none).
+double percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+}
+
 }  // namespace
 
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out) {
@@ -160,16 +168,22 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     const auto frames = static_cast<int>(std::lround(o.seconds / dt));
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
+    engine::FrameStageTimes stages;
+    std::vector<std::vector<double>> stageMs(o.phases ? engine::FrameStageTimes::Count : 0);
+    for (auto& v : stageMs) v.reserve(static_cast<size_t>(frames));
+    if (o.phases) s.world.setStageTimes(&stages);
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         auto a = std::chrono::steady_clock::now();
         s.world.step(dt);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        for (size_t k = 0; k < stageMs.size(); ++k) stageMs[k].push_back(stages.ms[k]);
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    s.world.setStageTimes(nullptr);
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))]; };
+    auto pct = [&](double p) { return percentile(sorted, p); };
     const double walkable = walkableArea(field);
     const int holds = holdsPerSide(field, tmplAgent->radius);
     json j;
@@ -189,6 +203,19 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     j["frame_ms_p99"] = tidy(pct(0.99));
     j["frame_ms_max"] = tidy(sorted.back());
     j["alive"] = gm->playerParent->childCount() + gm->enemiesParent->childCount();
+    if (o.phases) {
+        json p50 = json::object(), mean = json::object();
+        for (size_t k = 0; k < stageMs.size(); ++k) {
+            std::vector<double>& v = stageMs[k];
+            double sum = 0;
+            for (double x : v) sum += x;
+            mean[engine::FrameStageTimes::kNames[k]] = tidy(sum / static_cast<double>(std::max<size_t>(v.size(), 1)));
+            std::sort(v.begin(), v.end());
+            p50[engine::FrameStageTimes::kNames[k]] = tidy(percentile(v, 0.5));
+        }
+        j["phase_ms_p50"] = std::move(p50);
+        j["phase_ms_mean"] = std::move(mean);
+    }
     j["positions_hash"] = positionsHash(*gm);
     out << j.dump() << '\n';
 }

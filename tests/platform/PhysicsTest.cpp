@@ -1,5 +1,7 @@
 // Trigger volumes on scene objects: enter and stay reports reach the volume's behaviours.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
@@ -75,6 +77,32 @@ TEST(PhysicsTest, AColliderAlreadyInsideEntersWhenTheVolumeBecomesLive) {
     f.world.find("inside")->getComponent<CapsuleCollider>()->setEnabled(true);
     f.step();
     EXPECT_EQ(h.enters.size(), 2u);
+}
+
+TEST(PhysicsTest, BodiesMovedWhileNoVolumeIsLiveAreJudgedWhereTheyStandWhenOneComes) {
+    PhysicsFixture f;
+    GameObject& walker = f.body("walker", {6, 0, 0});
+    GameObject& leaver = f.body("leaver", {0, 0, 0});
+    f.body("stayer", {0.5f, 0, 0});
+    f.step(2);  // no volume anywhere: nothing to report
+    walker.setPosition({-0.5f, 0, 0});
+    leaver.setPosition({6, 0, 0});
+    f.step(2);
+    Hazard& h = f.cloud({0, 0.5f, 0}, 1.0f);
+    f.step();
+    std::sort(h.enters.begin(), h.enters.end());
+    EXPECT_EQ(h.enters, (std::vector<std::string>{"stayer", "walker"}));
+    // Gone again and back: the bodies moved meanwhile are judged where they are now.
+    h.gameObject().setActive(false);
+    f.step();
+    walker.setPosition({6, 0, 0});
+    leaver.setPosition({0.2f, 0, 0});
+    f.step();
+    h.enters.clear();
+    h.gameObject().setActive(true);
+    f.step();
+    std::sort(h.enters.begin(), h.enters.end());
+    EXPECT_EQ(h.enters, (std::vector<std::string>{"leaver", "stayer"}));
 }
 
 TEST(PhysicsTest, ABallOverAHeadTouchesNothingAndReportsSurviveDestroyedObjects) {

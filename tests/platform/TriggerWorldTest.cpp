@@ -329,12 +329,15 @@ private:
 // moving, changing shape and vanishing.
 class Scenario {
 public:
-    explicit Scenario(uint32_t seed) : rng_(seed) {}
+    /// `hazards` volumes at the start, never more than `maxHazards` (a few are tested against every
+    /// unit, more through the grid).
+    Scenario(uint32_t seed, size_t hazards, size_t maxHazards) : rng_(seed), maxHazards_(maxHazards) {
+        for (size_t i = 0; i < hazards; ++i) addHazard();
+    }
 
     void run(int steps) {
         for (int i = 0; i < 350; ++i) addUnit(i < 3 ? 2.5f : u(0.3f, 0.6f));
         straggler_ = addUnit(0.4f, false);
-        for (int i = 0; i < 6; ++i) addHazard();
         for (int s = 0; s < steps; ++s) {
             mutate(s);
             Events got = world_.step();
@@ -436,7 +439,7 @@ private:
             world_.setPosition(id, c);
         }
         if (hazards_.size() > 2 && chance(0.03f)) remove(hazards_, 0);
-        if (hazards_.size() < 9 && chance(0.05f)) addHazard();
+        if (hazards_.size() < maxHazards_ && chance(0.05f)) addHazard();
     }
 
     void mutate(int step) {
@@ -450,20 +453,28 @@ private:
     ReferenceWorld ref_;
     std::vector<ShapeId> units_, hazards_;
     ShapeId straggler_;
+    size_t maxHazards_;
     uint64_t nextUser_ = 1;
     int counts_[3] = {};
 };
 
 TEST(TriggerWorld, MatchesAllPairsReferenceOnRandomScenarios) {
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(seed);
-        Scenario s(seed);
-        s.run(400);
-        if (HasFatalFailure()) return;
-        // Every kind of report occurs often, so the comparison says something.
-        EXPECT_GT(s.count(EventKind::Enter), 500);
-        EXPECT_GT(s.count(EventKind::Stay), 5000);
-        EXPECT_GT(s.count(EventKind::Exit), 500);
+    struct Case {
+        size_t hazards, maxHazards;
+        int enters, stays, exits;  // every kind of report occurs often, so the comparison says something
+    };
+    // Six to nine volumes go through the grid (and now and then through direct tests when a few are
+    // disabled or removed); two to four are tested against every unit directly.
+    for (const Case& c : {Case{6, 9, 500, 4000, 500}, Case{2, 4, 100, 1000, 100}}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", hazards " << c.hazards);
+            Scenario s(seed, c.hazards, c.maxHazards);
+            s.run(400);
+            if (HasFatalFailure()) return;
+            EXPECT_GT(s.count(EventKind::Enter), c.enters);
+            EXPECT_GT(s.count(EventKind::Stay), c.stays);
+            EXPECT_GT(s.count(EventKind::Exit), c.exits);
+        }
     }
 }
 

@@ -353,6 +353,13 @@ void TriggerWorld::collectHits(const VolumeRec& v, std::vector<uint32_t>& hits) 
                            : sphereHits(v.sphere, e.x, e.y, e.z, e.radius, e.halfSegment);
         if (hit) hits.push_back(e.slot);
     };
+    if (direct_) {
+        for (const ColliderRec& r : colliders_)
+            if (r.alive && r.enabled)
+                test({r.shape.center.x, r.shape.center.y, r.shape.center.z, r.shape.radius, halfSegment(r.shape), r.slot});
+        std::sort(hits.begin(), hits.end());
+        return;
+    }
     if (!g.entries.empty()) {
         // The margin covers float rounding in the exact tests, so the query never misses.
         double cx = c.x, cz = c.z;
@@ -423,8 +430,13 @@ void TriggerWorld::releaseRemoved() {
 
 const std::vector<TriggerEvent>& TriggerWorld::step() {
     events_.clear();
-    gatherColliders();
-    sortIntoCells();
+    size_t live = 0;
+    for (const VolumeRec& v : volumes_) live += v.alive && v.enabled;
+    direct_ = live <= kDirectVolumes;
+    if (!direct_) {
+        gatherColliders();
+        sortIntoCells();
+    }
     volumeOrder_.clear();
     for (const VolumeRec& v : volumes_) volumeOrder_.push_back(v.slot);
     std::sort(volumeOrder_.begin(), volumeOrder_.end());

@@ -62,8 +62,9 @@ struct TriggerEvent {
     bool operator==(const TriggerEvent&) const = default;
 };
 
-/// Owns all shapes and finds volume/collider overlaps once per step through a uniform x/z
-/// grid rebuilt each step, so cost follows the number of nearby pairs. Not thread-safe.
+/// Owns all shapes and finds volume/collider overlaps once per step: with a few live volumes by
+/// testing each against every collider, with more through a uniform x/z grid rebuilt that step,
+/// so cost follows the number of nearby pairs. Not thread-safe.
 /// Bad input (non-finite numbers, negative sizes, stale ids, wrong shape kind) throws
 /// std::invalid_argument naming the call and the offending value; the world is unchanged.
 class TriggerWorld {
@@ -157,6 +158,8 @@ private:  // internals, not part of the contract
     void gatherColliders();
     void sortIntoCells();
     void collectHits(const VolumeRec& v, std::vector<uint32_t>& hits) const;
+    /// Up to this many live volumes test every collider directly: cheaper than building the grid.
+    static constexpr size_t kDirectVolumes = 4;
     void reportVolume(VolumeRec& v);
     void emit(EventKind kind, const VolumeRec& v, uint32_t colliderSlot);
     void releaseRemoved();
@@ -167,6 +170,7 @@ private:  // internals, not part of the contract
     std::vector<VolumeRec> volumes_;
     size_t colliderCount_ = 0, volumeCount_ = 0;
     Grid grid_;
+    bool direct_ = true;  ///< this step tests volumes against every collider, without the grid
     std::vector<uint32_t> volumeOrder_;
     std::vector<uint32_t> hits_;
     std::vector<TriggerEvent> events_;

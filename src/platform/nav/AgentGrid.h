@@ -99,10 +99,10 @@ public:
         const int cx = cellX(x), cz = cellZ(z);
         const float fx = std::clamp(gx - static_cast<float>(cx), 0.f, 1.f);
         const float fz = std::clamp(gz - static_cast<float>(cz), 0.f, 1.f);
-        struct Near {
-            float d2;
-            int dx, dz;
-        } order[9];
+        // The cells in order of their distance, ties in row order: picked one at a time (a caller
+        // that stops early needs only the first two or three), with no branch on the distances.
+        float key[9];
+        int cell[9];
         int n = 0;
         for (int dz = -1; dz <= 1; ++dz)
             for (int dx = -1; dx <= 1; ++dx) {
@@ -110,14 +110,21 @@ public:
                 if (x2 < 0 || x2 >= cols_ || z2 < 0 || z2 >= rows_) continue;
                 const float ex = dx < 0 ? fx : dx > 0 ? 1 - fx : 0;
                 const float ez = dz < 0 ? fz : dz > 0 ? 1 - fz : 0;
-                Near c{ex * ex + ez * ez, dx, dz};
-                int k = n++;
-                for (; k > 0 && order[k - 1].d2 > c.d2; --k) order[k] = order[k - 1];
-                order[k] = c;
+                key[n] = ex * ex + ez * ez;
+                cell[n++] = z2 * cols_ + x2;
             }
+        constexpr float kTaken = 1e30f;  // above any distance in cells
         for (int i = 0; i < n; ++i) {
-            const int cell = (cz + order[i].dz) * cols_ + cx + order[i].dx;
-            if (!visitWithin(start_[cell], start_[cell + 1], x, z, radius, margin, f)) return;
+            int best = 0;
+            float bestKey = key[0];
+            for (int j = 1; j < n; ++j) {
+                const bool nearer = key[j] < bestKey;
+                best = nearer ? j : best;
+                bestKey = nearer ? key[j] : bestKey;
+            }
+            key[best] = kTaken;
+            const int c = cell[best];
+            if (!visitWithin(start_[c], start_[c + 1], x, z, radius, margin, f)) return;
         }
     }
 

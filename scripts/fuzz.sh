@@ -14,16 +14,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
 parallel=$(nproc)
 jobs=$(nproc)
-targets=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --parallel) parallel=$2; shift 2 ;;
-    --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
-    *) targets+=("$1"); shift ;;
-  esac
-done
+source "$root/scripts/options.sh"
+value_options=(seconds parallel jobs)
+number_options=(seconds parallel jobs)
+take_options "$@"
+targets=("${words[@]}")
 [ ${#targets[@]} -gt 0 ] || targets=(content prefs localization play)
 for t in "${targets[@]}"; do
   [ -f "$root/tests/fuzz/fuzz_$t.cpp" ] || { echo "fuzz: no target \"$t\" (tests/fuzz/fuzz_$t.cpp)" >&2; exit 2; }

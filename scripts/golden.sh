@@ -11,14 +11,11 @@ list="$root/tests/golden/battles.txt"
 expected="$root/tests/golden/battles.expected"
 sim="$root/build/battle-sim"
 update=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --update) update=1 ;;
-    --sim) sim="$2"; shift ;;
-    *) echo "golden.sh: unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift
-done
+source "$root/scripts/options.sh"
+flag_options=(update)
+value_options=(sim)
+take_options "$@"
+[ ${#words[@]} = 0 ] || options_fail "unknown argument ${words[0]}"
 [ -x "$sim" ] || { echo "golden.sh: no battle-sim at $sim (build it first)" >&2; exit 2; }
 
 tmp=$(mktemp -d)

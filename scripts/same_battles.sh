@@ -10,23 +10,15 @@
 # differs (its arguments are listed; --keep DIR keeps both outputs of every differing battle), 2
 # for bad arguments.
 set -euo pipefail
-usage() { echo "usage: same_battles.sh OLD_SIM OLD_CONTENT NEW_SIM NEW_CONTENT [N] [--jobs J] [--seed S] [--keep DIR]" >&2; exit 2; }
-[ $# -ge 4 ] || usage
-old="$1" oldc="$2" new="$3" newc="$4"
-shift 4
-n=300 jobs=4 seed=10 keep=""
-if [ $# -gt 0 ] && [ "${1:0:2}" != "--" ]; then n="$1"; shift; fi
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --jobs) jobs="${2:-}"; shift ;;
-    --seed) seed="${2:-}"; shift ;;
-    --keep) keep="${2:-}"; shift ;;
-    *) usage ;;
-  esac
-  shift
-done
-for v in "$n" "$jobs" "$seed"; do [[ "$v" =~ ^[0-9]+$ ]] || usage; done
-[ "$n" -ge 20 ] && [ "$jobs" -ge 1 ] || usage
+source "$(dirname "$0")/options.sh"
+jobs=4 seed=10 keep=""
+value_options=(jobs seed keep)
+number_options=(jobs seed)
+take_options "$@"
+[ ${#words[@]} -ge 4 ] && [ ${#words[@]} -le 5 ] || options_fail "OLD_SIM OLD_CONTENT NEW_SIM NEW_CONTENT [N], then options"
+old="${words[0]}" oldc="${words[1]}" new="${words[2]}" newc="${words[3]}" n="${words[4]:-300}"
+[[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -ge 20 ] || options_fail "N is a whole number from 20 up, not \"$n\""
+[ "$jobs" -ge 1 ] || options_fail "--jobs is 1 or more"
 for s in "$old" "$new"; do [ -x "$s" ] || { echo "same_battles.sh: no battle-sim at $s" >&2; exit 2; }; done
 for c in "$oldc" "$newc"; do [ -d "$c" ] || { echo "same_battles.sh: no content folder $c" >&2; exit 2; }; done
 

@@ -15,15 +15,13 @@ count=1000
 first=1
 jobs=$(nproc)
 sim=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --first) first=$2; shift 2 ;;
-    --jobs) jobs=$2; shift 2 ;;
-    --sim) sim=$2; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
-    *) count=$1; shift ;;
-  esac
-done
+source "$root/scripts/options.sh"
+value_options=(first jobs sim)
+number_options=(first jobs)
+take_options "$@"
+[ ${#words[@]} -le 1 ] || options_fail "one battle count at most, not: ${words[*]}"
+count=${words[0]:-$count}
+[[ "$count" =~ ^[0-9]+$ ]] || options_fail "the battle count is a whole number, not \"$count\""
 
 if [ -z "$sim" ]; then
   bash "$root/scripts/setup.sh"

@@ -133,16 +133,11 @@ void refuseOtherClassFields(const FieldReader& r, const HazardClassRule& c) {
 
 // The rules between a class's values.
 void checkValues(const FieldReader& r, const Hazard& values) {
-    auto arming = [&](float enableTriggerTime, float destroyAfter) {
-        if (enableTriggerTime >= destroyAfter)
-            r.fail("enableTriggerTime", "must be below destroyAfter, or the object is gone before it goes off");
-    };
-    if (const auto* shell = dynamic_cast<const ArtileryProjectile*>(&values)) {
-        arming(shell->enableTriggerTime, shell->destroyAfter);
-        if (shell->isLandManie && shell->isAirStrike) r.fail("isAirStrike", "cannot be set together with isLandManie");
-    } else if (const auto* gas = dynamic_cast<const smokeBall*>(&values)) {
-        arming(gas->enableTriggerTime, gas->destroyAfter);
-    }
+    const auto* armed = dynamic_cast<const ArmingHazard*>(&values);
+    if (armed && armed->enableTriggerTime >= armed->destroyAfter)
+        r.fail("enableTriggerTime", "must be below destroyAfter, or the object is gone before it goes off");
+    const auto* shell = dynamic_cast<const ArtileryProjectile*>(&values);
+    if (shell && shell->isLandManie && shell->isAirStrike) r.fail("isAirStrike", "cannot be set together with isLandManie");
 }
 
 HazardSpec readHazard(const std::string& file, size_t i, const Json& entry) {

@@ -48,8 +48,7 @@ void ArtileryProjectile::describe(engine::ClassInfo::Builder<ArtileryProjectile>
 
 void ArtileryProjectile::start() {
     reportCreated("ArtileryProjectile");
-    world().destroy(gameObject(), destroyAfter);
-    invoke("enableTrigger", enableTriggerTime);
+    scheduleArming();
 }
 
 void ArtileryProjectile::enableTrigger() {
@@ -80,8 +79,7 @@ void smokeBall::describe(engine::ClassInfo::Builder<smokeBall>& b) { b.op("enabl
 
 void smokeBall::start() {
     reportCreated("smokeBall");
-    world().destroy(gameObject(), destroyAfter);
-    invoke("enableTrigger", enableTriggerTime);
+    scheduleArming();
     if (auto* a = audio()) a->playGasDecompression();
 }
 

@@ -8,23 +8,19 @@
 namespace game {
 
 /// An exploding projectile: thrown shell, mine blast, kamikaze bomb, air-strike bomb.
-class ArtileryProjectile : public engine::ComponentImpl<ArtileryProjectile, Hazard> {
+class ArtileryProjectile : public engine::ComponentImpl<ArtileryProjectile, ArmingHazard> {
 public:
     float damage = 40;
-    float destroyAfter = 1.5f;
-    float enableTriggerTime = 0.5f;
     bool isLandManie = false;
     bool isAirStrike = false;
 
     template <class V>
     void fields(V& v) {
-        using engine::Limit;
         v("enemyParent", enemyParent);
-        v("damage", damage, Limit::positive(100000));
-        v("destroyAfter", destroyAfter, Limit::positive(60));             // seconds
-        v("enableTriggerTime", enableTriggerTime, Limit::closed(0, 60));  // seconds, below destroyAfter
-        v("isLandManie", isLandManie, engine::Content{});                 // a mine's blast
-        v("isAirStrike", isAirStrike, engine::Content{});                 // an air strike's bomb
+        v("damage", damage, engine::Limit::positive(100000));
+        armingFields(v);
+        v("isLandManie", isLandManie, engine::Content{});  // a mine's blast
+        v("isAirStrike", isAirStrike, engine::Content{});  // an air strike's bomb
     }
     static void describe(engine::ClassInfo::Builder<ArtileryProjectile>& b);
 
@@ -35,21 +31,19 @@ public:
 };
 
 /// A gas ball that releases a damaging cloud.
-class smokeBall : public engine::ComponentImpl<smokeBall, Hazard> {
+class smokeBall : public engine::ComponentImpl<smokeBall, ArmingHazard> {
 public:
     float damage = 0.2f;  ///< per physics step inside the cloud
-    float destroyAfter = 4;
-    float enableTriggerTime = 0.5f;
     engine::ObjectRef Explosion;  ///< the visible cloud (template)
+
+    smokeBall() { destroyAfter = 4; }
 
     template <class V>
     void fields(V& v) {
-        using engine::Limit;
         v("enemyParent", enemyParent);
         // Gas acts at every physics step (50 a second): its damage is a small per-step amount.
-        v("damage", damage, Limit::positive(50));
-        v("destroyAfter", destroyAfter, Limit::positive(60));             // seconds
-        v("enableTriggerTime", enableTriggerTime, Limit::closed(0, 60));  // seconds, below destroyAfter
+        v("damage", damage, engine::Limit::positive(50));
+        armingFields(v);
         v("Explosion", Explosion);
     }
     static void describe(engine::ClassInfo::Builder<smokeBall>& b);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The scripts' shared option loop (scripts/options.sh): a bad option, a missing value or a value
+# that is not a whole number stops the script before it builds or runs anything, with status 2 and
+# a message naming the option; --help prints the script's own comment.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+failed=0
+expect() {  # STATUS MESSAGE SCRIPT ARGS...
+  local want=$1 message=$2 script=$3 status=0 err
+  shift 3
+  err=$(bash "$root/scripts/$script" "$@" 2>&1 >/dev/null) || status=$?
+  if [ "$status" != "$want" ] || [[ "$err" != *"$message"* ]]; then
+    echo "script_options: $script $*: status $status, wanted $want with \"$message\"; said: $err" >&2
+    failed=1
+  fi
+}
+expect 2 "unknown option --frist" soak.sh --frist 3
+expect 2 "--jobs needs a value" soak.sh --jobs
+expect 2 "--jobs takes a whole number, not \"x\"" soak.sh --jobs x
+expect 2 "one battle count at most" soak.sh 5 6
+expect 2 "the battle count is a whole number" soak.sh 1e3
+expect 2 "--seconds takes a whole number, not \"3x\"" fuzz.sh --seconds 3x
+expect 2 "--parallel needs a value" fuzz.sh content --parallel
+expect 2 "unknown option --updte" golden.sh --updte
+expect 2 "unknown argument now" golden.sh now
+expect 2 "N is a whole number from 20 up" same_battles.sh a b c d 5
+help=$(bash "$root/scripts/soak.sh" --help) || failed=1
+[[ "$help" == "Runs many random battles"* && "$help" != *"set -euo"* ]] || { echo "script_options: soak.sh --help printed: $help" >&2; failed=1; }
+exit $failed

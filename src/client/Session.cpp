@@ -110,7 +110,8 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::PreferencesStore& pr
     const std::string enemy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
     switch (r->gameMode) {
         case game::UiState::studio:
-            o.mode = "studio";
+        case game::UiState::random:
+            o.mode = r->gameMode == game::UiState::studio ? "studio" : "random";
             o.location = r->locationIndex;
             o.player = player;
             o.enemy = enemy;
@@ -119,12 +120,6 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::PreferencesStore& pr
             o.mode = "campaign";
             o.battle = prefs.getInt(game::SavedKeys::battleNumber);
             o.player = player;
-            break;
-        case game::UiState::random:
-            o.mode = "random";
-            o.location = r->locationIndex;
-            o.player = player;
-            o.enemy = enemy;
             break;
         case game::UiState::tutorial: {
             o.mode = "tutorial";

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "battle/GlobalAudioManager.h"
+#include "content/CueClips.h"
 
 namespace game {
 
@@ -22,14 +23,7 @@ constexpr std::pair<const char*, float> kClips[] = {
 // clang-format on
 }  // namespace
 
-BattleCues::BattleCues() {
-    for (const auto& [name, length] : kClips) {
-        auto c = std::make_shared<engine::AudioClip>();
-        c->name = name;
-        c->length = length;
-        clips_.push_back(std::move(c));
-    }
-}
+BattleCues::BattleCues() : clips_(makeCueClips(kClips)) {}
 
 BattleCues::Clip BattleCues::find(std::string_view name) const {
     for (const Clip& c : clips_)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "content/CueClips.h"
 #include "flow/UiAudioManager.h"
 
 namespace game {
@@ -14,14 +15,7 @@ constexpr std::pair<const char*, float> kClips[] = {
 };
 }  // namespace
 
-MenuCues::MenuCues() {
-    for (const auto& [name, length] : kClips) {
-        auto c = std::make_shared<engine::AudioClip>();
-        c->name = name;
-        c->length = length;
-        clips_.push_back(std::move(c));
-    }
-}
+MenuCues::MenuCues() : clips_(makeCueClips(kClips)) {}
 
 void MenuCues::assignTo(UiAudioManager& m) const {
     m.clickSound = clips_[0];

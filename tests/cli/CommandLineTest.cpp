@@ -2,6 +2,9 @@
 // something else, with the exit status and the message it must give now.
 
 #include <gtest/gtest.h>
+
+#include "common/TextFiles.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -26,15 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testctx::readText;
+using testctx::writeText;
 
 struct Outcome {
     int status = -1;  // the exit status, or 128 + the signal

@@ -89,6 +89,16 @@ Mask figure(Canvas& c, int kind, const client::Pose& pose, bool frozen = false) 
 
 const game::GameContent& content() { return testctx::shippedContent(); }
 
+// A studio battle of one karate a side on `location`, one frame in.
+void startDuel(client::Session& s, int location) {
+    game::LaunchOptions o;
+    o.player = "karate:1";
+    o.enemy = "karate:1";
+    o.location = location;
+    s.startBattle(o);
+    s.world().step(1.0f / 60.0f);
+}
+
 }  // namespace
 
 TEST(FigureTest, EveryKindHasASilhouetteOfItsOwn) {
@@ -184,12 +194,7 @@ TEST(FigureTest, AFrozenUnitIsTintedIcyBlue) {
 
 TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
     client::Session s(content(), 9, 540, 960);
-    game::LaunchOptions o;
-    o.player = "karate:1";
-    o.enemy = "karate:1";
-    o.location = 2;
-    s.startBattle(o);
-    s.world().step(1.0f / 60.0f);
+    startDuel(s, 2);
     client::OffscreenTarget target(540, 960);
     client::BattleDrawer drawer;
     client::TriangleBatch batch;
@@ -274,12 +279,7 @@ TEST(SpriteCacheTest, ASpriteIsMadeOnceAndCopiedAtItsAnchor) {
 
 TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesAFrame) {
     client::Session s(content(), 5, 540, 960);
-    game::LaunchOptions o;
-    o.player = "karate:1";
-    o.enemy = "karate:1";
-    o.location = 3;
-    s.startBattle(o);
-    s.world().step(1.0f / 60.0f);
+    startDuel(s, 3);
     client::populateField(s, 400, true);
     client::OffscreenTarget target(540, 960);
     client::BattleDrawer drawer;

@@ -4,6 +4,9 @@
 #include "platform/PreferencesStore.h"
 
 #include <gtest/gtest.h>
+
+#include "common/TextFiles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +21,9 @@ namespace fs = std::filesystem;
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-size_t lineCount(const std::ostringstream& s) { return static_cast<size_t>(std::ranges::count(s.str(), '\n')); }
-
-void writeText(const fs::path& file, std::string_view text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testctx::lineCount;
+using testctx::readText;
+using testctx::writeText;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;

@@ -1,6 +1,9 @@
 #include "platform/PreferencesStore.h"
 
 #include <gtest/gtest.h>
+
+#include "common/TextFiles.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,17 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeBytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-size_t lineCount(const std::ostringstream& s) { return static_cast<size_t>(std::ranges::count(s.str(), '\n')); }
+using testctx::lineCount;
+using testctx::readText;
+using testctx::writeText;
 
 // A fresh folder per test, removed afterwards.
 class PreferencesStoreTest : public ::testing::Test {
@@ -93,13 +88,13 @@ TEST_F(PreferencesStoreTest, SaveWritesOnlyAfterAChange) {
     PreferencesStore store(file, warnings);
     store.setInt("a", 1);
     ASSERT_TRUE(store.save());
-    writeBytes(file, "{\"a\": 99}");  // stands in for the file; an unneeded save would overwrite it
+    writeText(file, "{\"a\": 99}");  // stands in for the file; an unneeded save would overwrite it
 
     EXPECT_TRUE(store.save());
     store.setInt("a", 1);  // same value: nothing changed
     store.deleteKey("absent");
     EXPECT_TRUE(store.save());
-    EXPECT_EQ(readBytes(file), "{\"a\": 99}");
+    EXPECT_EQ(readText(file), "{\"a\": 99}");
 
     store.setInt("a", 2);
     EXPECT_TRUE(store.save());
@@ -117,7 +112,7 @@ TEST_F(PreferencesStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
         const fs::path folder = root / std::to_string(i);
         fs::create_directory(folder);
         const fs::path f = folder / "prefs.json";
-        writeBytes(f, bytes);
+        writeText(f, bytes);
         std::ostringstream out;
         PreferencesStore store(f, out);
         EXPECT_TRUE(store.entries().empty());
@@ -125,7 +120,7 @@ TEST_F(PreferencesStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(lineCount(out), 1u) << out.str();
         EXPECT_NE(out.str().find(f.string()), std::string::npos) << out.str();
         EXPECT_FALSE(fs::exists(f));
-        EXPECT_EQ(readBytes(folder / "prefs.json.damaged-1"), bytes);
+        EXPECT_EQ(readText(folder / "prefs.json.damaged-1"), bytes);
         store.setInt("a", 3);
         EXPECT_TRUE(store.save());
         EXPECT_EQ(PreferencesStore(f, out).getInt("a"), 3);
@@ -133,12 +128,12 @@ TEST_F(PreferencesStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PreferencesStoreTest, AnEarlierDamagedCopyIsNeverOverwritten) {
-    writeBytes(file, "first damage");
+    writeText(file, "first damage");
     PreferencesStore first(file, warnings);
-    writeBytes(file, "{\"a\": null}");
+    writeText(file, "{\"a\": null}");
     PreferencesStore second(file, warnings);
-    EXPECT_EQ(readBytes(root / "prefs.json.damaged-1"), "first damage");
-    EXPECT_EQ(readBytes(root / "prefs.json.damaged-2"), "{\"a\": null}");
+    EXPECT_EQ(readText(root / "prefs.json.damaged-1"), "first damage");
+    EXPECT_EQ(readText(root / "prefs.json.damaged-2"), "{\"a\": null}");
     EXPECT_NE(warnings.str().find("\"a\""), std::string::npos) << "the warning says which value is wrong";
 }
 
@@ -146,7 +141,7 @@ TEST_F(PreferencesStoreTest, UnusableFolderKeepsSettingsInMemoryAndWarnsOnce) {
     // Root ignores permissions, so block the folder with a plain file where it should be.
     for (const fs::path& f : {root / "blocked" / "prefs.json", root / "blocked" / "game" / "prefs.json"}) {
         SCOPED_TRACE(f.string());
-        writeBytes(root / "blocked", "not a folder");
+        writeText(root / "blocked", "not a folder");
         std::ostringstream out;
         PreferencesStore store(f, out);
         for (int i = 1; i <= 3; ++i) {
@@ -157,7 +152,7 @@ TEST_F(PreferencesStoreTest, UnusableFolderKeepsSettingsInMemoryAndWarnsOnce) {
         EXPECT_EQ(store.getInt("battleNumber"), 3);
         EXPECT_EQ(lineCount(out), 1u) << out.str();
         EXPECT_NE(out.str().find(f.string()), std::string::npos) << out.str();
-        EXPECT_EQ(readBytes(root / "blocked"), "not a folder");
+        EXPECT_EQ(readText(root / "blocked"), "not a folder");
     }
 }
 
@@ -177,7 +172,7 @@ TEST_F(PreferencesStoreTest, LowLevelWriterReportsAFullDisk) {
     EXPECT_EQ(failure->code, std::errc::no_space_on_device);
     EXPECT_NE(failure->message.find("/dev/full"), std::string::npos) << failure->message;
     EXPECT_FALSE(writeAndSyncFile(root / "ok.txt", "fine").has_value());
-    EXPECT_EQ(readBytes(root / "ok.txt"), "fine");
+    EXPECT_EQ(readText(root / "ok.txt"), "fine");
 }
 
 TEST_F(PreferencesStoreTest, AFailedSaveKeepsTheOldFileAndIsRetried) {
@@ -204,13 +199,13 @@ TEST_F(PreferencesStoreTest, AFailedSaveKeepsTheOldFileAndIsRetried) {
         PreferencesStore store(file, out);
         store.setInt("battleNumber", 4);
         ASSERT_TRUE(store.save());
-        const std::string good = readBytes(file);
+        const std::string good = readText(file);
 
         o.place(temporary);
         store.setInt("battleNumber", 5);
         EXPECT_FALSE(store.save());
         EXPECT_TRUE(store.persistent()) << "a failed write is not an unusable folder";
-        EXPECT_EQ(readBytes(file), good);
+        EXPECT_EQ(readText(file), good);
         EXPECT_EQ(lineCount(out), 1u) << out.str();
         EXPECT_NE(out.str().find(file.string()), std::string::npos) << out.str();
         EXPECT_NE(out.str().find(o.expectedError), std::string::npos) << out.str();
@@ -223,8 +218,8 @@ TEST_F(PreferencesStoreTest, AFailedSaveKeepsTheOldFileAndIsRetried) {
 }
 
 TEST_F(PreferencesStoreTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
-    writeBytes(file, "{\"battleNumber\": 7}\n");
-    writeBytes(temporaryPathFor(file), "{\"battleNumber\": 8, \"Tuto");  // killed mid-write
+    writeText(file, "{\"battleNumber\": 7}\n");
+    writeText(temporaryPathFor(file), "{\"battleNumber\": 8, \"Tuto");  // killed mid-write
     PreferencesStore store(file, warnings);
     EXPECT_EQ(store.getInt("battleNumber"), 7);
     EXPECT_FALSE(store.hasKey("Tuto"));
@@ -322,7 +317,7 @@ TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettings
 TEST_F(PreferencesStoreTest, ALinkToARegularFileIsFollowedAndTheLinkStays) {
     const fs::path real = root / "real" / "settings.json";
     fs::create_directory(root / "real");
-    writeBytes(real, "{\"battleNumber\": 4}");
+    writeText(real, "{\"battleNumber\": 4}");
     fs::create_symlink(real, file);
     {
         PreferencesStore store(file, warnings);
@@ -335,10 +330,10 @@ TEST_F(PreferencesStoreTest, ALinkToARegularFileIsFollowedAndTheLinkStays) {
     EXPECT_EQ(PreferencesStore(real, warnings).getInt("battleNumber"), 5);
 
     // A damaged target is kept aside beside itself, and the link then names a fresh file.
-    writeBytes(real, "{\"battleNumber\": ");
+    writeText(real, "{\"battleNumber\": ");
     PreferencesStore store(file, warnings);
     EXPECT_TRUE(store.entries().empty());
-    EXPECT_EQ(readBytes(root / "real" / "settings.json.damaged-1"), "{\"battleNumber\": ");
+    EXPECT_EQ(readText(root / "real" / "settings.json.damaged-1"), "{\"battleNumber\": ");
     store.setInt("battleNumber", 1);
     EXPECT_TRUE(store.save());
     EXPECT_EQ(kindAt(file), "link");
@@ -362,25 +357,25 @@ TEST_F(PreferencesStoreTest, HostileContentIsDamagedNotFatal) {
         const fs::path folder = root / std::to_string(i);
         fs::create_directory(folder);
         const fs::path f = folder / "prefs.json";
-        writeBytes(f, cases[i].bytes);
+        writeText(f, cases[i].bytes);
         std::ostringstream out;
         PreferencesStore store(f, out);
         EXPECT_TRUE(store.persistent());
         EXPECT_TRUE(store.entries().empty());
         EXPECT_EQ(lineCount(out), 1u) << out.str().substr(0, 300);
         EXPECT_NE(out.str().find(cases[i].warning), std::string::npos) << out.str().substr(0, 300);
-        EXPECT_EQ(readBytes(folder / "prefs.json.damaged-1"), cases[i].bytes);
+        EXPECT_EQ(readText(folder / "prefs.json.damaged-1"), cases[i].bytes);
     }
 }
 
 TEST_F(PreferencesStoreTest, ALeftoverLinkAtTheTemporaryNameIsRemovedNotWrittenThrough) {
     const fs::path victim = root / "victim.txt";
-    writeBytes(victim, "not the game's");
+    writeText(victim, "not the game's");
     fs::create_symlink(victim, temporaryPathFor(file));
     PreferencesStore store(file, warnings);
     store.setInt("a", 1);
     EXPECT_TRUE(store.save());
-    EXPECT_EQ(readBytes(victim), "not the game's");
+    EXPECT_EQ(readText(victim), "not the game's");
     EXPECT_EQ(kindAt(file), "file");
     EXPECT_EQ(PreferencesStore(file, warnings).getInt("a"), 1);
 }

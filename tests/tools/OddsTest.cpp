@@ -7,10 +7,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "common/ShippedContent.h"
 #include "content/GameContent.h"
@@ -89,24 +91,25 @@ TEST(WorkerPoolTest, ResultsComeBackInIndexOrderAndFailuresFailTheRun) {
             EXPECT_EQ(r[i].losses[1], static_cast<int32_t>(i));
         }
     }
-    try {
-        sim::runMany(20, 3, [](uint64_t i) -> sim::BattleOutcome {
-            if (i == 11) throw std::runtime_error("battle 11 broke");
-            return {};
-        }, nullptr, "test");
-        ADD_FAILURE() << "a failing battle must fail the run";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("battle 11 broke"), std::string::npos) << e.what();
-    }
-    try {
-        sim::runMany(8, 2, [](uint64_t i) -> sim::BattleOutcome {
-            if (i == 5) std::raise(SIGKILL);
-            return {};
-        }, nullptr, "test");
-        ADD_FAILURE() << "a dead worker must fail the run";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("signal 9"), std::string::npos) << e.what();
-    }
+    // A battle that throws, and a worker that dies, each fail the whole run and say why.
+    auto failure = [](uint64_t count, int jobs, const std::function<sim::BattleOutcome(uint64_t)>& b) {
+        try {
+            sim::runMany(count, jobs, b, nullptr, "test");
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("the run did not fail");
+    };
+    const std::string thrown = failure(20, 3, [](uint64_t i) -> sim::BattleOutcome {
+        if (i == 11) throw std::runtime_error("battle 11 broke");
+        return {};
+    });
+    EXPECT_NE(thrown.find("battle 11 broke"), std::string::npos) << thrown;
+    const std::string killed = failure(8, 2, [](uint64_t i) -> sim::BattleOutcome {
+        if (i == 5) std::raise(SIGKILL);
+        return {};
+    });
+    EXPECT_NE(killed.find("signal 9"), std::string::npos) << killed;
 }
 
 namespace {

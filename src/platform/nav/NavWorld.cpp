@@ -136,20 +136,53 @@ struct Contacts {
     bool packed = false;        // more overlaps than are heard
 };
 
-// Filled in full for every contact found (no default values: a crowded agent finds up to
-// kMaxTouches of them at every update).
-struct Touch {
-    float nx, nz;          // from the neighbour towards this agent
-    float retreat;         // how fast the neighbour moves away, units/s
-    float reach;           // sum of the radii
-    uint32_t body;         // the neighbour, in the grid's cell order
-};
+// The contacts an agent found (up to kMaxTouches), side by side so that a pass over them can test
+// four at once. Only the first count entries are filled, then zeros up to a multiple of four.
+struct Touches {
+    int count = 0;
+    alignas(16) float nx[kMaxTouches];       // from the neighbour towards this agent
+    alignas(16) float nz[kMaxTouches];
+    alignas(16) float retreat[kMaxTouches];  // how fast the neighbour moves away, units/s
+    float reach[kMaxTouches];                // sum of the radii
+    uint32_t body[kMaxTouches];              // the neighbour, in the grid's cell order
 
-// Whether the neighbour arrived at the same goal, or occupies this agent's goal.
-bool gathered(const AgentGrid& grid, const Touch& t, float goalX, float goalZ) {
-    const GridInfo& b = grid.info(t.body);
-    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach) ||
-           length(goalX - grid.x(t.body), goalZ - grid.z(t.body)) < t.reach;
+    void pad() {
+        for (int k = count; k % 4 != 0; ++k) nx[k] = nz[k] = retreat[k] = 0;
+    }
+};
+static_assert(kMaxTouches % 4 == 0);
+
+// Whether neighbour k arrived at the same goal, or occupies this agent's goal.
+bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float goalZ) {
+    const GridInfo& b = grid.info(t.body[k]);
+    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach[k]) ||
+           length(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k])) < t.reach[k];
+}
+
+// How fast the velocity runs into touch k: vx * nx + vz * nz + retreat.
+float closing(const Touches& t, int k, float vx, float vz) { return vx * t.nx[k] + vz * t.nz[k] + t.retreat[k]; }
+
+// The first touch from `from` on that the velocity runs into (closing below zero; with nanCloses,
+// also a closing that is not a number), or t.count if none. The same sums as closing(), four at once.
+int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses) {
+#if defined(__SSE2__)
+    const __m128 bx = _mm_set1_ps(vx), bz = _mm_set1_ps(vz), zero = _mm_setzero_ps();
+    for (int g = from & ~3; g < t.count; g += 4) {
+        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, _mm_load_ps(&t.nx[g])), _mm_mul_ps(bz, _mm_load_ps(&t.nz[g]))),
+                                    _mm_load_ps(&t.retreat[g]));
+        int mask = _mm_movemask_ps(nanCloses ? _mm_cmpnge_ps(c, zero) : _mm_cmplt_ps(c, zero));
+        if (from > g) mask &= ~((1 << (from - g)) - 1);
+        if (t.count - g < 4) mask &= (1 << (t.count - g)) - 1;
+        if (mask) return g + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return t.count;
+#else
+    for (int k = from; k < t.count; ++k) {
+        const float c = closing(t, k, vx, vz);
+        if (nanCloses ? !(c >= 0) : c < 0) return k;
+    }
+    return t.count;
+#endif
 }
 
 struct PathRequest {
@@ -158,25 +191,23 @@ struct PathRequest {
 };
 
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
-// blocked part into a sidestep around them (itself kept clear of every touch).
-bool slideAlong(const AgentGrid& grid, const Touch* touching, int touches, float goalX, float goalZ, float& vx,
-                float& vz) {
+// blocked part into a sidestep around them (itself kept clear of every touch). Touches not run into
+// leave the velocity as it is, so each pass goes from one touch that is run into to the next.
+bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goalZ, float& vx, float& vz) {
     bool joins = false;
     float sideX = 0, sideZ = 0;
-    for (int k = 0; k < touches; ++k) {
-        const Touch& t = touching[k];
-        const float closing = vx * t.nx + vz * t.nz + t.retreat;
-        if (closing >= 0) continue;
-        vx -= t.nx * closing, vz -= t.nz * closing;
-        float tx = -t.nz, tz = t.nx;  // the side already leaned to, a fixed one if none
+    for (int k = firstClosing(t, 0, vx, vz, true); k < t.count; k = firstClosing(t, k + 1, vx, vz, true)) {
+        const float c = closing(t, k, vx, vz);
+        vx -= t.nx[k] * c, vz -= t.nz[k] * c;
+        float tx = -t.nz[k], tz = t.nx[k];  // the side already leaned to, a fixed one if none
         if (vx * tx + vz * tz < 0) tx = -tx, tz = -tz;
-        sideX -= tx * closing * kSidestep, sideZ -= tz * closing * kSidestep;
-        joins = joins || gathered(grid, t, goalX, goalZ);
+        sideX -= tx * c * kSidestep, sideZ -= tz * c * kSidestep;
+        joins = joins || gathered(grid, t, k, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
-    for (int k = 0; k < touches; ++k) {
-        const float closing = vx * touching[k].nx + vz * touching[k].nz + touching[k].retreat;
-        if (closing < 0) vx -= touching[k].nx * closing, vz -= touching[k].nz * closing;
+    for (int k = firstClosing(t, 0, vx, vz, false); k < t.count; k = firstClosing(t, k + 1, vx, vz, false)) {
+        const float c = closing(t, k, vx, vz);
+        vx -= t.nx[k] * c, vz -= t.nz[k] * c;
     }
     return joins;
 }
@@ -215,7 +246,7 @@ struct NavWorld::State {
     int arrivedAt(const NavPoint& goal) const;
     void gatherBodies();
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz);
-    int findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const;
+    void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
     Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
     bool gathers(Agent& a, bool touchingArrived, float left, float dt);
     Step steer(Agent& a, uint32_t slot, float dt);
@@ -390,7 +421,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 }
 
 // Collects the neighbours touching a (up to kMaxTouches) and the average push out of overlaps.
-int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching, Contacts& out) const {
+void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
     // The grid has worked out each hit's distance and direction already.
@@ -400,21 +431,24 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
             const GridInfo& b = grid.info(k);
             if (b.slot == slot) continue;
             const float d = h.d[j], reach = h.reach[j];
-            Touch t;
+            float nx, nz;
             if (d > 1e-5f) {
-                t.nx = h.nx[j], t.nz = h.nz[j];
+                nx = h.nx[j], nz = h.nz[j];
             } else {  // exactly on top of each other: split along a direction of this pair's own
                 const float angle = splitAngle(slot, b.slot);
                 const float sign = slot < b.slot ? -1.f : 1.f;
-                t.nx = sign * std::cos(angle), t.nz = sign * std::sin(angle);
+                nx = sign * std::cos(angle), nz = sign * std::sin(angle);
             }
-            t.retreat = std::max(0.f, -(b.vx * t.nx + b.vz * t.nz));
-            t.reach = reach;
-            t.body = k;
-            if (touches < kMaxTouches) touching[touches++] = t;
+            if (touches < kMaxTouches) {
+                touching.nx[touches] = nx, touching.nz[touches] = nz;
+                touching.retreat[touches] = std::max(0.f, -(b.vx * nx + b.vz * nz));
+                touching.reach[touches] = reach;
+                touching.body[touches] = k;
+                ++touches;
+            }
             if (d < reach) {
                 const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
-                out.px += t.nx * share, out.pz += t.nz * share;
+                out.px += nx * share, out.pz += nz * share;
                 ++overlaps;
             }
             // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
@@ -450,14 +484,15 @@ int NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touch* touching,
         const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
         if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
     }
-    return touches;
+    touching.count = touches;
+    touching.pad();
 }
 
 Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, float& vz) const {
     Contacts out;
-    Touch touching[kMaxTouches];
-    const int touches = findTouches(a, slot, touching, out);
-    out.joinsArrived = slideAlong(grid, touching, touches, a.goal.x, a.goal.z, vx, vz);
+    Touches touching;
+    findTouches(a, slot, touching, out);
+    out.joinsArrived = slideAlong(grid, touching, a.goal.x, a.goal.z, vx, vz);
     const float v = length(vx, vz);
     if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
     return out;

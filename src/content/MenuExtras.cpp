@@ -59,6 +59,15 @@ using ui::topBox;
 
 void fill(GameObject& g) { g.addComponent<engine::RectTransform>().stretchToParent(); }
 
+// A page over the whole panel in the menu's panel colour, hidden until its control shows it.
+GameObject& hiddenPage(engine::World& w, std::string name, GameObject& parent) {
+    GameObject& page = w.createObject(std::move(name), &parent);
+    fill(page);
+    page.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
+    page.setActive(false);
+    return page;
+}
+
 engine::Text& text(GameObject& g, float size, Color color) {
     auto& t = g.addComponent<engine::Text>();
     t.fontSize = size;
@@ -245,10 +254,7 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
                         characterSelectionManager& screen) {
     GameObject& selector = w.createObject("campaignModeSelector", &panel);
     auto& m = selector.addComponent<modeSelector>();
-    GameObject& page = w.createObject("compaignLevels", &panel);
-    fill(page);
-    page.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
-    page.setActive(false);
+    GameObject& page = hiddenPage(w, "compaignLevels", panel);
     m.compaignLevels = &page;
 
     // The same way home as the selection screen's, in the same place; the page closes on the way.
@@ -322,10 +328,7 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
 void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     GameObject& selector = w.createObject("modeSelector", &canvas);
     auto& m = selector.addComponent<modeSelector>();
-    GameObject& lan = w.createObject("LAN", &canvas);
-    fill(lan);
-    lan.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
-    lan.setActive(false);
+    GameObject& lan = hiddenPage(w, "LAN", canvas);
     GameObject& net = w.createObject("NetWorkManager", &canvas);
     net.setActive(false);
     GameObject& title = topBox(w, lan, "Title", {1000, 160}, 200);

@@ -41,6 +41,17 @@ std::pair<double, int> parseSelect(const std::string& s) {
     }
 }
 
+// The options the commands that run many battles share: how many, on how many workers, the seed
+// their seeds derive from (as text, parsed once the command runs) and each battle's time cap.
+template <class Options>
+void addBatchOptions(CLI::App& cmd, Options& o, const std::string& runsWhat, std::string& seedText) {
+    cmd.add_option("--runs", o.runs, runsWhat)->capture_default_str();
+    cmd.add_option("--jobs", o.jobs, "worker processes (default: every core)");
+    seedText = std::to_string(o.seed);
+    cmd.add_option("--seed", seedText, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
+    cmd.add_option("--max-time", o.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,22 +120,16 @@ int main(int argc, char** argv) {
     oddsCmd->add_option("--enemy", odds.enemy, "the enemy's lines")->required();
     auto* oddsLocation = oddsCmd->add_option("--location", odds.location, "battlefield, 1 to 8")->capture_default_str();
     oddsCmd->add_flag("--all-locations", odds.allLocations, "battle i on battlefield 1 + i mod 8")->excludes(oddsLocation);
-    oddsCmd->add_option("--runs", odds.runs, "battles to run")->capture_default_str();
-    oddsCmd->add_option("--jobs", odds.jobs, "worker processes (default: every core)");
-    std::string oddsSeed = std::to_string(odds.seed);
-    oddsCmd->add_option("--seed", oddsSeed, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
-    oddsCmd->add_option("--max-time", odds.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+    std::string oddsSeed;
+    addBatchOptions(*oddsCmd, odds, "battles to run", oddsSeed);
     oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
 
     game::sim::BalanceOptions balance;
     std::string balancePng;
     CLI::App* balanceCmd = app.add_subcommand("balance", "every kind against every kind at equal cost");
     balanceCmd->add_option("--budget", balance.budget, "cost of each side's army")->capture_default_str();
-    balanceCmd->add_option("--runs", balance.runs, "battles per ordered pair of kinds")->capture_default_str();
-    balanceCmd->add_option("--jobs", balance.jobs, "worker processes (default: every core)");
-    std::string balanceSeed = std::to_string(balance.seed);
-    balanceCmd->add_option("--seed", balanceSeed, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
-    balanceCmd->add_option("--max-time", balance.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+    std::string balanceSeed;
+    addBatchOptions(*balanceCmd, balance, "battles per ordered pair of kinds", balanceSeed);
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
 

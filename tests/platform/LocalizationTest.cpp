@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
 #include "common/TextFiles.h"
 
 #include <sys/stat.h>
@@ -39,11 +40,7 @@ constexpr std::string_view kList = R"({"languages": [
 class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("loc-") + info->name() + "-" + std::to_string(::getpid());
-        std::ranges::replace(name, '/', '_');
-        root = fs::temp_directory_path() / name;
-        fs::remove_all(root);
+        root = testctx::freshTestFolder("loc-");
         fs::create_directories(strings());
         writeText(strings() / "languages.json", kList);
         writeText(strings() / "en.json", R"({"play": "Play", "battle_title": "Battle {0}", "vs": "{0} against {1}"})");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
 #include "common/TextFiles.h"
 
 #include <sys/socket.h>
@@ -30,12 +31,7 @@ using testctx::writeText;
 class PreferencesStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("prefs-") + info->name() + "-" + std::to_string(::getpid());
-        std::ranges::replace(name, '/', '_');
-        root = fs::temp_directory_path() / name;
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = testctx::freshTestFolder("prefs-");
         file = root / "prefs.json";
     }
     void TearDown() override { fs::remove_all(root); }

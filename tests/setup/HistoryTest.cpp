@@ -21,10 +21,7 @@ namespace {
 class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = testctx::scratchPath("history-test-" +
-                                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = testctx::freshTestFolder("history-test-");
         file = root / "history.json";
     }
     void TearDown() override { fs::remove_all(root); }

@@ -34,7 +34,13 @@ void Character::describe(engine::ClassInfo::Builder<Character>& b) {
 
 Character* Character::of(const GameObject* g) { return g ? g->getComponent<Character>() : nullptr; }
 
-engine::Animator* Character::animator() const { return gameObject().getComponent<engine::Animator>(); }
+engine::Animator* Character::animator() const {
+    // Components keep their attach order, so the first animator stays the first while it lives.
+    if (engine::Animator* a = animator_.ref.get()) return a;
+    engine::Animator* a = gameObject().getComponent<engine::Animator>();
+    animator_.ref = a;
+    return a;
+}
 
 void Character::playState(std::string_view state) const {
     if (engine::Animator* a = animator()) a->play(state);
@@ -78,13 +84,12 @@ void Character::commonStartUp() {
 
 // --- the decision loop ------------------------------------------------------------------------
 
-Routine Character::nextDecision() {
+double Character::decisionPause() {
     if (firstTime) {
         firstTime = false;
-        co_await wait(0.1);
-    } else {
-        co_await wait(agentFreq);
+        return 0.1;
     }
+    return agentFreq;
 }
 
 namespace {
@@ -121,7 +126,7 @@ Character::Sighting Character::sight() {
 
 Routine Character::stateCoroutine() {
     for (;;) {
-        co_await nextDecision();
+        co_await wait(decisionPause());
         const Sighting s = sight();
         GameObject* target = s.target;
         if (!target) {

@@ -144,8 +144,8 @@ public:
     static Character* of(const engine::GameObject* g);
 
 protected:
-    /// The pause before a decision: 0.1 s the first time, then agentFreq.
-    engine::Routine nextDecision();
+    /// The pause before a decision: 0.1 s the first time, then agentFreq (`co_await wait(decisionPause())`).
+    double decisionPause();
     /// What the head of a decision loop sees: the current target (none when no enemy is left),
     /// its unit behaviour and its distance.
     struct Sighting {
@@ -170,6 +170,14 @@ protected:
     void freezeWith(bool quick);
 
 private:
+    /// The unit's animator once found; a copy of the unit finds its own.
+    struct AnimatorCache {
+        AnimatorCache() = default;
+        AnimatorCache(const AnimatorCache&) {}
+        AnimatorCache& operator=(const AnimatorCache&) { return *this; }
+        engine::Ref<engine::Animator> ref;
+    };
+    mutable AnimatorCache animator_;
     Doer killer_;  // who brought the lives to 0, until the death is recorded
     /// The kind's own stopping distance, kept while the run to the base has lowered it (< 0: not yet).
     float fightStoppingDistance_ = -1;

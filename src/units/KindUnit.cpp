@@ -45,7 +45,7 @@ void RangedUnit::holdStill() {
 
 Routine RangedUnit::stateCoroutine() {
     for (;;) {
-        co_await nextDecision();
+        co_await wait(decisionPause());
         const Sighting s = sight();
         GameObject* target = s.target;
         if (!target) {
@@ -71,7 +71,7 @@ Routine MeleeKindUnit::passStep() { co_return; }
 
 Routine MeleeKindUnit::stateCoroutine() {
     for (;;) {
-        co_await nextDecision();
+        co_await wait(decisionPause());
         co_await passStep();
         const Sighting s = sight();
         GameObject* target = s.target;

@@ -1,5 +1,7 @@
 // Timed routines, scheduled calls and the order of one frame.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
@@ -138,17 +140,26 @@ TEST(RoutineTest, NextFrameRunsEvenWhenTimeIsFrozen) {
 }
 
 TEST(RoutineTest, ManyRoutinesWakeInWaitOrder) {
+    // Hundreds of waits, many of them equally long: they end soonest first, and equal ones in the
+    // order they began.
     WorldFixture f;
     std::vector<int> order;
     auto& w = f.world.createObject().addComponent<Walker>();
-    for (int i : {3, 1, 2}) {
-        w.startRoutine([](std::vector<int>* out, int k) -> Routine {
-            co_await wait(0.1 * k);
-            out->push_back(k);
-        }(&order, i));
+    std::vector<int> want;
+    for (int i = 0; i < 600; ++i) {
+        const int k = i < 3 ? 3 - i : (i * 37) % 13;
+        want.push_back(i);
+        w.startRoutine([](std::vector<int>* out, int id, int steps) -> Routine {
+            co_await wait(0.05 * steps);
+            out->push_back(id);
+        }(&order, i, k));
     }
+    std::stable_sort(want.begin(), want.end(), [](int a, int b) {
+        auto len = [](int i) { return i < 3 ? 3 - i : (i * 37) % 13; };
+        return len(a) < len(b);
+    });
     f.run(1);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order, want);
     EXPECT_EQ(f.world.routines().count(), 0u);
 }
 

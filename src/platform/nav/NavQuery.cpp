@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "platform/nav/NavMeshBuilder.h"
@@ -35,6 +36,7 @@ NavQuery& NavQuery::operator=(NavQuery&& o) noexcept {
     std::swap(query_, o.query_);
     std::swap(mesh_, o.mesh_);
     std::swap(filter_, o.filter_);
+    std::swap(inner_, o.inner_);
     surfaceY_ = o.surfaceY_;
     minX_ = o.minX_, maxX_ = o.maxX_, minZ_ = o.minZ_, maxZ_ = o.maxZ_;
     return *this;
@@ -54,7 +56,50 @@ bool NavQuery::init(const dtNavMesh& mesh, float minX, float maxX, float minZ, f
     float at[3] = {0, 0, 0};
     if (dtStatusFailed(query_->findNearestPoly(centre, extents, filter_.get(), &ref, at)) || !ref) return false;
     surfaceY_ = at[1];
+    measureInnerDiscs();
     return true;
+}
+
+// For each polygon of the (single) tile: a disc around its centroid that keeps kInnerMargin clear
+// of every edge line. The mesh's polygons are convex, so a point in that disc lies inside the
+// polygon further from each edge than the crossing test's rounding could ever reach.
+void NavQuery::measureInnerDiscs() {
+    constexpr double kInnerMargin = 1e-3;
+    inner_.clear();
+    const dtNavMesh& mesh = *mesh_;
+    const dtMeshTile* tile = mesh.getTile(0);
+    if (!tile || !tile->header || mesh.getMaxTiles() < 1) return;
+    inner_.assign(static_cast<size_t>(tile->header->polyCount), InnerDisc{});
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+        const dtPoly& poly = tile->polys[i];
+        const int n = poly.vertCount;
+        if (poly.getType() != DT_POLYTYPE_GROUND || n < 3) continue;
+        double cx = 0, cz = 0;
+        for (int k = 0; k < n; ++k) cx += tile->verts[poly.verts[k] * 3], cz += tile->verts[poly.verts[k] * 3 + 2];
+        cx /= n, cz /= n;
+        double reach = 1e30;
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            const float* a = &tile->verts[poly.verts[j] * 3];
+            const float* b = &tile->verts[poly.verts[k] * 3];
+            const double ex = b[0] - a[0], ez = b[2] - a[2], len = std::sqrt(ex * ex + ez * ez);
+            if (!(len > 0)) {
+                reach = 0;
+                break;
+            }
+            reach = std::min(reach, std::abs(ex * (cz - a[2]) - ez * (cx - a[0])) / len);
+        }
+        const double r = reach - kInnerMargin;
+        if (r > 0) inner_[static_cast<size_t>(i)] = {static_cast<float>(cx), static_cast<float>(cz), static_cast<float>(r * r * 0.999)};
+    }
+}
+
+bool NavQuery::insideInnerDisc(dtPolyRef ref, float x, float z) const {
+    if (mesh_->decodePolyIdTile(ref) != 0) return false;
+    const unsigned int i = mesh_->decodePolyIdPoly(ref);
+    if (i >= inner_.size()) return false;
+    const InnerDisc& d = inner_[i];
+    const float dx = x - d.x, dz = z - d.z;
+    return dx * dx + dz * dz < d.r2;
 }
 
 void NavQuery::toDetour(float x, float z, float* out) const {
@@ -123,6 +168,7 @@ NavPoint NavQuery::move(const NavPoint& a, float bx, float bz) const {
     toDetour(bx, bz, end);
     // Most steps end in the polygon they start in; Detour's search would then find exactly the
     // end point, in the same polygon, after its set-up.
+    if (insideInnerDisc(a.poly, bx, bz)) return {bx, bz, a.poly};
     float verts[DT_VERTS_PER_POLYGON * 3];
     if (const int n = corners(a.poly, verts); n > 0 && dtPointInPolygon(end, verts, n)) return {bx, bz, a.poly};
     dtPolyRef visited[kMaxVisited];

@@ -48,6 +48,15 @@ private:
     /// The corners of polygon ref in Detour coordinates; returns how many.
     int corners(dtPolyRef ref, float* out) const;
 
+    void measureInnerDiscs();
+    /// True when (x, z) lies in polygon ref's inner disc (then it lies well inside the polygon).
+    bool insideInnerDisc(dtPolyRef ref, float x, float z) const;
+
+    struct InnerDisc {
+        float x = 0, z = 0;
+        float r2 = -1;  ///< squared radius; below zero: no disc
+    };
+    std::vector<InnerDisc> inner_;  // per polygon of the tile
     const dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

@@ -152,11 +152,23 @@ struct Touches {
 };
 static_assert(kMaxTouches % 4 == 0);
 
+// length(x, z) < r, with the square root taken only when the squares are too close to tell (a
+// relative 2^-20 is far wider than the rounding of the squares and of the root; tiny r always
+// takes the root, as its square may have lost precision).
+bool shorterThan(float x, float z, float r) {
+    const float d2 = x * x + z * z, r2 = r * r;
+    if (r2 > 1e-30f) {
+        if (d2 < r2 * (1 - 0x1p-20f)) return true;
+        if (d2 > r2 * (1 + 0x1p-20f)) return false;
+    }
+    return std::sqrt(d2) < r;
+}
+
 // Whether neighbour k arrived at the same goal, or occupies this agent's goal.
 bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float goalZ) {
     const GridInfo& b = grid.info(t.body[k]);
-    return (b.arrived && length(goalX - b.gx, goalZ - b.gz) < t.reach[k]) ||
-           length(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k])) < t.reach[k];
+    return (b.arrived && shorterThan(goalX - b.gx, goalZ - b.gz, t.reach[k])) ||
+           shorterThan(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k]), t.reach[k]);
 }
 
 // How fast the velocity runs into touch k: vx * nx + vz * nz + retreat.
@@ -199,8 +211,9 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
     for (int k = firstClosing(t, 0, vx, vz, true); k < t.count; k = firstClosing(t, k + 1, vx, vz, true)) {
         const float c = closing(t, k, vx, vz);
         vx -= t.nx[k] * c, vz -= t.nz[k] * c;
-        float tx = -t.nz[k], tz = t.nx[k];  // the side already leaned to, a fixed one if none
-        if (vx * tx + vz * tz < 0) tx = -tx, tz = -tz;
+        // The side already leaned to, a fixed one if none.
+        const float side = vx * -t.nz[k] + vz * t.nx[k] < 0 ? -1.f : 1.f;
+        const float tx = -t.nz[k] * side, tz = t.nx[k] * side;
         sideX -= tx * c * kSidestep, sideZ -= tz * c * kSidestep;
         joins = joins || gathered(grid, t, k, goalX, goalZ);
     }

@@ -45,15 +45,21 @@ TeamIndex::Grid& TeamIndex::gridFor(GameObject& root) {
 }
 
 void TeamIndex::rebuild(Grid& g, GameObject& root) {
-    g.childrenVersion = root.childrenVersion();
-    g.positionEpoch = world_.positionEpoch();
     const auto& kids = root.children();
     const size_t n = kids.size();
+    if (g.childrenVersion != root.childrenVersion()) {
+        g.transforms.resize(n);
+        for (size_t i = 0; i < n; ++i) g.transforms[i] = &kids[i]->transformSlot();
+    }
+    g.childrenVersion = root.childrenVersion();
+    g.positionEpoch = world_.positionEpoch();
+    // Under a root at the origin (unturned, unscaled) a child's local position is its position.
+    const bool plain = root.transformSlot().worldIsIdentity();
     g.px.resize(n), g.py.resize(n), g.pz.resize(n);
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) kids[i + 8]->prefetchTransform();  // the units lie all over memory
-        const Vec3 p = kids[i]->position();
+        if (i + 8 < n) __builtin_prefetch(g.transforms[i + 8]);
+        const Vec3 p = plain ? g.transforms[i]->position : kids[i]->position();
         g.px[i] = p.x, g.py[i] = p.y, g.pz[i] = p.z;
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
@@ -119,7 +125,14 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
         if (filter && !filter(*g.object[k])) return;
         best = static_cast<int>(k), bestD2 = d2, bestD = d, bestOrder = g.order[k];
     };
-    for (int r = 0; r <= maxRing; ++r) {
+    // Rings nearer than the grid's nearest cell hold no cell at all (a query from outside the
+    // team's box, as from the other army): start at the first ring that reaches the grid.
+    const int firstRing = std::max({0, -qx, qx - (g.cols - 1), -qz, qz - (g.rows - 1)});
+    auto visit = [&](int cx, int cz) {
+        const size_t cell = static_cast<size_t>(cz * g.cols + cx);
+        for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) consider(k);
+    };
+    for (int r = firstRing; r <= maxRing; ++r) {
         if (best >= 0 && r > 0) {
             // Everything in ring r lies outside the square of rings 0 to r-1; its nearest side is
             // this far away on the ground (distances in three dimensions can only be longer).
@@ -127,16 +140,16 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
             const float gap = (std::min({fu, 1 - fu, fv, 1 - fv}) + static_cast<float>(r - 1) - 1e-3f) * g.cell;
             if (gap > 0 && bestD2 < gap * gap * (1 - kTieBand)) break;
         }
-        for (int dz = -r; dz <= r; ++dz) {
-            const int cz = qz + dz;
-            if (cz < 0 || cz >= g.rows) continue;
-            const bool edgeRow = dz == -r || dz == r;
-            const int step = edgeRow || r == 0 ? 1 : 2 * r;
-            for (int dx = -r; dx <= r; dx += step) {
-                const int cx = qx + dx;
-                if (cx < 0 || cx >= g.cols) continue;
-                const size_t cell = static_cast<size_t>(cz * g.cols + cx);
-                for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) consider(k);
+        // The ring's cells that lie in the grid: whole rows at dz = -r and r, the two cells
+        // dx = -r and r on the rows between.
+        const int x0 = std::max(qx - r, 0), x1 = std::min(qx + r, g.cols - 1);
+        const int z0 = std::max(qz - r, 0), z1 = std::min(qz + r, g.rows - 1);
+        for (int cz = z0; cz <= z1; ++cz) {
+            if (cz == qz - r || cz == qz + r) {
+                for (int cx = x0; cx <= x1; ++cx) visit(cx, cz);
+            } else {
+                if (qx - r >= 0) visit(qx - r, cz);
+                if (r > 0 && qx + r < g.cols) visit(qx + r, cz);
             }
         }
     }

@@ -45,6 +45,9 @@ private:
         std::vector<uint32_t> order;  // child index
         std::vector<engine::GameObject*> object;
         std::vector<uint32_t> cellStart;  // per cell, into the entries; cols*rows + 1 values
+        // The children's transforms in child order, as of childrenVersion (read instead of the
+        // children themselves: they lie side by side).
+        std::vector<const engine::TransformSlot*> transforms;
         // Scratch for rebuilding.
         std::vector<uint32_t> cellOf;
         std::vector<float> px, py, pz;

@@ -48,7 +48,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         setRotation(rot);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        transform_->scale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
     }
     w.refreshActive(*this);
     w.notePositionChange();
@@ -102,7 +102,7 @@ GameObject* GameObject::findChild(std::string_view n) const {
 
 void GameObject::touchTransform(bool movesSelf) {
     World& w = world();
-    transformSerial_ = w.nextTransformSerial();
+    transform_->serial = w.nextTransformSerial();
     if (!w.quietMoves() && ((movesWatched_ && movesSelf) || watchedBelow())) w.noteWatchedMove();
 }
 
@@ -112,30 +112,44 @@ bool GameObject::watchedBelow() const {
     return false;
 }
 
-uint64_t GameObject::transformStamp() const {
-    uint64_t stamp = 0;
-    for (const GameObject* g = this; g; g = g->parent_) stamp = std::max(stamp, g->transformSerial_);
-    return stamp;
-}
-
 // Team roots and most other parents sit at the origin unturned and unscaled; under them the
 // world transform is the local one and needs no parent math (which would give the same values).
-bool GameObject::worldIsIdentity() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (g->localPosition_ != Vec3{} || g->localRotation_ != Quat{} || g->localScale_ != Vec3::one()) return false;
+bool TransformSlot::worldIsIdentity() const {
+    for (const TransformSlot* t = this; t; t = t->parent)
+        if (t->position != Vec3{} || t->rotation != Quat{} || t->scale != Vec3::one()) return false;
     return true;
 }
 
-Vec3 GameObject::lossyScale() const {
-    return parent_ && !parent_->worldIsIdentity() ? parent_->lossyScale().scaled(localScale_) : localScale_;
+Vec3 TransformSlot::lossyScale() const {
+    return parent && !parent->worldIsIdentity() ? parent->lossyScale().scaled(scale) : scale;
 }
 
-Quat GameObject::rotation() const {
-    return parent_ && !parent_->worldIsIdentity() ? parent_->rotation() * localRotation_ : localRotation_;
+Quat TransformSlot::worldRotation() const {
+    return parent && !parent->worldIsIdentity() ? parent->worldRotation() * rotation : rotation;
 }
+
+Vec3 TransformSlot::worldPosition() const {
+    return parent && !parent->worldIsIdentity() ? parent->transformPoint(position) : position;
+}
+
+Vec3 TransformSlot::transformPoint(const Vec3& local) const {
+    return worldPosition() + worldRotation() * lossyScale().scaled(local);
+}
+
+Vec3 TransformSlot::inverseTransformPoint(const Vec3& worldPoint) const {
+    Vec3 v = worldRotation().inverse() * (worldPoint - worldPosition());
+    Vec3 s = lossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+Vec3 GameObject::lossyScale() const { return transform_->lossyScale(); }
+
+Quat GameObject::rotation() const { return transform_->worldRotation(); }
 
 void GameObject::setRotation(const Quat& q) {
-    localRotation_ = parent_ && !parent_->worldIsIdentity() ? parent_->rotation().inverse() * q : q;
+    const TransformSlot* p = transform_->parent;
+    transform_->rotation = p && !p->worldIsIdentity() ? p->worldRotation().inverse() * q : q;
     touchTransform(false);
 }
 
@@ -157,44 +171,42 @@ void GameObject::faceGroundDirection(float dx, float dz) {
     if (Quat q; groundTurn(dx, dz, q)) setRotation(q);
 }
 
+void TransformSlot::placeOnGround(const Vec3& p, bool turn, float dx, float dz) {
+    const bool plain = !parent || parent->worldIsIdentity();
+    position = plain ? p : parent->inverseTransformPoint(p);
+    if (Quat q; turn && groundTurn(dx, dz, q)) rotation = plain ? q : parent->worldRotation().inverse() * q;
+}
+
 uint64_t GameObject::setGroundPose(const Vec3& p, bool turn, float dx, float dz) {
-    const bool plain = !parent_ || parent_->worldIsIdentity();
-    localPosition_ = plain ? p : parent_->inverseTransformPoint(p);
-    if (Quat q; turn && groundTurn(dx, dz, q)) localRotation_ = plain ? q : parent_->rotation().inverse() * q;
+    transform_->placeOnGround(p, turn, dx, dz);
     world().notePositionChange();
     touchTransform();
-    return transformSerial_;  // the newest serial of all, so the newest up the hierarchy too
+    return transform_->serial;  // the newest serial of all, so the newest up the hierarchy too
 }
 
-Vec3 GameObject::transformPoint(const Vec3& local) const {
-    return position() + rotation() * lossyScale().scaled(local);
-}
+Vec3 GameObject::transformPoint(const Vec3& local) const { return transform_->transformPoint(local); }
 
 Vec3 GameObject::inverseTransformPoint(const Vec3& worldPoint) const {
-    Vec3 v = rotation().inverse() * (worldPoint - position());
-    Vec3 s = lossyScale();
-    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+    return transform_->inverseTransformPoint(worldPoint);
 }
 
-Vec3 GameObject::position() const {
-    return parent_ && !parent_->worldIsIdentity() ? parent_->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 GameObject::position() const { return transform_->worldPosition(); }
 
 void GameObject::setPosition(const Vec3& p) {
-    localPosition_ = parent_ && !parent_->worldIsIdentity() ? parent_->inverseTransformPoint(p) : p;
+    const TransformSlot* t = transform_->parent;
+    transform_->position = t && !t->worldIsIdentity() ? t->inverseTransformPoint(p) : p;
     world().notePositionChange();
     touchTransform();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
-    localPosition_ = p;
+    transform_->position = p;
     world().notePositionChange();
     touchTransform();
 }
 
 void GameObject::setLocalScale(const Vec3& s) {
-    localScale_ = s;
+    transform_->scale = s;
     world().notePositionChange();
     touchTransform();
 }

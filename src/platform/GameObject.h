@@ -16,6 +16,36 @@ namespace engine {
 class GameObject;
 using ObjectRef = Ref<GameObject>;
 
+/// An object's local transform, kept by its world in a table of its own: the transforms of all
+/// objects lie side by side, so that loops over thousands of objects' positions (the navigation
+/// writing back, target grids) read dense memory and never the objects. Its address is stable
+/// for the object's life. The world math below gives exactly what the object's own calls give.
+struct alignas(64) TransformSlot {
+    Vec3 position{};  ///< local
+    Quat rotation{};  ///< local
+    Vec3 scale{1, 1, 1};  ///< local
+    TransformSlot* parent = nullptr;  ///< the parent object's, nullptr at the top level
+    uint64_t serial = 0;  ///< the world's transform serial of the last change to these values
+
+    /// Whether every local transform from here up is the identity (children's local values are
+    /// then their world values).
+    bool worldIsIdentity() const;
+    Vec3 worldPosition() const;
+    Quat worldRotation() const;
+    Vec3 lossyScale() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    /// The newest serial up the hierarchy (GameObject::transformStamp).
+    uint64_t stamp() const {
+        uint64_t s = serial;
+        for (const TransformSlot* t = parent; t; t = t->parent) s = s > t->serial ? s : t->serial;
+        return s;
+    }
+    /// Sets the local values for world position `p` and, when `turn`, the facing of the
+    /// ground-plane direction (dx, dz) (see GameObject::setGroundPose); stamps nothing.
+    void placeOnGround(const Vec3& p, bool turn, float dx, float dz);
+};
+
 class GameObject final : public Object {
 public:
     GameObject(const GameObject&) = delete;
@@ -70,21 +100,21 @@ public:
     // --- transform ------------------------------------------------------------
     Vec3 position() const;
     void setPosition(const Vec3& p);
-    const Vec3& localPosition() const { return localPosition_; }
+    const Vec3& localPosition() const { return transform_->position; }
     void setLocalPosition(const Vec3& p);
     Quat rotation() const;
     void setRotation(const Quat& q);
-    const Quat& localRotation() const { return localRotation_; }
+    const Quat& localRotation() const { return transform_->rotation; }
     void setLocalRotation(const Quat& q) {
-        localRotation_ = q;
+        transform_->rotation = q;
         touchTransform(false);
     }
     /// World rotation as Euler angles in degrees (yaw about y).
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
-    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    Vec3 localEulerAngles() const { return transform_->rotation.eulerAngles(); }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
-    const Vec3& localScale() const { return localScale_; }
+    const Vec3& localScale() const { return transform_->scale; }
     void setLocalScale(const Vec3& s);
     /// Approximate world scale (product of the local scales up the hierarchy).
     Vec3 lossyScale() const;
@@ -99,7 +129,7 @@ public:
     Vec3 inverseTransformPoint(const Vec3& world) const;
     /// Grows whenever this object's transform or that of an ancestor is set (or the object is
     /// reparented): equal stamps mean the world transform has not changed.
-    uint64_t transformStamp() const;
+    uint64_t transformStamp() const { return transform_->stamp(); }
     /// Turns +z toward the ground-plane direction (dx, dz) about +y only; ignored when it is zero.
     void faceGroundDirection(float dx, float dz);
     /// setPosition(p) and, when `turn`, faceGroundDirection(dx, dz), with the parent looked at
@@ -107,11 +137,10 @@ public:
     uint64_t setGroundPose(const Vec3& p, bool turn, float dx, float dz);
     /// Asks the processor to start loading the object's transform (a hint for loops over many
     /// scattered objects: call it a few objects ahead; it changes nothing).
-    void prefetchTransform() const {
-        __builtin_prefetch(&parent_);
-        __builtin_prefetch(&localPosition_);
-        __builtin_prefetch(&transformSerial_);
-    }
+    void prefetchTransform() const { __builtin_prefetch(transform_); }
+    /// The object's transform in its world's table (see TransformSlot). Whoever keeps it must
+    /// drop it when the object is destroyed, and may write it only as World::setGroundPose does.
+    TransformSlot& transformSlot() const { return *transform_; }
     /// Marks an object whose moves World::watchedMoveCount counts (a navigation agent's object).
     void setMovesWatched(bool on) { movesWatched_ = on; }
 
@@ -174,9 +203,6 @@ private:
     /// position where it is (turning it), which still move its children.
     void touchTransform(bool movesSelf = true);
     bool watchedBelow() const;
-    /// Whether this object's world transform is the identity (every local transform up the
-    /// hierarchy is), so that children's local values are their world values.
-    bool worldIsIdentity() const;
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !isTemplateObject()) return;
@@ -185,6 +211,8 @@ private:
         for (GameObject* ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
 
+    // The transform first: it shares a cache line with the object's world and identity.
+    TransformSlot* transform_ = nullptr;  // in the world's table, from creation to destruction
     std::string name_;
     std::string tag_;
     bool activeSelf_ = true;
@@ -194,11 +222,7 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    Vec3 localPosition_{};
-    Quat localRotation_{};
-    Vec3 localScale_{1, 1, 1};
     uint64_t creationSerial_ = 0;
-    uint64_t transformSerial_ = 0;
     bool movesWatched_ = false;
     uint64_t childrenVersion_ = 0;
 };

@@ -21,6 +21,7 @@ bool NavigationService::buildField(const nav::FieldDesc& field, std::string* err
     bool ok = nav_.build(field, error);
     for (NavAgent* a : agents_) {
         a->id_ = {};
+        writeBackOf(*a).id = {};
         if (ok) join(*a);
     }
     return ok;
@@ -35,19 +36,22 @@ void NavigationService::join(NavAgent& a) {
     p.acceleration = a.acceleration;
     p.stoppingDistance = a.stoppingDistance_;
     a.id_ = nav_.addAgent(a.gameObject().position(), p);
+    WriteBack& e = writeBackOf(a);
+    e.id = a.id_;
     if (!a.id_) return;
     a.gameObject().setMovesWatched(true);
     nav_.setStopped(a.id_, a.stopped_);
     if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
-    a.lastWritten_ = nav_.position(a.id_);
-    a.gameObject().setPosition(a.lastWritten_);
-    a.writtenStamp_ = a.gameObject().transformStamp();
+    e.lastWritten = nav_.position(a.id_);
+    a.gameObject().setPosition(e.lastWritten);
+    e.writtenStamp = a.gameObject().transformStamp();
 }
 
 void NavigationService::add(NavAgent& a) {
     a.service_ = this;
     a.serviceIndex_ = agents_.size();
     agents_.push_back(&a);
+    writeBack_.push_back({{}, &a.gameObject().transformSlot(), {}, ~0ull});
     join(a);
 }
 
@@ -58,8 +62,10 @@ void NavigationService::remove(NavAgent& a) {
     a.gameObject().setMovesWatched(false);
     NavAgent* last = agents_.back();
     agents_[a.serviceIndex_] = last;
+    writeBack_[a.serviceIndex_] = writeBack_.back();
     last->serviceIndex_ = a.serviceIndex_;
     agents_.pop_back();
+    writeBack_.pop_back();
     a.serviceIndex_ = static_cast<size_t>(-1);
     a.service_ = nullptr;
 }
@@ -71,28 +77,26 @@ void NavigationService::frame(FramePhase phase) {
     // whose transform (or an ancestor's) was set since then can have moved, and none can have
     // when no agent's object nor any ancestor of one has been moved.
     if (world_.watchedMoveCount() != seenMoves_) {
-        for (NavAgent* a : agents_) {
-            if (!a->id_ || a->gameObject().transformStamp() == a->writtenStamp_) continue;
-            Vec3 p = a->gameObject().position();
-            if ((p - a->lastWritten_).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(a->id_, p);
+        for (const WriteBack& e : writeBack_) {
+            if (!e.id || e.transform->stamp() == e.writtenStamp) continue;
+            Vec3 p = e.transform->worldPosition();
+            if ((p - e.lastWritten).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(e.id, p);
         }
     }
     if (dt > 0) nav_.update(dt);
     world_.setQuietMoves(true);
-    constexpr size_t kAhead = 8;  // agents and their objects lie all over memory: ask ahead
-    const size_t n = agents_.size();
+    constexpr size_t kAhead = 8;  // the objects' transforms are dense but not in agent order: ask ahead
+    const size_t n = writeBack_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(agents_[i + 2 * kAhead]);
-        if (i + kAhead < n) agents_[i + kAhead]->gameObject().prefetchTransform();
-        NavAgent* a = agents_[i];
-        if (!a->id_) continue;
-        GameObject& g = a->gameObject();
-        const Vec3 p = nav_.position(a->id_);
-        const Vec3 v = nav_.velocity(a->id_);
+        if (i + kAhead < n) __builtin_prefetch(writeBack_[i + kAhead].transform);
+        WriteBack& e = writeBack_[i];
+        if (!e.id) continue;
+        const Vec3 p = nav_.position(e.id);
+        const Vec3 v = nav_.velocity(e.id);
         const bool turns = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
-        if (!turns && p == a->lastWritten_ && g.transformStamp() == a->writtenStamp_) continue;
-        a->writtenStamp_ = g.setGroundPose(p, turns, v.x, v.z);
-        a->lastWritten_ = p;
+        if (!turns && p == e.lastWritten && e.transform->stamp() == e.writtenStamp) continue;
+        e.writtenStamp = world_.setGroundPose(*e.transform, p, turns, v.x, v.z);
+        e.lastWritten = p;
     }
     world_.setQuietMoves(false);
     seenMoves_ = world_.watchedMoveCount();
@@ -155,9 +159,10 @@ void NavAgent::warp(const Vec3& p) {
     gameObject().setPosition(p);
     if (id_ && service_) {
         service_->nav_.warp(id_, p);
-        lastWritten_ = service_->nav_.position(id_);
-        gameObject().setPosition(lastWritten_);
-        writtenStamp_ = gameObject().transformStamp();
+        NavigationService::WriteBack& e = service_->writeBackOf(*this);
+        e.lastWritten = service_->nav_.position(id_);
+        gameObject().setPosition(e.lastWritten);
+        e.writtenStamp = gameObject().transformStamp();
     }
 }
 

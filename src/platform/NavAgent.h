@@ -36,9 +36,20 @@ private:
     void remove(NavAgent& a);
     void join(NavAgent& a);
 
+    // What the write-back needs of an agent, side by side (index for index with agents_), so
+    // that it reads neither the agent nor its object.
+    struct WriteBack {
+        nav::AgentId id{};
+        TransformSlot* transform = nullptr;  // the agent's object's
+        Vec3 lastWritten{};
+        uint64_t writtenStamp = ~0ull;  // the object's transform stamp right after the last write-back
+    };
+    WriteBack& writeBackOf(const NavAgent& a);
+
     World& world_;
     nav::NavWorld nav_;
     std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
+    std::vector<WriteBack> writeBack_;
     uint64_t seenMoves_ = ~0ull;     // World::watchedMoveCount after the last write-back
 };
 
@@ -89,8 +100,6 @@ private:
     // Runtime only.
     nav::AgentId id_{};
     size_t serviceIndex_ = static_cast<size_t>(-1);
-    Vec3 lastWritten_{};
-    uint64_t writtenStamp_ = ~0ull;  // the object's transform stamp right after the last write-back
     NavigationService* service_ = nullptr;
 
 public:
@@ -100,5 +109,9 @@ public:
         stoppingDistance_ = stoppingDistance;
     }
 };
+
+inline NavigationService::WriteBack& NavigationService::writeBackOf(const NavAgent& a) {
+    return writeBack_[a.serviceIndex_];
+}
 
 }  // namespace engine

@@ -7,9 +7,10 @@
 namespace engine {
 
 namespace {
-Vec3 worldCenter(const Collider& c) {
-    const Vec3 at = c.gameObject().position();
-    return c.center == Vec3{} ? at : at + c.gameObject().rotation() * c.center;  // most sit on their object
+// From the object's transform slot (the transforms lie side by side; the objects do not).
+Vec3 worldCenter(const Collider& c, const TransformSlot& t) {
+    const Vec3 at = t.worldPosition();
+    return c.center == Vec3{} ? at : at + t.worldRotation() * c.center;  // most sit on their object
 }
 }  // namespace
 
@@ -100,7 +101,8 @@ void PhysicsService::add(Collider& c) {
         byUser_.push_back(&c);
         user = byUser_.size();
     }
-    Vec3 center = worldCenter(c);
+    c.transform_ = &c.gameObject().transformSlot();
+    Vec3 center = worldCenter(c, *c.transform_);
     c.id_ = c.addTo(tw_, center, user);
     c.syncedStamp_ = c.gameObject().transformStamp();
     c.syncedOffset_ = c.center;
@@ -118,6 +120,7 @@ void PhysicsService::remove(Collider& c) {
     }
     c.id_ = {};
     c.user_ = 0;
+    c.transform_ = nullptr;
     c.service_ = nullptr;
 }
 
@@ -131,12 +134,12 @@ void PhysicsService::fixedStep(float) {
     const size_t n = tw_.volumeCount() > 0 ? byUser_.size() : 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kAhead < n && byUser_[i + 2 * kAhead]) __builtin_prefetch(byUser_[i + 2 * kAhead]);
-        if (i + kAhead < n && byUser_[i + kAhead]) byUser_[i + kAhead]->gameObject().prefetchTransform();
+        if (i + kAhead < n && byUser_[i + kAhead]) __builtin_prefetch(byUser_[i + kAhead]->transform_);
         Collider* c = byUser_[i];
         if (!c || !c->id_) continue;
-        const uint64_t stamp = c->gameObject().transformStamp();
+        const uint64_t stamp = c->transform_->stamp();
         if (stamp == c->syncedStamp_ && c->center == c->syncedOffset_ && !c->sizeChanged()) continue;
-        c->sync(tw_, worldCenter(*c));
+        c->sync(tw_, worldCenter(*c, *c->transform_));
         c->syncedStamp_ = stamp;
         c->syncedOffset_ = c->center;
     }

@@ -42,6 +42,7 @@ protected:
     phys::ShapeId id_{};
     uint64_t syncedStamp_ = ~0ull;  // the object's transform stamp when the shape was last placed
     Vec3 syncedOffset_{};           // `center` then
+    const TransformSlot* transform_ = nullptr;  // its object's, while in the trigger world
     uint64_t user_ = 0;
     PhysicsService* service_ = nullptr;
 };

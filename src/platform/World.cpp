@@ -81,6 +81,22 @@ void World::registerObject(Object& o) {
 
 void World::releaseSlot(Object& o) { slots_.remove(o.key_.index); }
 
+// Transforms are handed out last freed first, from blocks that never move.
+TransformSlot* World::newTransform() {
+    if (freeTransforms_.empty()) {
+        constexpr size_t kBlock = 512;
+        transformBlocks_.push_back(std::make_unique<TransformSlot[]>(kBlock));
+        TransformSlot* block = transformBlocks_.back().get();
+        for (size_t i = kBlock; i-- > 0;) freeTransforms_.push_back(block + i);
+    }
+    TransformSlot* t = freeTransforms_.back();
+    freeTransforms_.pop_back();
+    *t = TransformSlot{};
+    return t;
+}
+
+void World::freeTransform(TransformSlot* t) { freeTransforms_.push_back(t); }
+
 // --- creation -----------------------------------------------------------------------
 
 GameObject& World::newObject(std::string name, GameObject* parent) {
@@ -88,6 +104,7 @@ GameObject& World::newObject(std::string name, GameObject* parent) {
     GameObject& g = *up;
     registerObject(g);
     owned_[g.refKey().index] = std::move(up);
+    g.transform_ = newTransform();
     g.name_ = std::move(name);
     g.creationSerial_ = nextSerial_++;
     linkChild(g, parent);
@@ -105,9 +122,9 @@ GameObject& World::cloneTree(const GameObject& src, GameObject* parent, std::map
     GameObject& g = newObject(src.name_, parent);
     g.setTag(src.tag_);
     g.activeSelf_ = src.activeSelf_;
-    g.localPosition_ = src.localPosition_;
-    g.localRotation_ = src.localRotation_;
-    g.localScale_ = src.localScale_;
+    g.transform_->position = src.transform_->position;
+    g.transform_->rotation = src.transform_->rotation;
+    g.transform_->scale = src.transform_->scale;
     map[src.refKey()] = g.refKey();
     for (auto& c : src.components_) {
         if (c->isDestroyed()) continue;
@@ -169,6 +186,7 @@ std::vector<GameObject*>& World::siblingsOf(const GameObject& obj) {
 
 void World::linkChild(GameObject& obj, GameObject* parent) {
     obj.parent_ = parent;
+    obj.transform_->parent = parent ? parent->transform_ : nullptr;
     (parent ? parent->children_ : roots_).push_back(&obj);
     if (parent) ++parent->childrenVersion_;
 }
@@ -178,6 +196,7 @@ void World::unlinkChild(GameObject& obj) {
     sib.erase(std::remove(sib.begin(), sib.end(), &obj), sib.end());
     if (obj.parent_) ++obj.parent_->childrenVersion_;
     obj.parent_ = nullptr;
+    obj.transform_->parent = nullptr;
 }
 
 void World::refreshActive(GameObject& obj) {
@@ -313,6 +332,8 @@ void World::destroyImmediate(GameObject& obj) {
         uint32_t index = g->refKey().index;
         unindexTag(*g);
         releaseSlot(*g);
+        freeTransform(g->transform_);
+        g->transform_ = nullptr;
         owned_[index].reset();
     }
     objectCount_ -= tree.size();

@@ -149,6 +149,13 @@ public:
     }
     bool quietMoves() const { return quietMoves_; }
     void setQuietMoves(bool on) { quietMoves_ = on; }
+    /// What GameObject::setGroundPose does to the object owning `t`, reading and writing only
+    /// `t` (and its ancestors' slots): for a write-back over many objects while moves are quiet.
+    uint64_t setGroundPose(TransformSlot& t, const Vec3& p, bool turn, float dx, float dz) {
+        t.placeOnGround(p, turn, dx, dz);
+        notePositionChange();
+        return t.serial = nextTransformSerial();
+    }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -242,6 +249,8 @@ private:
     Object* resolveSlot(uint32_t index, uint32_t generation) const;
     void registerObject(Object& o);
     void releaseSlot(Object& o);
+    TransformSlot* newTransform();
+    void freeTransform(TransformSlot* t);
     void indexTag(GameObject& g);
     void unindexTag(GameObject& g);
     GameObject& instantiateTree(const GameObject& original, GameObject* parent, const Vec3* position,
@@ -273,6 +282,8 @@ private:
     uint32_t worldKey_ = 0;
     struct ObjectTag;
     SlotTable<Handle<ObjectTag>, Object*> slots_;
+    std::vector<std::unique_ptr<TransformSlot[]>> transformBlocks_;  // every object's transform
+    std::vector<TransformSlot*> freeTransforms_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // index = slot index
     std::vector<GameObject*> roots_;
     struct TagHash {

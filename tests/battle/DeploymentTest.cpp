@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "common/BattleContext.h"
-#include "platform/Rendering.h"
 
 using namespace testctx;
 using engine::GameObject;
@@ -25,11 +24,6 @@ std::vector<std::string> spawns(const BattleContext& b, bool player) {
     return out;
 }
 float interval(const BattleContext& b, K kind) { return b.content.unit(kind).values->spwanTime; }
-std::string teamLook(const GameObject& unit) {
-    for (GameObject* c : unit.children())
-        if (c->compareTag("TeamMarker")) return c->getComponent<engine::Renderer>()->getMaterial().name;
-    return "";
-}
 
 }  // namespace
 
@@ -66,7 +60,7 @@ TEST(SpawnerTest, AUnitIsColouredParentedRotatedAndInitialised) {
         for (int i = 0; i < 5 && b.root(player).childCount() == 0; ++i) b.step();
         ASSERT_EQ(b.root(player).childCount(), 1u);
         GameObject* u = b.root(player).child(0);
-        EXPECT_EQ(teamLook(*u), b.deployer(player).unitMaterial.name);
+        EXPECT_EQ(BattleContext::teamLook(*u), b.deployer(player).unitMaterial.name);
         EXPECT_EQ(Character::of(u)->baseTag, player ? "EnemyBase" : "PlayerBase");
         EXPECT_EQ(Character::of(u)->enemiesParent.get(), &b.root(!player));
         EXPECT_LT(distance(u->position(), b.base(player).position()), 1.5f);  // dropped near its base

@@ -27,6 +27,7 @@
 #include "content/GameContent.h"
 #include "platform/Animation.h"
 #include "platform/PreferencesStore.h"
+#include "platform/Rendering.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "setup/UnitsData.h"
@@ -141,6 +142,12 @@ struct BattleContext {
     engine::GameObject& hazard(std::string_view name, const engine::Vec3& at, engine::Quat rot = {}) {
         const engine::GameObject* t = content.projectileTemplate(name);
         return world.instantiate(*must(t, "hazard template"), at, rot);
+    }
+    /// The look of a unit's team markers (its side's colours): "" without markers.
+    static std::string teamLook(const engine::GameObject& unit) {
+        for (engine::GameObject* c : unit.children())
+            if (c->compareTag("TeamMarker")) return c->getComponent<engine::Renderer>()->getMaterial().name;
+        return "";
     }
     /// The length of the clip a unit plays for the animation state `state`.
     static float clipLength(const game::Character& c, std::string_view state) {

@@ -37,12 +37,6 @@ const engine::Sprite& iconOf(GameObject* widget) {
     return holder->getComponent<engine::Image>()->sprite;
 }
 
-std::string teamLook(const GameObject& unit) {
-    for (GameObject* c : unit.children())
-        if (c->compareTag("TeamMarker")) return c->getComponent<engine::Renderer>()->material.name;
-    return "";
-}
-
 }  // namespace
 
 TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWidgets) {
@@ -127,12 +121,12 @@ TEST(BattleSceneTest, DeployersPutTheFirstUnitsUnderTheirTeamRootsInTheirColours
     ASSERT_GE(enemies->childCount(), 1u);
     for (GameObject* u : players->children()) {
         EXPECT_EQ(game::Character::of(u)->id, K::karate);
-        EXPECT_EQ(teamLook(*u), "team_blue");
+        EXPECT_EQ(BattleContext::teamLook(*u), "team_blue");
         EXPECT_TRUE(u->getComponent<engine::NavAgent>()->onNavMesh());
     }
     for (GameObject* u : enemies->children()) {
         EXPECT_EQ(game::Character::of(u)->id, K::heavy);
-        EXPECT_EQ(teamLook(*u), "team_red");
+        EXPECT_EQ(BattleContext::teamLook(*u), "team_red");
     }
     ASSERT_GE(f.count(BattleEvent::Kind::spawn), 2);
     EXPECT_EQ(f.events.front().kind, BattleEvent::Kind::spawn);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "common/BattleContext.h"
-#include "platform/Rendering.h"
 #include "units/GanMan.h"
 #include "units/Hammer.h"
 #include "units/Mage.h"
@@ -16,14 +15,6 @@ using engine::Vec3;
 using game::BattleEvent;
 using game::Character;
 using K = game::unitIdentification;
-
-namespace {
-std::string teamLook(const GameObject& unit) {
-    for (GameObject* c : unit.children())
-        if (c->compareTag("TeamMarker")) return c->getComponent<engine::Renderer>()->getMaterial().name;
-    return "";
-}
-}  // namespace
 
 TEST(FreezeTest, FrozenUnitsHoldThawAfterTenSecondsAndCannotBeFrozenAgain) {
     BattleContext b;
@@ -122,8 +113,8 @@ TEST(ConversionTest, MageConvertsOnTheCastThatTakesBeliefBelowZeroAndTheConvertT
     EXPECT_FALSE(victim.isPlayerSide());
     EXPECT_EQ(victim.baseTag, "PlayerBase");  // it attacks the player now
     EXPECT_EQ(victim.enemiesParent.get(), &b.root(true));
-    EXPECT_EQ(teamLook(victim.gameObject()), teamLook(mage.gameObject()));
-    EXPECT_EQ(teamLook(victim.gameObject()), b.deployer(false).unitMaterial.name);
+    EXPECT_EQ(BattleContext::teamLook(victim.gameObject()), BattleContext::teamLook(mage.gameObject()));
+    EXPECT_EQ(BattleContext::teamLook(victim.gameObject()), b.deployer(false).unitMaterial.name);
     EXPECT_EQ(b.count(BattleEvent::Kind::convert), 1);
 }
 

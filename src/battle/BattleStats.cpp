@@ -47,10 +47,11 @@ KindTally BattleStats::total(bool player) const {
 void BattleStats::mark(BattleMark m) {
     m.time = world_.time().time;
     if (m.kind == BattleMark::Kind::hit) {
-        size_t look = std::min(marks_.size(), kMergeLookBack);
-        for (size_t i = 0; i < look; ++i) {
-            BattleMark& old = marks_[marks_.size() - 1 - i];
-            if (old.kind == m.kind && old.unit == m.unit && m.time - old.time < kMergeWindow) {
+        // Newest first; stepping an iterator back is cheaper than indexing the deque.
+        auto it = marks_.end();
+        for (size_t look = std::min(marks_.size(), kMergeLookBack); look > 0; --look) {
+            BattleMark& old = *--it;
+            if (old.unit == m.unit && old.kind == m.kind && m.time - old.time < kMergeWindow) {
                 old.amount += m.amount;
                 old.time = m.time;
                 old.at = m.at;

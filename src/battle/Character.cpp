@@ -32,14 +32,31 @@ void Character::describe(engine::ClassInfo::Builder<Character>& b) {
         .op("Win", &Character::Win);
 }
 
-Character* Character::of(const GameObject* g) { return g ? g->getComponent<Character>() : nullptr; }
+Character* Character::of(const GameObject* g) {
+    // What getComponent<Character>() finds (the first live one in attach order), told by the
+    // behaviours' class tables: every unit class's table leads up to this one's.
+    if (!g) return nullptr;
+    const engine::ClassInfo* mine = &Character::staticClassInfo();
+    for (const auto& c : g->components()) {
+        engine::Behaviour* b = c->asBehaviour();
+        if (!b || b->isDestroyed()) continue;
+        for (const engine::ClassInfo* ci = &b->classInfo(); ci; ci = ci->base())
+            if (ci == mine) return static_cast<Character*>(b);
+    }
+    return nullptr;
+}
 
 engine::Animator* Character::animator() const {
     // Components keep their attach order, so the first animator stays the first while it lives.
-    if (engine::Animator* a = animator_.ref.get()) return a;
+    if (engine::Animator* a = animator_.value.get()) return a;
     engine::Animator* a = gameObject().getComponent<engine::Animator>();
-    animator_.ref = a;
+    animator_.value = a;
     return a;
+}
+
+BattleStats& Character::stats() const {
+    if (!stats_.value) stats_.value = &BattleStats::of(world());
+    return *stats_.value;
 }
 
 void Character::playState(std::string_view state) const {
@@ -193,13 +210,13 @@ void Character::loseLives(float amount, const Doer& by) {
     const float before = lives;
     lives -= amount;
     if (dead) return;
-    BattleStats::of(world()).damaged(by, *this, std::min(amount, std::max(before, 0.0f)));
+    stats().damaged(by, *this, std::min(amount, std::max(before, 0.0f)));
     if (lives <= 0) killer_ = by;
 }
 
 void Character::dieBy(const Doer& by) {
     if (dead) return;
-    BattleStats::of(world()).damaged(by, *this, std::max(lives, 0.0f));
+    stats().damaged(by, *this, std::max(lives, 0.0f));
     killer_ = by;
     Die();
 }
@@ -255,7 +272,7 @@ void Character::Die() {
     stopAllRoutines();
     dead = true;
     if (agent) agent->setEnabled(false);
-    BattleStats::of(world()).died(*this, killer_);
+    stats().died(*this, killer_);
     killer_ = {};
     self.setParent(nullptr, true);
     if (auto* c = self.getComponent<engine::CapsuleCollider>()) c->setEnabled(false);
@@ -358,14 +375,14 @@ void Character::addMoreHp() { lives += kHealAmount; }
 Routine Character::heal() {
     for (;;) {
         if (GameObject* side = gameObject().parent()) {
-            BattleStats& stats = BattleStats::of(world());
-            stats.healPulse(*this);
+            BattleStats& record = stats();
+            record.healPulse(*this);
             std::vector<engine::ObjectRef> mates(side->children().begin(), side->children().end());
             for (auto& m : mates) {
                 GameObject* g = m.get();
                 if (!g) continue;
                 g->sendMessage("addMoreHp");
-                if (const Character* mate = of(g)) stats.healed(*this, *mate, kHealAmount);
+                if (const Character* mate = of(g)) record.healed(*this, *mate, kHealAmount);
                 BattleEvents::report(world(), {.kind = BattleEvent::Kind::heal, .unit = g->instanceId(),
                                                .other = gameObject().instanceId()});
             }

@@ -170,14 +170,17 @@ protected:
     void freezeWith(bool quick);
 
 private:
-    /// The unit's animator once found; a copy of the unit finds its own.
-    struct AnimatorCache {
-        AnimatorCache() = default;
-        AnimatorCache(const AnimatorCache&) {}
-        AnimatorCache& operator=(const AnimatorCache&) { return *this; }
-        engine::Ref<engine::Animator> ref;
+    /// What a unit finds once and keeps; a copy of the unit (a clone of its template) finds its own.
+    template <class T>
+    struct Found {
+        Found() = default;
+        Found(const Found&) {}
+        Found& operator=(const Found&) { return *this; }
+        T value{};
     };
-    mutable AnimatorCache animator_;
+    mutable Found<engine::Ref<engine::Animator>> animator_;
+    mutable Found<BattleStats*> stats_;  // the world's record: a service lives as long as its world
+    BattleStats& stats() const;
     Doer killer_;  // who brought the lives to 0, until the death is recorded
     /// The kind's own stopping distance, kept while the run to the base has lowered it (< 0: not yet).
     float fightStoppingDistance_ = -1;

@@ -139,11 +139,15 @@ public:
     virtual void visitFields(FieldVisitor&) {}
     /// Class name for messages and debugging.
     virtual const std::string& typeName() const = 0;
+    /// This component as a behaviour, or nullptr: what dynamic_cast<Behaviour*> gives, for less.
+    Behaviour* asBehaviour();
 
 private:
     friend class World;
     friend class GameObject;
+    friend class Behaviour;
     GameObject* owner_ = nullptr;
+    bool isBehaviour_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
@@ -153,8 +157,8 @@ private:
 /// scheduled calls by name.
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o) {}
+    Behaviour() { isBehaviour_ = true; }
+    Behaviour(const Behaviour& o) : Component(o) { isBehaviour_ = true; }
 
     /// Once before the first frame in which it is active and enabled.
     virtual void start() {}
@@ -210,6 +214,8 @@ private:
     bool started_ = false;
     size_t updateIndex_ = static_cast<size_t>(-1);  // slot in the world's every-frame list
 };
+
+inline Behaviour* Component::asBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
 
 std::string demangledName(const char* mangled);
 

@@ -143,11 +143,8 @@ void PhysicsService::fixedStep(float) {
         c->syncedStamp_ = stamp;
         c->syncedOffset_ = c->center;
     }
-    struct Report {
-        Ref<Collider> volume, other;
-        bool enter;
-    };
-    std::vector<Report> reports;
+    std::vector<Report>& reports = reports_;
+    reports.clear();
     for (const phys::TriggerEvent& e : tw_.step()) {
         if (e.kind == phys::EventKind::Exit) continue;
         Collider* v = e.volumeUser && e.volumeUser <= byUser_.size() ? byUser_[e.volumeUser - 1] : nullptr;
@@ -157,12 +154,13 @@ void PhysicsService::fixedStep(float) {
     freeUsers_.insert(freeUsers_.end(), releasedUsers_.begin(), releasedUsers_.end());
     releasedUsers_.clear();
     // Reports go out after the pass; either side may be gone by the time its turn comes.
+    std::vector<Ref<Behaviour>>& targets = targets_;
     for (const Report& r : reports) {
         Collider* v = r.volume.get();
         if (!v || !v->isActiveAndEnabled()) continue;
-        std::vector<Ref<Behaviour>> targets;
+        targets.clear();
         for (auto& comp : v->gameObject().components())
-            if (auto* b = dynamic_cast<Behaviour*>(comp.get())) targets.emplace_back(b);
+            if (Behaviour* b = comp->asBehaviour()) targets.emplace_back(b);
         for (auto& t : targets) {
             Behaviour* b = t.get();
             Collider* o = r.other.get();

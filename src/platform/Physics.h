@@ -101,7 +101,13 @@ private:
     void add(Collider& c);
     void remove(Collider& c);
 
+    struct Report {
+        Ref<Collider> volume, other;
+        bool enter;
+    };
     phys::TriggerWorld tw_;
+    std::vector<Report> reports_;           // this step's, kept for their room
+    std::vector<Ref<Behaviour>> targets_;  // the behaviours a report goes to
     std::vector<Collider*> byUser_;       // user value - 1 -> collider; nullptr once removed
     std::vector<uint64_t> freeUsers_;     // reusable after the next step
     std::vector<uint64_t> releasedUsers_;

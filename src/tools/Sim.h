@@ -100,6 +100,8 @@ struct BenchOptions {
     /// Also report each stage of the frame (physics, updates, routines, navigation...): the median
     /// and the mean of its time over the measured frames.
     bool phases = false;
+    /// The kind of every unit, by name (empty: the first kind of the catalogue).
+    std::string kind;
 };
 /// Places perSide melee units per side (over `spread`) and measures the frame cost once all are
 /// placed.

@@ -105,6 +105,21 @@ std::string positionsHash(const GameManager& gm) {
     return out;
 }
 
+// The catalogue's entry of the kind named `name` (empty: the first kind).
+const UnitsData::Data& unitKindFor(const std::string& name) {
+    const auto& all = catalogue()._unitsData;
+    if (all.empty() || !all[0]) throw ArgumentError{"bench: the catalogue has no unit kinds"};
+    if (name.empty()) return *all[0];
+    unitIdentification id{};
+    if (UnitsData::kindFromName(name, id))
+        for (const auto& d : all)
+            if (d && d->id == id) return *d;
+    std::string names;
+    for (const auto& d : all)
+        if (d) names += (names.empty() ? "" : ", ") + std::string(UnitsData::kindName(d->id));
+    throw ArgumentError{"--kind: no unit kind is named \"" + name + "\" (there are: " + names + ")"};
+}
+
 // The value at share p of sorted values (0 for none).
 double percentile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) return 0;
@@ -123,9 +138,11 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     studio.enemy = "karate:1";
     studio.location = 2;
     prepareLaunch(s.world, studio);
-    const GameObject* tmpl = catalogue()._unitsData[0]->UnitPrefab.get();
+    const UnitsData::Data& units = unitKindFor(o.kind);
+    const GameObject* tmpl = units.UnitPrefab.get();
     const engine::NavAgent* tmplAgent = tmpl ? tmpl->getComponent<engine::NavAgent>() : nullptr;
-    if (!tmpl || !tmplAgent) throw ArgumentError{"bench: the first unit kind has no template with an agent"};
+    if (!tmpl || !tmplAgent)
+        throw ArgumentError{"bench: the kind " + std::string(UnitsData::kindName(units.id)) + " has no template with an agent"};
     const size_t fieldIndex = chooseField(content, o, tmplAgent->radius);
     const BattlefieldSpec& field = content.battlefields()[fieldIndex];
     if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get())
@@ -188,6 +205,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     const int holds = holdsPerSide(field, tmplAgent->radius);
     json j;
     j["per_side"] = o.perSide;
+    j["kind"] = UnitsData::kindName(units.id);
     j["field"] = field.name;
     j["walkable_m2"] = tidy(walkable);
     j["holds_per_side"] = holds;

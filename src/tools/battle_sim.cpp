@@ -7,7 +7,7 @@
 //   battle-sim army --battle 12 --json | --random --seed 5 --json
 //   battle-sim catalogue --json
 //   battle-sim play --set TutorialPlayed=1 --do "press goCampaign" --do snapshot | --script FILE
-//   battle-sim bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--phases]
+//   battle-sim bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--kind KIND] [--phases]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 //   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
 
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
                          "battlefield by name (default: the second one while it holds the units, else the roomiest)");
     benchCmd->add_option("--spread", bench.spread, "game seconds over which the units are placed (0: all at once)")
         ->capture_default_str();
+    benchCmd->add_option("--kind", bench.kind, "the kind of every unit (default: the catalogue's first)");
     benchCmd->add_flag("--phases", bench.phases, "also report the median and mean time of each stage of the frame");
 
     game::sim::OddsOptions odds;

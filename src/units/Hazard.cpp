@@ -9,7 +9,7 @@ Character* Hazard::enemyUnit(engine::Collider& other) const {
     engine::GameObject& g = other.gameObject();
     engine::GameObject* root = enemyParent.get();
     if (!root || g.parent() != root) return nullptr;
-    Character* c = g.getComponent<Character>();
+    Character* c = Character::of(&g);
     return (c && !c->dead) ? c : nullptr;
 }
 

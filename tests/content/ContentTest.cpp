@@ -447,13 +447,16 @@ const std::string& meshOf(const engine::GameObject* g) {
 
 TEST(ContentTest, KindTemplatesCarryTheirClassAndWhatItPutsOnTheField) {
     const game::GameContent& content = shippedContent();
-    for (const game::UnitSpec& u : content.units())
-        EXPECT_EQ(game::Character::of(&content.unitTemplate(u.id))->typeName(), kClasses[static_cast<size_t>(u.id)])
-            << u.kind;
+    for (const game::UnitSpec& u : content.units()) {
+        const engine::GameObject& t = content.unitTemplate(u.id);
+        EXPECT_EQ(game::Character::of(&t)->typeName(), kClasses[static_cast<size_t>(u.id)]) << u.kind;
+        EXPECT_EQ(game::Character::of(&t), t.getComponent<game::Character>()) << u.kind;
+    }
 
     // The throwers' projectiles.
     const engine::GameObject* shell = thrown(content, K::grenade);
     ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(game::Character::of(shell), nullptr);
     EXPECT_NE(shell->getComponent<game::ArtileryProjectile>(), nullptr);
     EXPECT_EQ(shell->getComponent<game::smokeBall>(), nullptr);
     const auto* gas = thrown(content, K::gas)->getComponent<game::smokeBall>();

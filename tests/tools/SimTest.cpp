@@ -11,6 +11,7 @@
 #include "content/GameContent.h"
 #include "setup/Launch.h"
 #include "units/Projectiles.h"
+#include "platform/World.h"
 #include "tools/Sim.h"
 
 using namespace game;
@@ -242,6 +243,44 @@ TEST(SimBenchTest, PicksTheFieldThatHoldsTheUnitsAndNamesABadOne) {
     bad.field.clear();
     bad.spread = -1;
     EXPECT_THROW(sim::runBench(content(), bad, out), LaunchError);
+}
+
+TEST(SimBenchTest, BenchesAnyKindAndBreaksTheFrameIntoItsStages) {
+    sim::BenchOptions o;
+    o.perSide = 30;
+    o.seconds = 0.5;
+    o.kind = "gas";
+    o.phases = true;
+    std::ostringstream out;
+    sim::runBench(content(), o, out);
+    const json j = json::parse(out.str());
+    EXPECT_EQ(j["kind"], "gas");
+    EXPECT_EQ(j["alive"], 60);
+    ASSERT_TRUE(j.contains("phase_ms_p50") && j.contains("phase_ms_mean"));
+    EXPECT_EQ(j["phase_ms_mean"].size(), static_cast<size_t>(engine::FrameStageTimes::Count));
+    // The stages are parts of the measured frames: together no longer than the frames.
+    double sum = 0;
+    for (const auto& [stage, ms] : j["phase_ms_mean"].items()) {
+        EXPECT_GE(ms.get<double>(), 0) << stage;
+        sum += ms.get<double>();
+    }
+    EXPECT_GT(j["phase_ms_mean"]["navigation"].get<double>(), 0);
+    EXPECT_LE(sum, j["wall_seconds"].get<double>() * 1000 / j["frames"].get<double>() * 1.001);
+    sim::BenchOptions plain;
+    plain.perSide = 5;
+    plain.seconds = 0.1;
+    std::ostringstream plainOut;
+    sim::runBench(content(), plain, plainOut);
+    EXPECT_FALSE(json::parse(plainOut.str()).contains("phase_ms_p50")) << "stages only when asked";
+
+    o.kind = "dragon";
+    try {
+        sim::runBench(content(), o, out);
+        ADD_FAILURE() << "an unknown kind was accepted";
+    } catch (const sim::ArgumentError& e) {
+        EXPECT_NE(e.message.find("--kind"), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find("karate"), std::string::npos) << "the message lists the kinds: " << e.message;
+    }
 }
 
 // The catalogue prints each kind's values from its class's field list, and the values of the

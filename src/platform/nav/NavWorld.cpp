@@ -171,12 +171,10 @@ bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float
            shorterThan(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k]), t.reach[k]);
 }
 
-// How fast the velocity runs into touch k: vx * nx + vz * nz + retreat.
-float closing(const Touches& t, int k, float vx, float vz) { return vx * t.nx[k] + vz * t.nz[k] + t.retreat[k]; }
-
 // The first touch from `from` on that the velocity runs into (closing below zero; with nanCloses,
-// also a closing that is not a number), or t.count if none. The same sums as closing(), four at once.
-int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses) {
+// also a closing that is not a number) and its closing, or t.count if none. The same sums as
+// vx * nx + vz * nz + retreat, the speed at which it runs into a touch, four at once.
+int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses, float& closingOut) {
 #if defined(__SSE2__)
     const __m128 bx = _mm_set1_ps(vx), bz = _mm_set1_ps(vz), zero = _mm_setzero_ps();
     for (int g = from & ~3; g < t.count; g += 4) {
@@ -185,13 +183,22 @@ int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses)
         int mask = _mm_movemask_ps(nanCloses ? _mm_cmpnge_ps(c, zero) : _mm_cmplt_ps(c, zero));
         if (from > g) mask &= ~((1 << (from - g)) - 1);
         if (t.count - g < 4) mask &= (1 << (t.count - g)) - 1;
-        if (mask) return g + __builtin_ctz(static_cast<unsigned>(mask));
+        if (mask) {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, c);
+            const int lane = __builtin_ctz(static_cast<unsigned>(mask));
+            closingOut = lanes[lane];
+            return g + lane;
+        }
     }
     return t.count;
 #else
     for (int k = from; k < t.count; ++k) {
-        const float c = closing(t, k, vx, vz);
-        if (nanCloses ? !(c >= 0) : c < 0) return k;
+        const float c = vx * t.nx[k] + vz * t.nz[k] + t.retreat[k];
+        if (nanCloses ? !(c >= 0) : c < 0) {
+            closingOut = c;
+            return k;
+        }
     }
     return t.count;
 #endif
@@ -208,8 +215,8 @@ struct PathRequest {
 bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goalZ, float& vx, float& vz) {
     bool joins = false;
     float sideX = 0, sideZ = 0;
-    for (int k = firstClosing(t, 0, vx, vz, true); k < t.count; k = firstClosing(t, k + 1, vx, vz, true)) {
-        const float c = closing(t, k, vx, vz);
+    float c = 0;
+    for (int k = firstClosing(t, 0, vx, vz, true, c); k < t.count; k = firstClosing(t, k + 1, vx, vz, true, c)) {
         vx -= t.nx[k] * c, vz -= t.nz[k] * c;
         // The side already leaned to, a fixed one if none.
         const float side = vx * -t.nz[k] + vz * t.nx[k] < 0 ? -1.f : 1.f;
@@ -218,10 +225,8 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
         joins = joins || gathered(grid, t, k, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
-    for (int k = firstClosing(t, 0, vx, vz, false); k < t.count; k = firstClosing(t, k + 1, vx, vz, false)) {
-        const float c = closing(t, k, vx, vz);
+    for (int k = firstClosing(t, 0, vx, vz, false, c); k < t.count; k = firstClosing(t, k + 1, vx, vz, false, c))
         vx -= t.nx[k] * c, vz -= t.nz[k] * c;
-    }
     return joins;
 }
 

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "battle/Character.h"
-#include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "setup/UnitsData.h"
 
@@ -17,19 +16,12 @@ namespace {
 struct Sides {
     Spawner* player = nullptr;
     Spawner* enemy = nullptr;
-    GameObject* playerRoot = nullptr;
-    GameObject* enemyRoot = nullptr;
 };
 
 Sides sidesOf(engine::World& w) {
     Sides s;
     for (Spawner* sp : w.findAllOfType<Spawner>()) (sp->isPlayerSide() ? s.player : s.enemy) = sp;
-    GameManager* gm = GameManager::Instance.get();
-    if (gm && &gm->world() == &w) {
-        s.playerRoot = gm->playerParent.get();
-        s.enemyRoot = gm->enemiesParent.get();
-    }
-    if (!s.player || !s.enemy || !s.playerRoot || !s.enemyRoot)
+    if (!s.player || !s.enemy || !s.player->ParentObj.get() || !s.enemy->ParentObj.get())
         throw std::runtime_error("filling the field: the session has no complete battle scene");
     return s;
 }
@@ -50,13 +42,8 @@ void fillField(engine::World& w, int units, bool immortal) {
         float x = -6.0f + 12.0f * static_cast<float>(slot % columns) / static_cast<float>(columns - 1);
         float row = static_cast<float>(slot / columns);
         float z = player ? -15.5f + std::fmod(row * 0.6f, 14.0f) : 15.5f - std::fmod(row * 0.6f, 14.0f);
-        engine::Quat rot = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
-        GameObject& u = w.instantiate(*tmpl, {x, 0, z}, rot);
-        (player ? s.player : s.enemy)->ApplyTeamMarker(u);
-        u.setParent(player ? s.playerRoot : s.enemyRoot, true);
-        Character& c = *Character::of(&u);
-        c.init(player ? "EnemyBase" : "PlayerBase");
-        if (immortal) c.lives = 1e9f;
+        GameObject& u = (player ? s.player : s.enemy)->placeUnit(*tmpl, {x, 0, z});
+        if (immortal) Character::of(&u)->lives = 1e9f;
     }
     s.player->gameObject().setActive(false);
     s.enemy->gameObject().setActive(false);

@@ -1,6 +1,7 @@
 #include "battle/Spawner.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "battle/BattleEvents.h"
 #include "battle/Character.h"
@@ -67,6 +68,16 @@ void Spawner::initUnit(GameObject& unit, const std::string& baseTag) {
     if (Character* c = Character::of(&unit)) c->init(baseTag);
 }
 
+GameObject& Spawner::placeUnit(const GameObject& tmpl, const engine::Vec3& at) {
+    if (attackBaseTag.empty()) throw std::logic_error("placing a unit: the deployer has not started");
+    engine::Quat rot = side() == Side::enemy ? engine::Quat::euler(0, 180, 0) : engine::Quat{};
+    GameObject& unit = world().instantiate(tmpl, at, rot);
+    ApplyTeamMarker(unit);
+    unit.setParent(ParentObj.get(), true);
+    initUnit(unit, attackBaseTag);
+    return unit;
+}
+
 void Spawner::Spawn() {
     const bool enemy = side() == Side::enemy;
     GameManager* gm = GameManager::Instance.get();
@@ -78,12 +89,7 @@ void Spawner::Spawn() {
     GameObject* home = HomeBase.get();
     GameObject* tmpl = Guys[static_cast<size_t>(line)].get();
     if (!home || !tmpl) return;
-    engine::Vec3 at = home->position() + world().random().onUnitSphere();
-    engine::Quat rot = enemy ? engine::Quat::euler(0, 180, 0) : engine::Quat{};
-    GameObject& unit = world().instantiate(*tmpl, at, rot);
-    ApplyTeamMarker(unit);
-    unit.setParent(ParentObj.get(), true);
-    initUnit(unit, attackBaseTag);
+    GameObject& unit = placeUnit(*tmpl, home->position() + world().random().onUnitSphere());
     if (Character* c = Character::of(&unit)) {
         BattleStats::of(world()).deployed(*c);
         BattleEvents::report(world(), {.kind = BattleEvent::Kind::spawn,

@@ -196,12 +196,15 @@ void BattleSceneBuilder::makeDeployers() {
     spawner_ = &playerDeployer_->addComponent<Spawner>();
     spawner_->HomeBase = playerBase_;
     spawner_->ParentObj = playerRoot_;
+    // Each side is known from the start: units can be placed for a deployer that never ran.
+    spawner_->attackBaseTag = attackedBaseTag(Side::player);
     spawner_->unitMaterial = {"team_blue", kPlayerBlue};
 
     enemyDeployer_ = &root("EnemyAI");
     ai_ = &enemyDeployer_->addComponent<AI>();
     ai_->HomeBase = enemyBase_;
     ai_->ParentObj = enemyRoot_;
+    ai_->attackBaseTag = attackedBaseTag(Side::enemy);
     ai_->parentEnemy = playerRoot_;
     ai_->unitMaterial = {"team_red", kEnemyRed};
 }

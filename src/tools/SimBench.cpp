@@ -168,16 +168,8 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
         for (int side = 0; side < 2; ++side) {
             const bool player = side == 0;
             Spawner& sp = player ? *playerSpawner : *enemySpawner;
-            GameObject* root = player ? gm->playerParent.get() : gm->enemiesParent.get();
-            for (int i = f; i < o.perSide; i += placingFrames) {
-                engine::Quat rot = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
-                GameObject& u = s.world.instantiate(*tmpl, placeOf(field, fieldIndex, player, i), rot);
-                sp.ApplyTeamMarker(u);
-                u.setParent(root, true);
-                Character& c = *Character::of(&u);
-                c.init(attackedBaseTag(player ? Side::player : Side::enemy));
-                c.lives = 1e9f;
-            }
+            for (int i = f; i < o.perSide; i += placingFrames)
+                Character::of(&sp.placeUnit(*tmpl, placeOf(field, fieldIndex, player, i)))->lives = 1e9f;
         }
         if (f + 1 < placingFrames) s.world.step(dt);
     }

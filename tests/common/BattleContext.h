@@ -116,17 +116,13 @@ struct BattleContext {
     engine::GameObject* found(const char* name) const { return world.findIncludingInactive(name); }
 
     // --- units and hazards the test puts on the field ------------------------------------------
-    /// Places a unit of `kind` at `at` from the shipped template, bound to its side as a deployer
-    /// binds its units (team colours, team root, facing, init). Set the values a test needs on
+    /// Places a unit of `kind` at `at` from the shipped template, bound to its side by the side's
+    /// deployer as it binds the units it deploys (facing, team colours, team root, init). Set the values a test needs on
     /// the returned unit before the next frame starts it.
     template <class K = game::Character>
     K& place(unitIdentification kind, bool player, const engine::Vec3& at) {
-        engine::Quat facing = player ? engine::Quat{} : engine::Quat::euler(0, 180, 0);
-        engine::GameObject& u = world.instantiate(content.unitTemplate(kind), at, facing);
-        deployer(player).ApplyTeamMarker(u);
-        u.setParent(&root(player), true);
+        engine::GameObject& u = deployer(player).placeUnit(content.unitTemplate(kind), at);
         game::Character* c = game::Character::of(&u);
-        c->init(player ? "EnemyBase" : "PlayerBase");
         recorder.placed(u.instanceId());
         return *must(dynamic_cast<K*>(c), "unit class of the kind");
     }

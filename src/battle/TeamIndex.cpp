@@ -132,6 +132,28 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
         const size_t cell = static_cast<size_t>(cz * g.cols + cx);
         for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) consider(k);
     };
+    // Whether cell (cx, cz) cannot hold anything as near as the best so far: the nearest point
+    // of its square on the ground is farther (with the ring bound's allowance for rounding).
+    // Whatever it holds would be turned down by `consider`, so it need not be looked at.
+    auto beyond = [&](int cx, int cz) {
+        if (best < 0) return false;
+        const float ex = std::max({0.0f, static_cast<float>(cx) - u, u - static_cast<float>(cx + 1)});
+        const float ez = std::max({0.0f, static_cast<float>(cz) - v, v - static_cast<float>(cz + 1)});
+        const float gap = (std::sqrt(ex * ex + ez * ez) - 1e-3f) * g.cell;
+        return gap > 0 && bestD2 < gap * gap * (1 - kTieBand);
+    };
+    // The cells of a row (or column) from the one nearest the query outwards, each way stopping
+    // at the first one out of reach: the ones after it lie farther still.
+    auto sweepRow = [&](int x0, int x1, int cz) {
+        const int c0 = std::clamp(qx, x0, x1);
+        for (int cx = c0; cx <= x1 && !beyond(cx, cz); ++cx) visit(cx, cz);
+        for (int cx = c0 - 1; cx >= x0 && !beyond(cx, cz); --cx) visit(cx, cz);
+    };
+    auto sweepColumn = [&](int cx, int z0, int z1) {
+        const int c0 = std::clamp(qz, z0, z1);
+        for (int cz = c0; cz <= z1 && !beyond(cx, cz); ++cz) visit(cx, cz);
+        for (int cz = c0 - 1; cz >= z0 && !beyond(cx, cz); --cz) visit(cx, cz);
+    };
     for (int r = firstRing; r <= maxRing; ++r) {
         if (best >= 0 && r > 0) {
             // Everything in ring r lies outside the square of rings 0 to r-1; its nearest side is
@@ -140,18 +162,16 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
             const float gap = (std::min({fu, 1 - fu, fv, 1 - fv}) + static_cast<float>(r - 1) - 1e-3f) * g.cell;
             if (gap > 0 && bestD2 < gap * gap * (1 - kTieBand)) break;
         }
-        // The ring's cells that lie in the grid: whole rows at dz = -r and r, the two cells
-        // dx = -r and r on the rows between.
+        // The ring's cells that lie in the grid: whole rows at dz = -r and r, the columns at
+        // dx = -r and r on the rows between. From the first ring on, each of them meets the grid.
         const int x0 = std::max(qx - r, 0), x1 = std::min(qx + r, g.cols - 1);
-        const int z0 = std::max(qz - r, 0), z1 = std::min(qz + r, g.rows - 1);
-        for (int cz = z0; cz <= z1; ++cz) {
-            if (cz == qz - r || cz == qz + r) {
-                for (int cx = x0; cx <= x1; ++cx) visit(cx, cz);
-            } else {
-                if (qx - r >= 0) visit(qx - r, cz);
-                if (r > 0 && qx + r < g.cols) visit(qx + r, cz);
-            }
-        }
+        if (x0 > x1) continue;
+        if (qz - r >= 0) sweepRow(x0, x1, qz - r);
+        if (r > 0 && qz + r < g.rows) sweepRow(x0, x1, qz + r);
+        const int z0 = std::max(qz - r + 1, 0), z1 = std::min(qz + r - 1, g.rows - 1);
+        if (r == 0 || z0 > z1) continue;
+        if (qx - r >= 0) sweepColumn(qx - r, z0, z1);
+        if (qx + r < g.cols) sweepColumn(qx + r, z0, z1);
     }
     return best >= 0 ? g.object[static_cast<size_t>(best)] : nullptr;
 }

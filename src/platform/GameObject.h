@@ -41,10 +41,15 @@ struct alignas(64) TransformSlot {
         for (const TransformSlot* t = parent; t; t = t->parent) s = s > t->serial ? s : t->serial;
         return s;
     }
-    /// Sets the local values for world position `p` and, when `turn`, the facing of the
-    /// ground-plane direction (dx, dz) (see GameObject::setGroundPose); stamps nothing.
-    void placeOnGround(const Vec3& p, bool turn, float dx, float dz);
+    /// Sets the local values for world position `p` and, when `facing` is given, that world
+    /// rotation (see GameObject::setGroundPose); stamps nothing.
+    void placeOnGround(const Vec3& p, const Quat* facing);
 };
+
+/// The turn GameObject::faceGroundDirection makes for each of `n` non-zero ground directions
+/// (dx[i], dz[i]), worked out side by side (the same values): the turn about +y with y
+/// component `y[i]` and w component `w[i]`.
+void groundFacings(size_t n, const float* dx, const float* dz, float* y, float* w);
 
 class GameObject final : public Object {
 public:

@@ -84,18 +84,37 @@ void NavigationService::frame(FramePhase phase) {
         }
     }
     if (dt > 0) nav_.update(dt);
+    // Where every agent stands and which way those that move head, then their facings all at
+    // once, then the writes.
+    const size_t n = writeBack_.size();
+    at_.resize(n);
+    turning_.resize(n);
+    headX_.clear();
+    headZ_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const WriteBack& e = writeBack_[i];
+        if (!e.id) continue;
+        at_[i] = nav_.position(e.id);
+        const Vec3 v = nav_.velocity(e.id);
+        turning_[i] = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
+        if (turning_[i]) headX_.push_back(v.x), headZ_.push_back(v.z);
+    }
+    facings_.resize(headX_.size());
+    faceY_.resize(headX_.size());
+    faceW_.resize(headX_.size());
+    groundFacings(headX_.size(), headX_.data(), headZ_.data(), faceY_.data(), faceW_.data());
+    for (size_t j = 0; j < facings_.size(); ++j) facings_[j] = Quat{0, faceY_[j], 0, faceW_[j]};
     world_.setQuietMoves(true);
     constexpr size_t kAhead = 8;  // the objects' transforms are dense but not in agent order: ask ahead
-    const size_t n = writeBack_.size();
+    size_t turned = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(writeBack_[i + kAhead].transform);
         WriteBack& e = writeBack_[i];
         if (!e.id) continue;
-        const Vec3 p = nav_.position(e.id);
-        const Vec3 v = nav_.velocity(e.id);
-        const bool turns = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
-        if (!turns && p == e.lastWritten && e.transform->stamp() == e.writtenStamp) continue;
-        e.writtenStamp = world_.setGroundPose(*e.transform, p, turns, v.x, v.z);
+        const Vec3& p = at_[i];
+        const Quat* facing = turning_[i] ? &facings_[turned++] : nullptr;
+        if (!facing && p == e.lastWritten && e.transform->stamp() == e.writtenStamp) continue;
+        e.writtenStamp = world_.setGroundPose(*e.transform, p, facing);
         e.lastWritten = p;
     }
     world_.setQuietMoves(false);

@@ -50,6 +50,12 @@ private:
     nav::NavWorld nav_;
     std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
     std::vector<WriteBack> writeBack_;
+    // Scratch of the write-back: where each agent stands, whether it turns, the directions of
+    // those that turn and their facings, in agent order.
+    std::vector<Vec3> at_;
+    std::vector<uint8_t> turning_;
+    std::vector<float> headX_, headZ_, faceY_, faceW_;
+    std::vector<Quat> facings_;
     uint64_t seenMoves_ = ~0ull;     // World::watchedMoveCount after the last write-back
 };
 

@@ -151,8 +151,9 @@ public:
     void setQuietMoves(bool on) { quietMoves_ = on; }
     /// What GameObject::setGroundPose does to the object owning `t`, reading and writing only
     /// `t` (and its ancestors' slots): for a write-back over many objects while moves are quiet.
-    uint64_t setGroundPose(TransformSlot& t, const Vec3& p, bool turn, float dx, float dz) {
-        t.placeOnGround(p, turn, dx, dz);
+    /// `facing` is the world rotation to take (from groundFacings), or nullptr to keep it.
+    uint64_t setGroundPose(TransformSlot& t, const Vec3& p, const Quat* facing) {
+        t.placeOnGround(p, facing);
         notePositionChange();
         return t.serial = nextTransformSerial();
     }

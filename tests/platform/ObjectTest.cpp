@@ -203,6 +203,45 @@ TEST(ObjectTest, GroundFacingMatchesLookAtAndStampsSeeAncestorMoves) {
     EXPECT_GT(u.transformStamp(), afterRoot) << "so does a new parent";
 }
 
+// The write-back's bulk path (facings four at a time, poses written to the transform slots)
+// must give the very bits of the object's own calls, or battles would drift.
+TEST(ObjectTest, BulkGroundFacingsAndSlotWritesEqualTheObjectsOwnCalls) {
+    World w;
+    const std::vector<std::pair<float, float>> dirs = {
+        {0, 1},     {0, -1},       {1, 0},     {-1, 0},   {3, -4},   {-1e-3f, -2},  {1e-20f, -1},
+        {0, -0.0f}, {-0.0f, -5},   {7, 1e-7f}, {-2, 3},   {1e6f, -1e6f}, {0.3f, -0.30001f}};
+    std::vector<std::pair<float, float>> all = dirs;
+    uint32_t seed = 12345;  // and a spread of ordinary headings, where rounding differences would show
+    auto next = [&seed] { return static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f * 8.0f - 4.0f; };
+    for (int i = 0; i < 301; ++i) all.emplace_back(next(), next());
+    const size_t n = all.size();  // not a multiple of four: the tail goes one by one
+    std::vector<float> dx(n), dz(n), y(n), wq(n);
+    for (size_t i = 0; i < n; ++i) dx[i] = all[i].first, dz[i] = all[i].second;
+    groundFacings(n, dx.data(), dz.data(), y.data(), wq.data());
+    GameObject& turned = w.createObject("turned");
+    turned.setPosition({1, 0, 2});
+    turned.setEulerAngles({0, 90, 0});
+    GameObject& plain = w.createObject("plain");
+    for (size_t i = 0; i < n; ++i) {
+        if (dx[i] == 0 && dz[i] == 0) continue;  // no direction: the object keeps its facing
+        GameObject& a = w.createObject("a", &plain);
+        a.faceGroundDirection(dx[i], dz[i]);
+        EXPECT_EQ(a.localRotation(), (Quat{0, y[i], 0, wq[i]})) << dx[i] << ", " << dz[i];
+        for (GameObject* parent : {&turned, &plain}) {
+            GameObject& own = w.createObject("own", parent);
+            GameObject& bulk = w.createObject("bulk", parent);
+            own.setGroundPose({-3, 0, 5}, true, dx[i], dz[i]);
+            const Quat facing{0, y[i], 0, wq[i]};
+            w.setQuietMoves(true);
+            const uint64_t stamp = w.setGroundPose(bulk.transformSlot(), {-3, 0, 5}, &facing);
+            w.setQuietMoves(false);
+            EXPECT_EQ(stamp, bulk.transformStamp());
+            EXPECT_EQ(bulk.localPosition(), own.localPosition());
+            EXPECT_EQ(bulk.localRotation(), own.localRotation()) << dx[i] << ", " << dz[i];
+        }
+    }
+}
+
 TEST(ObjectTest, ActivationCallInsInheritanceAndStartBeforeFirstUpdate) {
     WorldFixture f;
     Log log;

@@ -119,19 +119,21 @@ void setStoppingDistanceIfChanged(engine::NavAgent& agent, float d) {
 }  // namespace
 
 void Character::approach(const GameObject& target, float d) {
-    if (!agent) return;
-    if (fightStoppingDistance_ >= 0) setStoppingDistanceIfChanged(*agent, fightStoppingDistance_);
-    if (d <= agent->stoppingDistance()) return;
-    agent->setDestination(target.position());
-    if (d >= minAttackDistance) agent->resume();  // judged by where the units stand
+    engine::NavAgent* a = agent.get();  // looked up once: the calls below cannot remove it
+    if (!a) return;
+    if (fightStoppingDistance_ >= 0) setStoppingDistanceIfChanged(*a, fightStoppingDistance_);
+    if (d <= a->stoppingDistance()) return;
+    a->setDestination(target.position());
+    if (d >= minAttackDistance) a->resume();  // judged by where the units stand
     run();
 }
 
 void Character::runToBase() {
-    if (!agent) return;
-    if (fightStoppingDistance_ < 0) fightStoppingDistance_ = agent->stoppingDistance();
-    setStoppingDistanceIfChanged(*agent, std::min(fightStoppingDistance_, kBaseStoppingDistance));
-    agent->setDestination(basePos);
+    engine::NavAgent* a = agent.get();
+    if (!a) return;
+    if (fightStoppingDistance_ < 0) fightStoppingDistance_ = a->stoppingDistance();
+    setStoppingDistanceIfChanged(*a, std::min(fightStoppingDistance_, kBaseStoppingDistance));
+    a->setDestination(basePos);
 }
 
 Character::Sighting Character::sight() {
@@ -154,7 +156,7 @@ Routine Character::stateCoroutine() {
         }
         const float d = s.distance;
         if (d < minAttackDistance) {
-            if (agent) agent->setSpeed(0);
+            if (engine::NavAgent* a = agent.get()) a->setSpeed(0);
             disableAgent();
             attack();
             co_await wait(attackTime / 3.0);
@@ -224,28 +226,28 @@ void Character::dieBy(const Doer& by) {
 // --- movement and poses ---------------------------------------------------------------------
 
 void Character::run() {
-    if (agent) {
-        agent->setSpeed(speed);
-        agent->setIsStopped(false);
+    if (engine::NavAgent* a = agent.get()) {
+        a->setSpeed(speed);
+        a->setIsStopped(false);
     }
     playState("Running");
 }
 
 void Character::walk() {
-    if (agent) agent->setIsStopped(false);
+    if (engine::NavAgent* a = agent.get()) a->setIsStopped(false);
     playState("Walk");
 }
 
 void Character::idle() {
-    if (agent) {
-        agent->setSpeed(0);
-        agent->setIsStopped(true);
+    if (engine::NavAgent* a = agent.get()) {
+        a->setSpeed(0);
+        a->setIsStopped(true);
     }
     playState("Idle");
 }
 
 void Character::disableAgent() {
-    if (agent) agent->setIsStopped(true);
+    if (engine::NavAgent* a = agent.get()) a->setIsStopped(true);
 }
 
 void Character::block() {

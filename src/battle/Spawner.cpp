@@ -69,7 +69,7 @@ void Spawner::initUnit(GameObject& unit, const std::string& baseTag) {
 }
 
 GameObject& Spawner::placeUnit(const GameObject& tmpl, const engine::Vec3& at) {
-    if (attackBaseTag.empty()) throw std::logic_error("placing a unit: the deployer has not started");
+    if (attackBaseTag.empty()) throw std::logic_error("placing a unit: the deployer has no side");
     engine::Quat rot = side() == Side::enemy ? engine::Quat::euler(0, 180, 0) : engine::Quat{};
     GameObject& unit = world().instantiate(tmpl, at, rot);
     ApplyTeamMarker(unit);

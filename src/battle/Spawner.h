@@ -42,7 +42,7 @@ public:
     /// Puts a new unit made from `tmpl` on the field at `at`, bound to this side as every unit of
     /// it is: facing the other side, in the side's colours, under its team root, its class's init
     /// run against the base it attacks. Deploying, filled fields and the bench all place through
-    /// it. Throws std::logic_error before the deployer has started (its side is not known yet).
+    /// it. Throws std::logic_error for a deployer given no side.
     engine::GameObject& placeUnit(const engine::GameObject& tmpl, const engine::Vec3& at);
     /// Gives every direct "TeamMarker" child of `t` this side's material.
     void ApplyTeamMarker(engine::GameObject& t) const;

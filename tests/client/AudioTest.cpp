@@ -16,17 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "common/BattleContext.h"
 #include "common/ScratchDir.h"
 #include "common/ShippedContent.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
 #include "content/GameContent.h"
 #include "platform/Audio.h"
-#include "platform/PreferencesStore.h"
 #include "platform/World.h"
 #include "play/Play.h"
-#include "setup/UnitsData.h"
-#include "setup/selectedUnitsDetails.h"
 #include "battle/GlobalAudioManager.h"
 #include "flow/MusicManager.h"
 
@@ -37,27 +35,12 @@ using ClipPtr = std::shared_ptr<const engine::AudioClip>;
 
 const game::GameContent& content() { return testctx::shippedContent(); }
 
-// A running world with the real battle scene of a small studio battle loaded.
-struct BattleScene {
-    engine::World world;
-    engine::PreferencesStore prefs = engine::PreferencesStore::inMemory();
-
-    BattleScene() {
-        world.setPreferences(&prefs);
-        world.random().seed(5);
-        content().installCatalogue(world);
-        content().registerScenes(world);
-        game::selectedUnitsDetails& r = *game::selectedUnitsDetails::Instance.get();
-        const game::UnitsData& cat = *game::UnitsData::Instance.get();
-        r.playerTroops = {cat.findData(game::unitIdentification::karate)};
-        r.enemyTroops = {cat.findData(game::unitIdentification::karate)};
-        r.PlayerSelectedUnitsCount = {2};
-        r.EnemySelectedUnitsCount = {2};
-        r.gameMode = game::UiState::studio;
-        r.locationIndex = 1;
-        world.loadSceneNow("Game");
+// The battle test context with a small studio battle (two karate a side) loaded.
+struct SmallBattle : testctx::BattleContext {
+    SmallBattle() : BattleContext(5) {
+        setUp(game::UiState::studio, 1, {{game::unitIdentification::karate, 2}}, {{game::unitIdentification::karate, 2}});
+        loadBattle();
     }
-    game::GlobalAudioManager& audio() { return *game::GlobalAudioManager::Instance.get(); }
 };
 
 // Every cue field of the manager, listed here on its own so a field the filler misses shows.
@@ -150,7 +133,7 @@ void expectCleanCue(const std::string& name, const Samples& s, int rate) {
 // --- synthesis -------------------------------------------------------------------------------
 
 TEST(SynthTest, EveryCueOfTheBattleSceneGetsCleanSamplesOfItsLength) {
-    BattleScene scene;
+    SmallBattle scene;
     std::vector<ClipPtr> before = cueClips(scene.audio());
     ASSERT_EQ(before.size(), 27u);
     for (const ClipPtr& c : before) {
@@ -176,7 +159,7 @@ TEST(SynthTest, EveryCueOfTheBattleSceneGetsCleanSamplesOfItsLength) {
     for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], after[i]) << after[i]->name;
 
     // A reloaded battle holds the content's bare clips again; they get the same sounds, not new ones.
-    scene.world.loadSceneNow("Game");
+    scene.loadBattle();
     client::fillClipSamples(scene.world, messages);
     std::vector<ClipPtr> reloaded = cueClips(scene.audio());
     for (size_t i = 0; i < reloaded.size(); ++i) EXPECT_EQ(reloaded[i]->samples, after[i]->samples) << after[i]->name;
@@ -487,7 +470,7 @@ TEST(SdlAudioInstallTest, WithoutASoundCardTheGameRunsSilentAfterOneLine) {
 }
 
 TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
-    BattleScene scene;
+    SmallBattle scene;
     std::ostringstream messages;
     const bool ok = client::installSdlAudio(scene.world, messages);
     const char* driver = std::getenv("SDL_AUDIODRIVER");

@@ -174,7 +174,8 @@ bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float
 // The first touch from `from` on that the velocity runs into (closing below zero; with nanCloses,
 // also a closing that is not a number) and its closing, or t.count if none. The same sums as
 // vx * nx + vz * nz + retreat, the speed at which it runs into a touch, four at once.
-int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses, float& closingOut) {
+[[gnu::always_inline]] inline int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses,
+                                              float& closingOut) {
 #if defined(__SSE2__)
     const __m128 bx = _mm_set1_ps(vx), bz = _mm_set1_ps(vz), zero = _mm_setzero_ps();
     for (int g = from & ~3; g < t.count; g += 4) {

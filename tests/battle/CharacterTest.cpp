@@ -6,11 +6,6 @@
 #include "common/BattleContext.h"
 
 using namespace testctx;
-using engine::GameObject;
-using engine::Vec3;
-using game::BattleEvent;
-using game::Character;
-using K = game::unitIdentification;
 
 TEST(CharacterTest, EqualDistanceTargetsTheEarlierChild) {
     BattleContext b;

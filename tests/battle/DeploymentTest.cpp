@@ -8,12 +8,6 @@
 #include "common/BattleContext.h"
 
 using namespace testctx;
-using engine::GameObject;
-using engine::Vec3;
-using game::BattleEvent;
-using game::Character;
-using game::UiState;
-using K = game::unitIdentification;
 
 namespace {
 

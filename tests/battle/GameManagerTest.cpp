@@ -10,13 +10,7 @@
 #include "platform/ui/UiElements.h"
 
 using namespace testctx;
-using engine::GameObject;
-using engine::Vec3;
-using game::BattleEvent;
-using game::Character;
 namespace SavedKeys = game::SavedKeys;
-using game::UiState;
-using K = game::unitIdentification;
 
 namespace {
 int activeEnv(const GameObject& envs) {

@@ -35,7 +35,14 @@
 
 namespace testctx {
 
+// The names battle tests speak (the tests say `using namespace testctx`).
+using engine::GameObject;
+using engine::Vec3;
+using game::BattleEvent;
+using game::Character;
+using game::UiState;
 using game::unitIdentification;
+using K = game::unitIdentification;
 
 /// One army line: a kind and how many units.
 struct Line {

@@ -8,7 +8,6 @@
 #include "platform/Rendering.h"
 
 using namespace testctx;
-using engine::GameObject;
 using game::particleManager;
 
 TEST(ParticleManagerTest, PoolsCapReuseAndStartWithTwoDeathBursts) {

@@ -10,11 +10,6 @@
 #include "units/Projectiles.h"
 
 using namespace testctx;
-using engine::GameObject;
-using engine::Vec3;
-using game::BattleEvent;
-using game::Character;
-using K = game::unitIdentification;
 
 TEST(FreezeTest, FrozenUnitsHoldThawAfterTenSecondsAndCannotBeFrozenAgain) {
     BattleContext b;

@@ -12,11 +12,6 @@
 #include "units/Projectiles.h"
 
 using namespace testctx;
-using engine::GameObject;
-using engine::Vec3;
-using game::BattleEvent;
-using game::Character;
-using K = game::unitIdentification;
 
 namespace {
 /// The hazard class H of the shipped hazard template `name`.

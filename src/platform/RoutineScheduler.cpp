@@ -175,56 +175,14 @@ void RoutineScheduler::resumeDue(double now) {
 }
 
 void RoutineScheduler::shiftClock(double by) {
-    timers_.shift(by);
+    std::vector<Timer> all;
+    all.reserve(timers_.size());
+    for (; !timers_.empty(); timers_.pop()) all.push_back(timers_.top());
+    for (Timer& t : all) {
+        t.wake -= by;
+        timers_.push(t);
+    }
     now_ -= by;
-}
-
-// --- the timer queue ----------------------------------------------------------------------
-
-namespace {
-constexpr size_t kWays = 4;
-}
-
-void RoutineScheduler::TimerQueue::push(const Timer& t) {
-    size_t i = heap_.size();
-    heap_.push_back(t);
-    while (i > 0) {
-        const size_t parent = (i - 1) / kWays;
-        if (!t.before(heap_[parent])) break;
-        heap_[i] = heap_[parent];
-        i = parent;
-    }
-    heap_[i] = t;
-}
-
-void RoutineScheduler::TimerQueue::settle(size_t i, Timer t) {
-    const size_t n = heap_.size();
-    for (;;) {
-        const size_t first = kWays * i + 1;
-        if (first >= n) break;
-        size_t best = first;
-        const size_t end = std::min(first + kWays, n);
-        for (size_t c = first + 1; c < end; ++c)
-            if (heap_[c].before(heap_[best])) best = c;
-        if (!heap_[best].before(t)) break;
-        heap_[i] = heap_[best];
-        i = best;
-    }
-    heap_[i] = t;
-}
-
-void RoutineScheduler::TimerQueue::pop() {
-    const Timer last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) settle(0, last);
-}
-
-void RoutineScheduler::TimerQueue::shift(double by) {
-    // Subtracting can make two wake times equal; the order of waiting then decides, so the heap
-    // is built again.
-    for (Timer& t : heap_) t.wake -= by;
-    for (size_t i = heap_.size() / kWays + 1; i-- > 0;)
-        if (i < heap_.size()) settle(i, heap_[i]);
 }
 
 }  // namespace engine

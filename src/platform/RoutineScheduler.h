@@ -3,6 +3,7 @@
 // Behaviours use it through Behaviour::startRoutine and friends.
 
 #include <cstdint>
+#include <queue>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,22 +67,7 @@ private:
         uint64_t seq;
         uint32_t index;
         uint64_t token;
-        bool before(const Timer& o) const { return wake != o.wake ? wake < o.wake : seq < o.seq; }
-    };
-    /// Timers soonest first (wake time, then order of waiting): a heap with four children a node,
-    /// half as deep as a binary one, whose children lie side by side.
-    class TimerQueue {
-    public:
-        bool empty() const { return heap_.empty(); }
-        const Timer& top() const { return heap_.front(); }
-        void push(const Timer& t);
-        void pop();
-        /// Every wake time earlier by `by` seconds.
-        void shift(double by);
-
-    private:
-        void settle(size_t i, Timer t);  // puts t at i or below
-        std::vector<Timer> heap_;
+        bool operator>(const Timer& o) const { return wake != o.wake ? wake > o.wake : seq > o.seq; }
     };
     struct FrameWait {
         uint32_t index;
@@ -95,7 +81,7 @@ private:
 
     SlotTable<RoutineId, Record> records_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> byOwner_;
-    TimerQueue timers_;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
     std::vector<FrameWait> frameWaits_;
     uint64_t seq_ = 0;
     uint64_t nextToken_ = 1;

@@ -59,6 +59,11 @@ BattleStats& Character::stats() const {
     return *stats_.value;
 }
 
+TeamIndex& Character::targetSearch() const {
+    if (!targets_.value) targets_.value = &world().service<TeamIndex>();
+    return *targets_.value;
+}
+
 void Character::playState(std::string_view state) const {
     if (engine::Animator* a = animator()) a->play(state);
 }
@@ -170,7 +175,7 @@ Routine Character::stateCoroutine() {
 
 void Character::findCurrentTarget() {
     GameObject* enemies = enemiesParent.get();
-    currentTarget = enemies ? world().service<TeamIndex>().nearest(*enemies, gameObject().position()) : nullptr;
+    currentTarget = enemies ? targetSearch().nearest(*enemies, gameObject().position()) : nullptr;
 }
 
 void Character::TryWinMatch() {

@@ -21,6 +21,8 @@ class Animator;
 
 namespace game {
 
+class TeamIndex;
+
 class Character : public engine::ComponentImpl<Character, engine::Behaviour> {
 public:
     using Vec3 = engine::Vec3;
@@ -168,6 +170,9 @@ protected:
     /// Deals a blow of `amount` to `target`, with the blood or hit effect; kills at 0 or below.
     void hurt(Character& target, float amount) const;
     void freezeWith(bool quick);
+    /// The world's battle record and target search, found once.
+    BattleStats& stats() const;
+    TeamIndex& targetSearch() const;
 
 private:
     /// What a unit finds once and keeps; a copy of the unit (a clone of its template) finds its own.
@@ -180,7 +185,7 @@ private:
     };
     mutable Found<engine::Ref<engine::Animator>> animator_;
     mutable Found<BattleStats*> stats_;  // the world's record: a service lives as long as its world
-    BattleStats& stats() const;
+    mutable Found<TeamIndex*> targets_;  // the world's target search, likewise
     Doer killer_;  // who brought the lives to 0, until the death is recorded
     /// The kind's own stopping distance, kept while the run to the base has lowered it (< 0: not yet).
     float fightStoppingDistance_ = -1;

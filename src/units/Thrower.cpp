@@ -54,7 +54,7 @@ void Thrower::findUnfrozenTarget() {
         currentTarget = nullptr;
         return;
     }
-    currentTarget = world().service<TeamIndex>().nearest(*enemies, gameObject().position(), [](GameObject& e) {
+    currentTarget = targetSearch().nearest(*enemies, gameObject().position(), [](GameObject& e) {
         Character* c = of(&e);
         return c && c->freezAmount > 0;
     });

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 #include <utility>
 
 #include "platform/nav/NavMeshBuilder.h"
@@ -56,50 +59,74 @@ bool NavQuery::init(const dtNavMesh& mesh, float minX, float maxX, float minZ, f
     float at[3] = {0, 0, 0};
     if (dtStatusFailed(query_->findNearestPoly(centre, extents, filter_.get(), &ref, at)) || !ref) return false;
     surfaceY_ = at[1];
-    measureInnerDiscs();
+    measureInnerPolygons();
     return true;
 }
 
-// For each polygon of the (single) tile: a disc around its centroid that keeps kInnerMargin clear
-// of every edge line. The mesh's polygons are convex, so a point in that disc lies inside the
-// polygon further from each edge than the crossing test's rounding could ever reach.
-void NavQuery::measureInnerDiscs() {
-    constexpr double kInnerMargin = 1e-3;
+// For each polygon of the (single) tile: the polygon shrunk by a margin, as the lines of its
+// edges moved inwards. The mesh's polygons are convex, so a point inside all of them lies inside
+// the polygon further from each edge than the crossing test's rounding could ever reach (that is
+// a few float steps of the coordinates; the margin is 1e-3 plus 1e-5 of the largest coordinate,
+// and the float test of the lines errs by far less than that).
+void NavQuery::measureInnerPolygons() {
     inner_.clear();
     const dtNavMesh& mesh = *mesh_;
     const dtMeshTile* tile = mesh.getTile(0);
     if (!tile || !tile->header || mesh.getMaxTiles() < 1) return;
-    inner_.assign(static_cast<size_t>(tile->header->polyCount), InnerDisc{});
+    inner_.assign(static_cast<size_t>(tile->header->polyCount), InnerPolygon{});
     for (int i = 0; i < tile->header->polyCount; ++i) {
         const dtPoly& poly = tile->polys[i];
         const int n = poly.vertCount;
-        if (poly.getType() != DT_POLYTYPE_GROUND || n < 3) continue;
-        double cx = 0, cz = 0;
-        for (int k = 0; k < n; ++k) cx += tile->verts[poly.verts[k] * 3], cz += tile->verts[poly.verts[k] * 3 + 2];
+        if (poly.getType() != DT_POLYTYPE_GROUND || n < 3 || n > 8) continue;
+        double cx = 0, cz = 0, largest = 0;
+        for (int k = 0; k < n; ++k) {
+            const float* v = &tile->verts[poly.verts[k] * 3];
+            cx += v[0], cz += v[2];
+            largest = std::max({largest, std::abs(static_cast<double>(v[0])), std::abs(static_cast<double>(v[2]))});
+        }
         cx /= n, cz /= n;
-        double reach = 1e30;
+        const double margin = 1e-3 + 1e-5 * largest;
+        InnerPolygon shrunk;
+        bool usable = true;
         for (int k = 0, j = n - 1; k < n; j = k++) {
             const float* a = &tile->verts[poly.verts[j] * 3];
             const float* b = &tile->verts[poly.verts[k] * 3];
             const double ex = b[0] - a[0], ez = b[2] - a[2], len = std::sqrt(ex * ex + ez * ez);
             if (!(len > 0)) {
-                reach = 0;
+                usable = false;
                 break;
             }
-            reach = std::min(reach, std::abs(ex * (cz - a[2]) - ez * (cx - a[0])) / len);
+            double nx = -ez / len, nz = ex / len;  // towards the centroid
+            if (nx * (cx - a[0]) + nz * (cz - a[2]) < 0) nx = -nx, nz = -nz;
+            if (!(nx * (cx - a[0]) + nz * (cz - a[2]) > margin)) {
+                usable = false;  // too thin to hold anything
+                break;
+            }
+            shrunk.nx[k] = static_cast<float>(nx), shrunk.nz[k] = static_cast<float>(nz);
+            shrunk.c[k] = static_cast<float>(nx * a[0] + nz * a[2] + margin);
         }
-        const double r = reach - kInnerMargin;
-        if (r > 0) inner_[static_cast<size_t>(i)] = {static_cast<float>(cx), static_cast<float>(cz), static_cast<float>(r * r * 0.999)};
+        for (int k = n; k < 8; ++k) shrunk.c[k] = -1;  // 0 > -1 always holds
+        if (usable) inner_[static_cast<size_t>(i)] = shrunk;
     }
 }
 
-bool NavQuery::insideInnerDisc(dtPolyRef ref, float x, float z) const {
+bool NavQuery::insideInner(dtPolyRef ref, float x, float z) const {
     if (mesh_->decodePolyIdTile(ref) != 0) return false;
     const unsigned int i = mesh_->decodePolyIdPoly(ref);
     if (i >= inner_.size()) return false;
-    const InnerDisc& d = inner_[i];
-    const float dx = x - d.x, dz = z - d.z;
-    return dx * dx + dz * dz < d.r2;
+    const InnerPolygon& p = inner_[i];
+#if defined(__SSE2__)
+    const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z);
+    const __m128 lo = _mm_cmpgt_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(p.nx), px), _mm_mul_ps(_mm_load_ps(p.nz), pz)),
+                                   _mm_load_ps(p.c));
+    const __m128 hi = _mm_cmpgt_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.nx + 4), px), _mm_mul_ps(_mm_load_ps(p.nz + 4), pz)), _mm_load_ps(p.c + 4));
+    return _mm_movemask_ps(_mm_and_ps(lo, hi)) == 0xf;
+#else
+    bool in = true;
+    for (int k = 0; k < 8; ++k) in = in && p.nx[k] * x + p.nz[k] * z > p.c[k];
+    return in;
+#endif
 }
 
 void NavQuery::toDetour(float x, float z, float* out) const {
@@ -168,7 +195,7 @@ NavPoint NavQuery::move(const NavPoint& a, float bx, float bz) const {
     toDetour(bx, bz, end);
     // Most steps end in the polygon they start in; Detour's search would then find exactly the
     // end point, in the same polygon, after its set-up.
-    if (insideInnerDisc(a.poly, bx, bz)) return {bx, bz, a.poly};
+    if (insideInner(a.poly, bx, bz)) return {bx, bz, a.poly};
     float verts[DT_VERTS_PER_POLYGON * 3];
     if (const int n = corners(a.poly, verts); n > 0 && dtPointInPolygon(end, verts, n)) return {bx, bz, a.poly};
     dtPolyRef visited[kMaxVisited];

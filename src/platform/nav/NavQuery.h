@@ -48,15 +48,16 @@ private:
     /// The corners of polygon ref in Detour coordinates; returns how many.
     int corners(dtPolyRef ref, float* out) const;
 
-    void measureInnerDiscs();
-    /// True when (x, z) lies in polygon ref's inner disc (then it lies well inside the polygon).
-    bool insideInnerDisc(dtPolyRef ref, float x, float z) const;
+    void measureInnerPolygons();
+    /// True when (x, z) lies in polygon ref's inner polygon (then it lies well inside the polygon).
+    bool insideInner(dtPolyRef ref, float x, float z) const;
 
-    struct InnerDisc {
-        float x = 0, z = 0;
-        float r2 = -1;  ///< squared radius; below zero: no disc
+    /// A polygon shrunk by a margin, as the edges' lines: inside where nx * x + nz * z > c for all
+    /// eight (unused edges always hold; a polygon without one holds nowhere).
+    struct alignas(16) InnerPolygon {
+        float nx[8] = {}, nz[8] = {}, c[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     };
-    std::vector<InnerDisc> inner_;  // per polygon of the tile
+    std::vector<InnerPolygon> inner_;  // per polygon of the tile
     const dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

@@ -414,42 +414,34 @@ void characterSelectionManager::removeOneSelectedPlayerUnit() {
     displayUnitPrice(id);
 }
 
-void characterSelectionManager::addOneSelectedUnitForPlayerInStudio() {
-    const unitIdentification id = shownKind();
-    const int32_t price = Campaign::getUnitPrice(id);
-    auto line = lineOf(selectedUnits, id);
-    if (line != selectedUnits.end()) {
-        ++line->count;
-        playerTroopsCost += price;
-        setCostText(playerTroopsCostText, playerTroopsCost);
-        cue(&UiAudioManager::playAddSound);
-        updateUnitSelectionNumberText(line->count);
-    } else if (static_cast<int>(selectedUnits.size()) < kMaxLines) {
-        selectedUnits.emplace_back(1, id);
-        playerTroopsCost += price;
-        setCostText(playerTroopsCostText, playerTroopsCost);
-        activatePlayerSelectedUnitsIcon(id);
-        cue(&UiAudioManager::playAddSound);
-    } else {
-        cue(&UiAudioManager::playError);
-    }
-}
+void characterSelectionManager::addOneSelectedUnitForPlayerInStudio() { addOneInStudio(true); }
 
-void characterSelectionManager::addOneSelectedUnitForEnemyInStudio() {
+void characterSelectionManager::addOneSelectedUnitForEnemyInStudio() { addOneInStudio(false); }
+
+void characterSelectionManager::addOneInStudio(bool player) {
     const unitIdentification id = shownKind();
     const int32_t price = Campaign::getUnitPrice(id);
-    auto line = lineOf(studioEnemySelectedUnits, id);
-    if (line != studioEnemySelectedUnits.end()) {
+    std::vector<unitSave>& army = player ? selectedUnits : studioEnemySelectedUnits;
+    int32_t& cost = player ? playerTroopsCost : studioEnemyTroopsCost;
+    engine::Ref<engine::Text>& costText = player ? playerTroopsCostText : enemyTroopsCost;
+    auto line = lineOf(army, id);
+    if (line != army.end()) {
         ++line->count;
-        studioEnemyTroopsCost += price;
-        setCostText(enemyTroopsCost, studioEnemyTroopsCost);
+        cost += price;
+        setCostText(costText, cost);
         cue(&UiAudioManager::playAddSound);
-        updateEnemyUnitSelectionNumberText(line->count);
-    } else if (static_cast<int>(studioEnemySelectedUnits.size()) < kMaxLines) {
-        studioEnemySelectedUnits.emplace_back(1, id);
-        studioEnemyTroopsCost += price;
-        setCostText(enemyTroopsCost, studioEnemyTroopsCost);
-        activateEnemySelectedUnitsIcon(id);
+        if (player)
+            updateUnitSelectionNumberText(line->count);
+        else
+            updateEnemyUnitSelectionNumberText(line->count);
+    } else if (static_cast<int>(army.size()) < kMaxLines) {
+        army.emplace_back(1, id);
+        cost += price;
+        setCostText(costText, cost);
+        if (player)
+            activatePlayerSelectedUnitsIcon(id);
+        else
+            activateEnemySelectedUnitsIcon(id);
         cue(&UiAudioManager::playAddSound);
     } else {
         cue(&UiAudioManager::playError);

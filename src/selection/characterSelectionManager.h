@@ -159,6 +159,8 @@ private:
     void guardedErrorPopup(const engine::ObjectRef& popupTemplate);
     void openPopup(const engine::ObjectRef& popupTemplate);
     void setCostText(engine::Ref<engine::Text>& text, int32_t cost);
+    // One more unit of the shown kind for one side of the studio's armies.
+    void addOneInStudio(bool player);
     bool checkCampaignSelection();
     bool checkStudioSelection();
     static void emptySlot(engine::GameObject& slot, bool playerRow);

@@ -389,29 +389,42 @@ void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
     updateUnitSelectionNumberText(line->count);
 }
 
-void characterSelectionManager::removeOneSelectedPlayerUnit() {
+void characterSelectionManager::removeOneSelectedPlayerUnit() { removeOne(true); }
+
+void characterSelectionManager::removeOneSelectedEnemyUnit() { removeOne(false); }
+
+void characterSelectionManager::removeOne(bool player) {
     const unitIdentification id = shownKind();
-    auto line = lineOf(selectedUnits, id);
-    if (line == selectedUnits.end()) {
+    std::vector<unitSave>& army = player ? selectedUnits : studioEnemySelectedUnits;
+    auto line = lineOf(army, id);
+    if (line == army.end()) {
         cue(&UiAudioManager::playAhAh);
         return;
     }
     --line->count;
-    --playerTroopsCount;
-    updateUnitSelectionNumberText(line->count);
-    playerTroopsCost -= Campaign::getUnitPrice(id);
-    setCostText(playerTroopsCostText, playerTroopsCost);
+    if (player) {
+        --playerTroopsCount;
+        updateUnitSelectionNumberText(line->count);
+    } else {
+        updateEnemyUnitSelectionNumberText(line->count);
+    }
+    int32_t& cost = player ? playerTroopsCost : studioEnemyTroopsCost;
+    cost -= Campaign::getUnitPrice(id);
+    setCostText(player ? playerTroopsCostText : enemyTroopsCost, cost);
     cue(&UiAudioManager::playRemoveSound);
     if (line->count == 0) {
-        if (GameObject* row = playerSelectedUnitsIconsParent.get())
+        if (GameObject* row = (player ? playerSelectedUnitsIconsParent : enemySelectedUnitsIconsParent).get())
             for (size_t i = 0; i < row->childCount(); ++i)
                 if (unitIdentity* u = identity(row->child(i)); u && u->id == id) {
-                    deactivatePlayerSelectedUnitsIcon(static_cast<int>(i));
+                    if (player)
+                        deactivatePlayerSelectedUnitsIcon(static_cast<int>(i));
+                    else
+                        deactivateEnemySelectedUnitsIcon(static_cast<int>(i));
                     break;
                 }
-        selectedUnits.erase(line);
+        army.erase(line);
     }
-    displayUnitPrice(id);
+    if (player) displayUnitPrice(id);
 }
 
 void characterSelectionManager::addOneSelectedUnitForPlayerInStudio() { addOneInStudio(true); }
@@ -445,29 +458,6 @@ void characterSelectionManager::addOneInStudio(bool player) {
         cue(&UiAudioManager::playAddSound);
     } else {
         cue(&UiAudioManager::playError);
-    }
-}
-
-void characterSelectionManager::removeOneSelectedEnemyUnit() {
-    const unitIdentification id = shownKind();
-    auto line = lineOf(studioEnemySelectedUnits, id);
-    if (line == studioEnemySelectedUnits.end()) {
-        cue(&UiAudioManager::playAhAh);
-        return;
-    }
-    --line->count;
-    updateEnemyUnitSelectionNumberText(line->count);
-    studioEnemyTroopsCost -= Campaign::getUnitPrice(id);
-    setCostText(enemyTroopsCost, studioEnemyTroopsCost);
-    cue(&UiAudioManager::playRemoveSound);
-    if (line->count == 0) {
-        if (GameObject* row = enemySelectedUnitsIconsParent.get())
-            for (size_t i = 0; i < row->childCount(); ++i)
-                if (unitIdentity* u = identity(row->child(i)); u && u->id == id) {
-                    deactivateEnemySelectedUnitsIcon(static_cast<int>(i));
-                    break;
-                }
-        studioEnemySelectedUnits.erase(line);
     }
 }
 

@@ -161,6 +161,8 @@ private:
     void setCostText(engine::Ref<engine::Text>& text, int32_t cost);
     // One more unit of the shown kind for one side of the studio's armies.
     void addOneInStudio(bool player);
+    // One unit fewer of the shown kind for one side (the player's in every mode).
+    void removeOne(bool player);
     bool checkCampaignSelection();
     bool checkStudioSelection();
     static void emptySlot(engine::GameObject& slot, bool playerRow);

@@ -152,15 +152,13 @@ Routine Character::stateCoroutine() {
     for (;;) {
         co_await wait(decisionPause());
         const Sighting s = sight();
-        GameObject* target = s.target;
-        if (!target) {
+        if (!s.target) {
             TryWinMatch();
             runToBase();
             run();
             continue;
         }
-        const float d = s.distance;
-        if (d < minAttackDistance) {
+        if (s.distance < minAttackDistance) {
             if (engine::NavAgent* a = agent.get()) a->setSpeed(0);
             disableAgent();
             attack();
@@ -168,7 +166,7 @@ Routine Character::stateCoroutine() {
             damageEnemy();
             co_await wait(AttackFreq);
         } else {
-            approach(*target, d);
+            approach(*s.target, s.distance);
         }
     }
 }

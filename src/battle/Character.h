@@ -154,6 +154,8 @@ protected:
         engine::GameObject* target = nullptr;
         Character* unit = nullptr;
         float distance = 0;
+        /// A unit is seen, closer than `reach`.
+        bool reaches(float reach) const { return unit && distance < reach; }
     };
     /// Chooses the current target (findCurrentTarget) and measures it.
     Sighting sight();

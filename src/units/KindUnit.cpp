@@ -47,21 +47,18 @@ Routine RangedUnit::stateCoroutine() {
     for (;;) {
         co_await wait(decisionPause());
         const Sighting s = sight();
-        GameObject* target = s.target;
-        if (!target) {
+        if (!s.target) {
             noTarget();
             continue;
         }
-        const float d = s.distance;
-        Character* t = s.unit;
-        if (d < minAttackDistance && t && !t->dead) {
-            if (!hasInnerLimit() || d > maxApprochAttack)
+        if (s.reaches(minAttackDistance) && !s.unit->dead) {
+            if (!hasInnerLimit() || s.distance > maxApprochAttack)
                 co_await attackStep();
             else
                 tooClose();
             continue;
         }
-        approach(*target, d);
+        approach(*s.target, s.distance);
     }
 }
 
@@ -74,15 +71,12 @@ Routine MeleeKindUnit::stateCoroutine() {
         co_await wait(decisionPause());
         co_await passStep();
         const Sighting s = sight();
-        GameObject* target = s.target;
-        if (!target) {
+        if (!s.target) {
             headForBase();
             continue;
         }
-        const float d = s.distance;
-        Character* t = s.unit;
-        if (d < minAttackDistance && t && mayStrike(*t)) {
-            beforeSwing(*target);
+        if (s.reaches(minAttackDistance) && mayStrike(*s.unit)) {
+            beforeSwing(*s.target);
             if (agent) agent->setSpeed(0);
             disableAgent();
             Character::attack();
@@ -91,7 +85,7 @@ Routine MeleeKindUnit::stateCoroutine() {
             co_await wait(pauseAfterBlow());
             continue;
         }
-        approach(*target, d);
+        approach(*s.target, s.distance);
     }
 }
 

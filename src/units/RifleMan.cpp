@@ -23,15 +23,12 @@ engine::Routine RifleMan::stateCoroutine() {
     for (;;) {
         co_await wait(0.25);
         const Sighting s = sight();
-        GameObject* target = s.target;
-        if (!target) {
+        if (!s.target) {
             headForBase();
             continue;
         }
-        const float d = s.distance;
-        Character* t = s.unit;
-        if (d < minAttackDistance && t && !t->dead) {
-            if (d <= maxApprochAttack) {
+        if (s.reaches(minAttackDistance) && !s.unit->dead) {
+            if (s.distance <= maxApprochAttack) {
                 block();
                 continue;
             }
@@ -51,7 +48,7 @@ engine::Routine RifleMan::stateCoroutine() {
             co_await wait(AttackFreq);
             continue;
         }
-        approach(*target, d);
+        approach(*s.target, s.distance);
     }
 }
 

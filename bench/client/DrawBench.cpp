@@ -1,9 +1,7 @@
 // Drawing cost of a crowded battlefield with the software renderer onto a surface: units of every
 // kind on both sides, the battle stepped at 1/60 s between frames (not timed), each frame drawn
 // (timed). 60 frames a second leaves 16.7 ms for the battle and the drawing together.
-//
-// The build does not pick bench/client up yet; `skirmish-lines --draw-bench N` gives the same
-// figure as one JSON line.
+// `skirmish-lines --draw-bench N` gives the same figure as one JSON line.
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +22,7 @@ const game::GameContent& content() {
 void BM_DrawBattlefield(benchmark::State& state) {
     const int units = static_cast<int>(state.range(0));
     client::Session session(content(), 1, 540, 960);
-    game::LaunchOptions o;
-    o.player = "karate:1";
-    o.enemy = "karate:1";
-    o.location = 3;
-    session.startBattle(o);
-    session.world().step(1.0f / 60.0f);
-    client::populateField(session, units);
+    client::startCrowdBattle(session, units, true);
     client::OffscreenTarget target(540, 960);
     client::FrameRenderer frame(target.renderer());
     for (int i = 0; i < 60; ++i) {  // the sprites of the poses in play get made here

@@ -28,16 +28,20 @@ void populateField(Session& session, int units, bool immortal) {
     game::BattleControls(session.world()).fillField(units, immortal);
 }
 
-DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width, int height,
-                             uint64_t seed) {
-    Session session(content, seed, width, height);
+void startCrowdBattle(Session& session, int units, bool immortal) {
     game::LaunchOptions o;
     o.player = "karate:1";
     o.enemy = "karate:1";
     o.location = 3;
     session.startBattle(o);
     session.world().step(1.0f / 60.0f);
-    populateField(session, units, false);  // mortal: hurt units show bars, numbers, flashes
+    populateField(session, units, immortal);
+}
+
+DrawBenchResult runDrawBench(const game::GameContent& content, int units, int frames, int width, int height,
+                             uint64_t seed) {
+    Session session(content, seed, width, height);
+    startCrowdBattle(session, units, false);  // mortal: hurt units show bars, numbers, flashes
     OffscreenTarget target(width, height);
     FrameRenderer frame(target.renderer());
     std::vector<double> ms, cpu;

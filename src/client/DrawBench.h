@@ -16,6 +16,10 @@ namespace client {
 /// bars and numbers showing). Throws std::runtime_error when the session has no battle scene.
 void populateField(Session& session, int units, bool immortal = true);
 
+/// Starts the draw bench's battle in `session` (battlefield 3, one karate a side, one frame
+/// stepped) and fills its field with `units` units (populateField).
+void startCrowdBattle(Session& session, int units, bool immortal);
+
 struct DrawBenchResult {
     int units = 0;   ///< units placed on the field
     int frames = 0;  ///< frames measured

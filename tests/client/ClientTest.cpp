@@ -26,6 +26,7 @@
 #include "client/Session.h"
 #include "client/View.h"
 #include "common/Clock.h"
+#include "common/StudioLaunch.h"
 #include "content/GameContent.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
@@ -40,12 +41,7 @@ namespace {
 const game::GameContent& content() { return testctx::shippedContent(); }
 
 game::sim::RunOptions studio(std::string player, std::string enemy, int location) {
-    game::sim::RunOptions o;
-    o.mode = "studio";
-    o.player = std::move(player);
-    o.enemy = std::move(enemy);
-    o.location = location;
-    return o;
+    return testctx::studioLaunch<game::sim::RunOptions>(std::move(player), std::move(enemy), location);
 }
 
 int brightness(Rgba c) { return (c.r + c.g + c.b) / 3; }

@@ -16,6 +16,7 @@
 #include "client/TextCache.h"
 #include "client/UiDrawer.h"
 #include "common/Clock.h"
+#include "common/StudioLaunch.h"
 #include "content/GameContent.h"
 #include "battle/GameManager.h"
 #include "platform/GameObject.h"
@@ -44,12 +45,7 @@ engine::Rect baseRect(const client::ObliqueView& v, const engine::GameObject& ba
 
 // A short studio battle the player loses, played to its end popup and the popup's opening.
 engine::World& playLostBattle(client::Session& session) {
-    game::LaunchOptions o;
-    o.mode = "studio";
-    o.player = "skeleton:1,karate:1,spear:1";
-    o.enemy = "heavy:6,brute:4,knight:4";
-    o.location = 3;
-    session.startBattle(o);
+    session.startBattle(testctx::studioLaunch("skeleton:1,karate:1,spear:1", "heavy:6,brute:4,knight:4", 3));
     engine::World& w = session.world();
     for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
     testctx::runFor(w, 1.0);
@@ -63,12 +59,8 @@ TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
     for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}, Size{1100, 620}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         client::Session session(content(), 5, s.w, s.h);
-        game::LaunchOptions o;
-        o.mode = "studio";
-        o.player = "karate:3,heavy:2,spear:2,hunter:2,mage:2";
-        o.enemy = "skeleton:4,brute:2,spear:1,hunter:1,ak47:1";
-        o.location = 2;
-        session.startBattle(o);
+        session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
+                                                  "skeleton:4,brute:2,spear:1,hunter:1,ak47:1", 2));
         testctx::runFor(session.world(), 1.0);
         client::OffscreenTarget target(s.w, s.h);
         client::FrameRenderer frame(target.renderer());

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/ShippedContent.h"
+#include "common/StudioLaunch.h"
 #include "battle/GameManager.h"
 #include "flow/UiManager.h"
 #include "flow/BattleLaunch.h"
@@ -30,14 +31,7 @@ namespace {
 
 const game::GameContent& content() { return testctx::shippedContent(); }
 
-game::LaunchOptions studio() {
-    game::LaunchOptions o;
-    o.mode = "studio";
-    o.location = 5;
-    o.player = "karate:8,hunter:2,knight:3";
-    o.enemy = "spear:10,brute:3";
-    return o;
-}
+game::LaunchOptions studio() { return testctx::studioLaunch("karate:8,hunter:2,knight:3", "spear:10,brute:3", 5); }
 
 // The player's line widgets as numbered at launch.
 std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets() {

@@ -24,6 +24,19 @@ const game::GameContent& content() { return testctx::shippedContent(); }
 using testctx::runLines;
 using testctx::studioRun;
 
+// The bench refuses `o` with an argument error that names `option` and lists the choices, among
+// them `listed`.
+void expectBenchRefusal(const sim::BenchOptions& o, const std::string& option, const std::string& listed) {
+    std::ostringstream out;
+    try {
+        sim::runBench(content(), o, out);
+        ADD_FAILURE() << "the bench took a bad " << option;
+    } catch (const sim::ArgumentError& e) {
+        EXPECT_NE(e.message.find(option), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find(listed), std::string::npos) << "the message lists the choices: " << e.message;
+    }
+}
+
 }  // namespace
 
 TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
@@ -232,16 +245,10 @@ TEST(SimBenchTest, PicksTheFieldThatHoldsTheUnitsAndNamesABadOne) {
     }
     sim::BenchOptions bad;
     bad.field = "Atlantis";
-    std::ostringstream out;
-    try {
-        sim::runBench(content(), bad, out);
-        ADD_FAILURE() << "an unknown field was accepted";
-    } catch (const sim::ArgumentError& e) {
-        EXPECT_NE(e.message.find("--field"), std::string::npos) << e.message;
-        EXPECT_NE(e.message.find("Grand Plain"), std::string::npos) << "the message lists the fields: " << e.message;
-    }
+    expectBenchRefusal(bad, "--field", "Grand Plain");
     bad.field.clear();
     bad.spread = -1;
+    std::ostringstream out;
     EXPECT_THROW(sim::runBench(content(), bad, out), LaunchError);
 }
 
@@ -274,13 +281,7 @@ TEST(SimBenchTest, BenchesAnyKindAndBreaksTheFrameIntoItsStages) {
     EXPECT_FALSE(json::parse(plainOut.str()).contains("phase_ms_p50")) << "stages only when asked";
 
     o.kind = "dragon";
-    try {
-        sim::runBench(content(), o, out);
-        ADD_FAILURE() << "an unknown kind was accepted";
-    } catch (const sim::ArgumentError& e) {
-        EXPECT_NE(e.message.find("--kind"), std::string::npos) << e.message;
-        EXPECT_NE(e.message.find("karate"), std::string::npos) << "the message lists the kinds: " << e.message;
-    }
+    expectBenchRefusal(o, "--kind", "karate");
 }
 
 // The catalogue prints each kind's values from its class's field list, and the values of the

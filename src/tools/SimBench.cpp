@@ -16,6 +16,7 @@
 #include "flow/BattleLaunch.h"
 #include "platform/NavAgent.h"
 #include "platform/World.h"
+#include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
 #include "setup/selectedUnitsDetails.h"
 #include "tools/SimCommon.h"
@@ -198,6 +199,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     json j;
     j["per_side"] = o.perSide;
     j["kind"] = UnitsData::kindName(units.id);
+    j["threads"] = engine::WorkerPool::shared().threads();
     j["field"] = field.name;
     j["walkable_m2"] = tidy(walkable);
     j["holds_per_side"] = holds;

@@ -7,7 +7,7 @@
 //   battle-sim army --battle 12 --json | --random --seed 5 --json
 //   battle-sim catalogue --json
 //   battle-sim play --set TutorialPlayed=1 --do "press goCampaign" --do snapshot | --script FILE
-//   battle-sim bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--kind KIND] [--phases]
+//   battle-sim [--threads N] bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--kind KIND] [--phases]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 //   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
 
@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "content/GameContent.h"
+#include "platform/WorkerPool.h"
 #include "play/Play.h"
 #include "setup/CommandLine.h"
 #include "setup/LaunchArguments.h"
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string contentDir;
     app.add_option("--content", contentDir, "folder of the game's content data (default: the installed or built-in one)");
+    int threads = 0;
+    app.add_option("--threads", threads,
+                   "threads that share each frame's per-unit loops (0: the hardware's, at most 8; 1: the main one only)")
+        ->check(CLI::Range(0, engine::WorkerPool::kMaxThreads))
+        ->capture_default_str();
 
     game::sim::RunOptions run;
     std::vector<std::string> selects;
@@ -196,6 +202,7 @@ int main(int argc, char** argv) {
     }
 
 
+    engine::WorkerPool::setSharedThreads(threads);
     std::unique_ptr<game::GameContent> content;
     try {
         content = game::GameContent::load(game::contentFolder(contentDir));

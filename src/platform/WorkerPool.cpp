@@ -1,0 +1,158 @@
+#include "platform/WorkerPool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+// A worker that finished its parts watches for the next job this many times before it sleeps: the
+// loops of one frame follow each other closely, and waking a sleeping thread costs far more.
+constexpr int kWatchBeforeSleep = 2000;
+constexpr uint32_t kMaxParts = 0xffff;
+
+// Set on the pool's own threads, and on the caller's while a run is going: a run started there
+// goes inline.
+thread_local bool insideRun = false;
+// The worker index of the part this thread is running: a run nested in it goes inline as the same
+// worker, so it finds that worker's scratch.
+thread_local int currentWorker = 0;
+
+void relax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+uint32_t nextOf(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 16) & 0xffff; }
+uint32_t partsOf(uint64_t ticket) { return static_cast<uint32_t>(ticket) & 0xffff; }
+bool open(uint64_t ticket) { return nextOf(ticket) < partsOf(ticket); }
+
+std::mutex sharedLock;
+int sharedThreads = 0;
+// Never deleted at exit: a forked worker process that leaves through exit() must not join threads
+// that only its parent has.
+WorkerPool* sharedPool = nullptr;
+
+}  // namespace
+
+WorkerPool::WorkerPool(int threads)
+    : threads_(std::clamp(threads <= 0 ? defaultThreads() : threads, 1, kMaxThreads)), owner_(::getpid()) {
+    workers_.reserve(static_cast<size_t>(threads_ - 1));
+    for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
+}
+
+WorkerPool::~WorkerPool() {
+    stop_.store(true, std::memory_order_release);
+    ticket_.fetch_add(uint64_t{1} << 32, std::memory_order_acq_rel);
+    ticket_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+int WorkerPool::defaultThreads() {
+    const unsigned hw = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(hw), 1, kMaxDefaultThreads);
+}
+
+uint32_t WorkerPool::partsFor(uint32_t n, uint32_t minPerPart) const {
+    if (threads_ <= 1) return 1;
+    const uint32_t most = std::max<uint32_t>(1, n / std::max<uint32_t>(minPerPart, 1));
+    return std::clamp<uint32_t>(static_cast<uint32_t>(threads_) * 4, 1, std::min(most, kMaxParts));
+}
+
+void WorkerPool::runInline(const Job& job) {
+    for (uint32_t part = 0; part < job.parts; ++part) {
+        const auto begin = static_cast<uint32_t>(uint64_t{job.n} * part / job.parts);
+        const auto end = static_cast<uint32_t>(uint64_t{job.n} * (part + 1) / job.parts);
+        job.call(job.fn, part, begin, end, currentWorker);
+    }
+}
+
+void WorkerPool::dispatch(const Job& given) {
+    Job job = given;
+    job.parts = std::min(job.parts, kMaxParts);
+    // Threads do not survive a fork: a forked child's copy of the pool has none.
+    if (threads_ == 1 || job.parts == 1 || insideRun || ::getpid() != owner_ ||
+        busy_.exchange(true, std::memory_order_acquire)) {
+        runInline(job);
+        return;
+    }
+    insideRun = true;
+    job_ = job;
+    done_.store(0, std::memory_order_relaxed);
+    ++jobNumber_;
+    ticket_.store(uint64_t{jobNumber_} << 32 | job.parts, std::memory_order_release);
+    ticket_.notify_all();
+    work(0);
+    for (int watched = 0;;) {
+        const uint32_t done = done_.load(std::memory_order_acquire);
+        if (done == job.parts) break;
+        if (++watched < kWatchBeforeSleep)
+            relax();
+        else
+            done_.wait(done, std::memory_order_acquire);
+    }
+    insideRun = false;
+    currentWorker = 0;
+    busy_.store(false, std::memory_order_release);
+}
+
+bool WorkerPool::work(int worker) {
+    bool any = false;
+    uint64_t t = ticket_.load(std::memory_order_acquire);
+    while (open(t)) {
+        if (!ticket_.compare_exchange_weak(t, t + (uint64_t{1} << 16), std::memory_order_acq_rel,
+                                           std::memory_order_acquire))
+            continue;
+        // The job cannot finish before this part does, so it stays as it was published.
+        const uint32_t part = nextOf(t), parts = partsOf(t);
+        const auto begin = static_cast<uint32_t>(uint64_t{job_.n} * part / parts);
+        const auto end = static_cast<uint32_t>(uint64_t{job_.n} * (part + 1) / parts);
+        currentWorker = worker;
+        job_.call(job_.fn, part, begin, end, worker);
+        any = true;
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) done_.notify_all();
+        t = ticket_.load(std::memory_order_acquire);
+    }
+    return any;
+}
+
+void WorkerPool::workerLoop(int worker) {
+    insideRun = true;
+    for (;;) {
+        work(worker);
+        uint64_t t = ticket_.load(std::memory_order_acquire);
+        for (int watched = 0; !open(t) && !stop_.load(std::memory_order_acquire); ++watched) {
+            if (watched < kWatchBeforeSleep)
+                relax();
+            else
+                ticket_.wait(t, std::memory_order_acquire);
+            t = ticket_.load(std::memory_order_acquire);
+        }
+        if (stop_.load(std::memory_order_acquire)) return;
+    }
+}
+
+WorkerPool& WorkerPool::shared() {
+    std::lock_guard lock(sharedLock);
+    if (!sharedPool) sharedPool = new WorkerPool(sharedThreads);
+    return *sharedPool;
+}
+
+void WorkerPool::setSharedThreads(int threads) {
+    std::lock_guard lock(sharedLock);
+    sharedThreads = std::max(threads, 0);
+    const int wanted = std::clamp(sharedThreads == 0 ? defaultThreads() : sharedThreads, 1, kMaxThreads);
+    if (sharedPool && sharedPool->threads() == wanted) return;
+    std::unique_ptr<WorkerPool> old(sharedPool);
+    sharedPool = new WorkerPool(sharedThreads);
+}
+
+}  // namespace engine

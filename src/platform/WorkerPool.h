@@ -1,0 +1,90 @@
+#pragma once
+// A few worker threads that share the per-object loops of a frame (navigation, its write-back).
+//
+// A loop over [0, n) is cut into consecutive parts; the caller and the workers take parts until
+// none is left. Results written per object, or per part and merged in part order afterwards, are
+// then the same whatever the thread count and whichever thread ran which part: a thread count
+// never changes a battle.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class WorkerPool {
+public:
+    /// threads: how many threads share a loop, the caller's included (1: everything runs inline;
+    /// 0: defaultThreads()).
+    explicit WorkerPool(int threads = 0);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    /// The threads that share a loop, the caller's included (at least 1).
+    int threads() const { return threads_; }
+
+    /// How many parts to cut n objects into: about four per thread for an even finish, none
+    /// smaller than minPerPart, and 1 (inline) when n is small or the pool has one thread.
+    uint32_t partsFor(uint32_t n, uint32_t minPerPart) const;
+
+    /// Runs fn(part, begin, end, worker) for part k = [k*n/parts, (k+1)*n/parts) of [0, n), for
+    /// every part, on the pool's threads and the caller's; returns when all have finished.
+    /// `worker` is in [0, threads()) and no two parts running at once share one, so per-thread
+    /// scratch can be indexed by it. fn must not throw. A run started from inside a part, or from
+    /// another thread while one is going, runs inline.
+    template <class F>
+    void run(uint32_t n, uint32_t parts, F&& fn) {
+        if (parts == 0 || n == 0) return;
+        if (parts > n) parts = n;
+        using Fn = std::remove_reference_t<F>;
+        const Job job{n, parts, &fn, [](void* f, uint32_t part, uint32_t begin, uint32_t end, int worker) {
+                          (*static_cast<Fn*>(f))(part, begin, end, worker);
+                      }};
+        dispatch(job);
+    }
+
+    /// The process's pool, made on first use with setSharedThreads' count.
+    static WorkerPool& shared();
+    /// The shared pool's thread count (0: defaultThreads()). Takes effect at once; must not be
+    /// called while a loop runs on the shared pool.
+    static void setSharedThreads(int threads);
+    /// The hardware's threads, at most kMaxDefaultThreads, at least 1.
+    static int defaultThreads();
+    static constexpr int kMaxDefaultThreads = 8;
+    static constexpr int kMaxThreads = 64;
+
+private:
+    using Call = void (*)(void*, uint32_t part, uint32_t begin, uint32_t end, int worker);
+    struct Job {
+        uint32_t n = 0, parts = 0;
+        void* fn = nullptr;
+        Call call = nullptr;
+    };
+
+    void dispatch(const Job& job);
+    void runInline(const Job& job);
+    // Takes parts of the job named by the ticket until none is left; returns whether it did any.
+    bool work(int worker);
+    void workerLoop(int worker);
+
+    int threads_ = 1;
+    pid_t owner_ = 0;  // the process whose threads these are
+    std::vector<std::thread> workers_;
+    std::atomic<bool> busy_{false};  // one run at a time; a second one runs inline
+    Job job_;
+    // The job being shared out: its number (high 32 bits), the next part to take (16 bits) and its
+    // part count (low 16 bits). A worker takes a part by raising the next part with a
+    // compare-exchange, so a part is only ever taken from the job it belongs to.
+    std::atomic<uint64_t> ticket_{0};
+    std::atomic<uint32_t> done_{0};  // parts of the current job finished
+    std::atomic<bool> stop_{false};
+    uint32_t jobNumber_ = 0;
+};
+
+}  // namespace engine

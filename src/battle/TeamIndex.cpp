@@ -55,16 +55,16 @@ void TeamIndex::rebuild(Grid& g, GameObject& root) {
     g.positionEpoch = world_.positionEpoch();
     // Under a root at the origin (unturned, unscaled) a child's local position is its position.
     const bool plain = root.transformSlot().worldIsIdentity();
-    g.px.resize(n), g.py.resize(n), g.pz.resize(n);
+    g.staged.resize(n);
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(g.transforms[i + 8]);
+        if (i + 16 < n) __builtin_prefetch(g.transforms[i + 16]);
         const Vec3 p = plain ? g.transforms[i]->position : kids[i]->position();
-        g.px[i] = p.x, g.py[i] = p.y, g.pz[i] = p.z;
+        g.staged[i] = {p.x, p.y, p.z, static_cast<uint32_t>(i)};
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
     }
-    g.x.resize(n), g.y.resize(n), g.z.resize(n), g.order.resize(n), g.object.resize(n);
+    g.entries.resize(n);
     if (n == 0) {
         g.cols = g.rows = 0;
         g.cellStart.assign(1, 0);
@@ -82,19 +82,14 @@ void TeamIndex::rebuild(Grid& g, GameObject& root) {
     g.cellStart.assign(cells + 1, 0);
     g.cellOf.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const int cx = std::min(g.cols - 1, static_cast<int>((g.px[i] - minX) * g.inv));
-        const int cz = std::min(g.rows - 1, static_cast<int>((g.pz[i] - minZ) * g.inv));
+        const int cx = std::min(g.cols - 1, static_cast<int>((g.staged[i].x - minX) * g.inv));
+        const int cz = std::min(g.rows - 1, static_cast<int>((g.staged[i].z - minZ) * g.inv));
         g.cellOf[i] = static_cast<uint32_t>(cz * g.cols + cx);
         ++g.cellStart[g.cellOf[i] + 1];
     }
     for (size_t c = 0; c < cells; ++c) g.cellStart[c + 1] += g.cellStart[c];
     // Fill each cell in child order, using cellStart as the cursor and shifting it back after.
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t k = g.cellStart[g.cellOf[i]]++;
-        g.x[k] = g.px[i], g.y[k] = g.py[i], g.z[k] = g.pz[i];
-        g.order[k] = static_cast<uint32_t>(i);
-        g.object[k] = kids[i];
-    }
+    for (size_t i = 0; i < n; ++i) g.entries[g.cellStart[g.cellOf[i]]++] = g.staged[i];
     for (size_t c = cells; c > 0; --c) g.cellStart[c] = g.cellStart[c - 1];
     g.cellStart[0] = 0;
 }
@@ -109,21 +104,23 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
     const float fu = u - static_cast<float>(qx), fv = v - static_cast<float>(qz);
     const int maxRing = std::max({std::abs(qx), std::abs(qx - g.cols), std::abs(qz), std::abs(qz - g.rows)}) + 1;
 
+    const auto& kids = root.children();
     int best = -1;
     float bestD2 = std::numeric_limits<float>::infinity(), bestD = bestD2;
     uint32_t bestOrder = 0;
     auto consider = [&](uint32_t k) {
-        const float d2 = squaredDistance(from, g.x[k], g.y[k], g.z[k]);
+        const Grid::Entry& e = g.entries[k];
+        const float d2 = squaredDistance(from, e.x, e.y, e.z);
         if (d2 > bestD2 * (1 + kTieBand)) return;
         float d = 0;
         if (d2 < bestD2 * (1 - kTieBand)) {
             d = std::sqrt(d2);
         } else {  // as good as the best to within rounding: decide exactly as the scan does
             d = std::sqrt(d2);
-            if (d > bestD || (d == bestD && g.order[k] > bestOrder)) return;
+            if (d > bestD || (d == bestD && e.child > bestOrder)) return;
         }
-        if (filter && !filter(*g.object[k])) return;
-        best = static_cast<int>(k), bestD2 = d2, bestD = d, bestOrder = g.order[k];
+        if (filter && !filter(*kids[e.child])) return;
+        best = static_cast<int>(k), bestD2 = d2, bestD = d, bestOrder = e.child;
     };
     // Rings nearer than the grid's nearest cell hold no cell at all (a query from outside the
     // team's box, as from the other army): start at the first ring that reaches the grid.
@@ -173,7 +170,7 @@ GameObject* TeamIndex::nearest(GameObject& root, const Vec3& from, const Filter&
         if (qx - r >= 0) sweepColumn(qx - r, z0, z1);
         if (qx + r < g.cols) sweepColumn(qx + r, z0, z1);
     }
-    return best >= 0 ? g.object[static_cast<size_t>(best)] : nullptr;
+    return best >= 0 ? kids[bestOrder] : nullptr;
 }
 
 void TeamIndex::endFrame() {

@@ -40,17 +40,20 @@ private:
         float minX = 0, minZ = 0;
         float cell = 1, inv = 1;  // square cells
         int cols = 0, rows = 0;
-        // Entries in cell order.
-        std::vector<float> x, y, z;
-        std::vector<uint32_t> order;  // child index
-        std::vector<engine::GameObject*> object;
+        // A child's position and index, the one record a search reads per entry (16 bytes, so
+        // a cell's entries share cache lines).
+        struct Entry {
+            float x, y, z;
+            uint32_t child;
+        };
+        std::vector<Entry> entries;  // in cell order, each cell in child order
         std::vector<uint32_t> cellStart;  // per cell, into the entries; cols*rows + 1 values
         // The children's transforms in child order, as of childrenVersion (read instead of the
         // children themselves: they lie side by side).
         std::vector<const engine::TransformSlot*> transforms;
         // Scratch for rebuilding.
         std::vector<uint32_t> cellOf;
-        std::vector<float> px, py, pz;
+        std::vector<Entry> staged;  // in child order
         bool used = false;
     };
     Grid& gridFor(engine::GameObject& root);

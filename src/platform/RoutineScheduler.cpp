@@ -10,7 +10,45 @@ namespace engine {
 namespace {
 // Game time accumulates frame deltas; a wait that ends within this of the frame's time is due.
 constexpr double kDueEpsilon = 1e-9;
+// Lanes kept for wait lengths; waits of other lengths go to the heap.
+constexpr size_t kMaxLanes = 8;
 }  // namespace
+
+void RoutineScheduler::Lane::pop() {
+    ++head;
+    // Drop the part already taken once it is the larger half.
+    if (head == timers.size()) {
+        timers.clear();
+        head = 0;
+    } else if (head >= 64 && head * 2 >= timers.size()) {
+        timers.erase(timers.begin(), timers.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
+void RoutineScheduler::queue(const Timer& t, double seconds) {
+    Lane* free = nullptr;
+    for (Lane& lane : lanes_) {
+        if (lane.empty()) {
+            if (!free) free = &lane;
+            continue;
+        }
+        if (lane.seconds != seconds) continue;
+        if (lane.timers.back().wake <= t.wake) {
+            lane.timers.push_back(t);
+        } else {
+            timers_.push(t);  // the clock went back: this one may end before the lane's last
+        }
+        return;
+    }
+    if (!free && lanes_.size() < kMaxLanes) free = &lanes_.emplace_back();
+    if (!free) {
+        timers_.push(t);
+        return;
+    }
+    free->seconds = seconds;
+    free->timers.push_back(t);
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     auto& p = h.promise();
@@ -112,7 +150,8 @@ void RoutineScheduler::waitSeconds(RoutineId id, double seconds) {
     Record* r = find(id);
     if (!r) return;
     r->token = nextToken_++;
-    timers_.push(Timer{now_ + std::max(0.0, seconds), seq_++, id.index, r->token});
+    const double length = std::max(0.0, seconds);
+    queue(Timer{now_ + length, seq_++, id.index, r->token}, length);
 }
 
 void RoutineScheduler::waitFrame(RoutineId id) {
@@ -153,13 +192,30 @@ void RoutineScheduler::release(uint32_t index) {
 void RoutineScheduler::resumeDue(double now) {
     now_ = now;
     const uint64_t seqLimit = seq_;  // waits queued during this pass wait for a later frame
+    const double dueBy = now + kDueEpsilon;
     std::vector<Timer> later;
-    while (!timers_.empty() && timers_.top().wake <= now + kDueEpsilon) {
-        Timer t = timers_.top();
-        timers_.pop();
-        if (t.seq >= seqLimit) {
-            later.push_back(t);
-            continue;
+    for (;;) {
+        // The earliest due wait begun before this pass: a lane whose front began during it holds
+        // only such waits behind it, so it is done for this pass.
+        Lane* from = nullptr;
+        for (Lane& lane : lanes_) {
+            if (lane.empty() || lane.front().wake > dueBy || lane.front().seq >= seqLimit) continue;
+            if (!from || from->front() > lane.front()) from = &lane;
+        }
+        while (!timers_.empty() && timers_.top().wake <= dueBy && timers_.top().seq >= seqLimit) {
+            later.push_back(timers_.top());
+            timers_.pop();
+        }
+        const bool heapDue = !timers_.empty() && timers_.top().wake <= dueBy;
+        Timer t{};
+        if (heapDue && (!from || from->front() > timers_.top())) {
+            t = timers_.top();
+            timers_.pop();
+        } else if (from) {
+            t = from->front();
+            from->pop();
+        } else {
+            break;
         }
         if (!records_.live(t.index) || records_[t.index].token != t.token) continue;  // stopped, or re-queued since
         resume(t.index);
@@ -182,6 +238,8 @@ void RoutineScheduler::shiftClock(double by) {
         t.wake -= by;
         timers_.push(t);
     }
+    for (Lane& lane : lanes_)
+        for (size_t i = lane.head; i < lane.timers.size(); ++i) lane.timers[i].wake -= by;
     now_ -= by;
 }
 

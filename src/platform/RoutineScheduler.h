@@ -1,6 +1,11 @@
 #pragma once
 // Runs timed routines: a timer queue ordered by wake time, plus a list for next-frame waits.
 // Behaviours use it through Behaviour::startRoutine and friends.
+//
+// Most waits are of a few lengths (a unit's decision pause, its attack pauses), and waits of one
+// length begun at a clock that only goes forward end in the order they began. Such waits queue
+// in a first-in-first-out lane per length; the rest go to a heap. The next wait to end is the
+// earliest of the lanes' fronts and the heap's top, in the same order a single heap would give.
 
 #include <cstdint>
 #include <queue>
@@ -69,6 +74,15 @@ private:
         uint64_t token;
         bool operator>(const Timer& o) const { return wake != o.wake ? wake > o.wake : seq > o.seq; }
     };
+    /// Waits of one length, in the order they end (wake times never fall along a lane).
+    struct Lane {
+        double seconds = 0;
+        std::vector<Timer> timers;
+        size_t head = 0;
+        bool empty() const { return head == timers.size(); }
+        const Timer& front() const { return timers[head]; }
+        void pop();
+    };
     struct FrameWait {
         uint32_t index;
         uint64_t token;
@@ -81,7 +95,9 @@ private:
 
     SlotTable<RoutineId, Record> records_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> byOwner_;
+    void queue(const Timer& t, double seconds);
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+    std::vector<Lane> lanes_;
     std::vector<FrameWait> frameWaits_;
     uint64_t seq_ = 0;
     uint64_t nextToken_ = 1;

@@ -1,6 +1,8 @@
 // Timed routines, scheduled calls and the order of one frame.
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,64 @@ TEST(RoutineTest, ManyRoutinesWakeInWaitOrder) {
     f.run(1);
     EXPECT_EQ(order, want);
     EXPECT_EQ(f.world.routines().count(), 0u);
+}
+
+TEST(RoutineTest, RepeatedWaitsOfManyLengthsWakeAsOneQueueInOrderWould) {
+    // Routines that keep waiting, in more lengths than the scheduler keeps lanes for (and
+    // zero-length waits, which must hold until the next frame), some ending on the way: every
+    // frame wakes exactly the waits that have ended, soonest end first, equal ends in the order
+    // they began. The model below is that rule written out as one ordered queue.
+    constexpr double kLengths[] = {0.5, 0.1, 0.0, 0.25, 1.0 / 3.0, 0.05, 0.7, 1.1, 0.017, 2.0, 0.3, 0.45};
+    constexpr size_t kKinds = std::size(kLengths);
+    auto lengthOf = [&](int id, int step) { return kLengths[static_cast<size_t>(id * 5 + step * (id % 3 + 1)) % kKinds]; };
+    auto lastStep = [](int id) { return id % 7 == 0 ? 4 : 1 << 20; };
+    WorldFixture f;
+    auto& w = f.world.createObject().addComponent<Walker>();
+    std::vector<std::pair<uint64_t, int>> woke;  // frame, routine
+    auto body = [&](int id) -> Routine {
+        for (int step = 0;; ++step) {
+            woke.emplace_back(f.world.time().frameCount, id);
+            if (step == lastStep(id)) co_return;
+            co_await wait(lengthOf(id, step));
+        }
+    };
+
+    struct Pending {
+        double wake;
+        uint64_t seq;
+        int id, step;
+        bool operator<(const Pending& o) const { return wake != o.wake ? wake < o.wake : seq < o.seq; }
+    };
+    std::set<Pending> model;
+    std::vector<std::pair<uint64_t, int>> want;
+    uint64_t seq = 0;
+    auto begin = [&](int id, int step, double now) {
+        want.emplace_back(f.world.time().frameCount, id);
+        if (step != lastStep(id)) model.insert({now + lengthOf(id, step), seq++, id, step + 1});
+    };
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame < 30)  // a few routines begin on each early frame
+            for (int k = 0; k < 4; ++k) {
+                const int id = frame * 4 + k;
+                w.startRoutine(body(id));
+                begin(id, 0, f.world.time().time);
+            }
+        f.step();
+        const double now = f.world.time().time;
+        const uint64_t limit = seq;
+        for (auto it = model.begin(); it != model.end() && it->wake <= now + 1e-9;) {
+            if (it->seq >= limit) {
+                ++it;
+                continue;
+            }
+            const Pending p = *it;
+            model.erase(it);
+            begin(p.id, p.step, now);
+            it = model.begin();
+        }
+    }
+    ASSERT_GT(want.size(), 900u);
+    EXPECT_EQ(woke, want);
 }
 
 TEST(ScheduledCallTest, DelayRepeatCancelAndOrder) {

@@ -39,7 +39,9 @@ NavQuery& NavQuery::operator=(NavQuery&& o) noexcept {
     std::swap(query_, o.query_);
     std::swap(mesh_, o.mesh_);
     std::swap(filter_, o.filter_);
+    std::swap(innerOwner_, o.innerOwner_);
     std::swap(inner_, o.inner_);
+    std::swap(innerCount_, o.innerCount_);
     surfaceY_ = o.surfaceY_;
     minX_ = o.minX_, maxX_ = o.maxX_, minZ_ = o.minZ_, maxZ_ = o.maxZ_;
     return *this;
@@ -63,17 +65,30 @@ bool NavQuery::init(const dtNavMesh& mesh, float minX, float maxX, float minZ, f
     return true;
 }
 
+bool NavQuery::initLike(const NavQuery& other) {
+    dtFreeNavMeshQuery(query_);
+    query_ = dtAllocNavMeshQuery();
+    mesh_ = nullptr;
+    if (!other.mesh_ || !query_ || dtStatusFailed(query_->init(other.mesh_, kSearchNodes))) return false;
+    mesh_ = other.mesh_;
+    *filter_ = *other.filter_;
+    surfaceY_ = other.surfaceY_;
+    minX_ = other.minX_, maxX_ = other.maxX_, minZ_ = other.minZ_, maxZ_ = other.maxZ_;
+    innerOwner_ = other.innerOwner_, inner_ = other.inner_, innerCount_ = other.innerCount_;
+    return true;
+}
+
 // For each polygon of the (single) tile: the polygon shrunk by a margin, as the lines of its
 // edges moved inwards. The mesh's polygons are convex, so a point inside all of them lies inside
 // the polygon further from each edge than the crossing test's rounding could ever reach (that is
 // a few float steps of the coordinates; the margin is 1e-3 plus 1e-5 of the largest coordinate,
 // and the float test of the lines errs by far less than that).
 void NavQuery::measureInnerPolygons() {
-    inner_.clear();
+    innerOwner_.reset(), inner_ = nullptr, innerCount_ = 0;
     const dtNavMesh& mesh = *mesh_;
     const dtMeshTile* tile = mesh.getTile(0);
     if (!tile || !tile->header || mesh.getMaxTiles() < 1) return;
-    inner_.assign(static_cast<size_t>(tile->header->polyCount), InnerPolygon{});
+    auto inner = std::make_shared<std::vector<InnerPolygon>>(static_cast<size_t>(tile->header->polyCount));
     for (int i = 0; i < tile->header->polyCount; ++i) {
         const dtPoly& poly = tile->polys[i];
         const int n = poly.vertCount;
@@ -106,14 +121,16 @@ void NavQuery::measureInnerPolygons() {
             shrunk.c[k] = static_cast<float>(nx * a[0] + nz * a[2] + margin);
         }
         for (int k = n; k < 8; ++k) shrunk.c[k] = -1;  // 0 > -1 always holds
-        if (usable) inner_[static_cast<size_t>(i)] = shrunk;
+        if (usable) (*inner)[static_cast<size_t>(i)] = shrunk;
     }
+    inner_ = inner->data(), innerCount_ = inner->size();
+    innerOwner_ = std::move(inner);
 }
 
 bool NavQuery::insideInner(dtPolyRef ref, float x, float z) const {
     if (mesh_->decodePolyIdTile(ref) != 0) return false;
     const unsigned int i = mesh_->decodePolyIdPoly(ref);
-    if (i >= inner_.size()) return false;
+    if (i >= innerCount_) return false;
     const InnerPolygon& p = inner_[i];
 #if defined(__SSE2__)
     const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z);

@@ -32,6 +32,11 @@ public:
 
     /// Binds to mesh (which must outlive this object). False if Detour cannot set up its query.
     bool init(const dtNavMesh& mesh, float minX, float maxX, float minZ, float maxZ);
+    /// Binds to other's mesh with other's settings, sharing what it measured of the polygons. A
+    /// Detour query keeps search state (move() and findPath() use its node pools), so threads
+    /// that query at the same time need one each; every answer is the same as other's. False if
+    /// other is not bound or Detour cannot set up its query.
+    bool initLike(const NavQuery& other);
 
     /// Nearest walkable point to (x, z); poly is 0 if none exists.
     NavPoint snap(float x, float z) const;
@@ -57,7 +62,10 @@ private:
     struct alignas(16) InnerPolygon {
         float nx[8] = {}, nz[8] = {}, c[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     };
-    std::vector<InnerPolygon> inner_;  // per polygon of the tile
+    // Per polygon of the tile; shared, never changed, by the queries made with initLike.
+    std::shared_ptr<const std::vector<InnerPolygon>> innerOwner_;
+    const InnerPolygon* inner_ = nullptr;
+    size_t innerCount_ = 0;
     const dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/WorkerPool.h"
 #include "platform/nav/AgentGrid.h"
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavQuery.h"
@@ -50,6 +51,10 @@ constexpr int kMaxOverlaps = 6;  // overlaps averaged into one push, at most
 constexpr float kMaxPushFraction = 0.5f;
 constexpr float kOwnPushFraction = 0.02f;
 constexpr float kMovingSpeed = 0.1f;
+// The steering and commit passes are cut into parts of at least this many agents for the worker
+// threads; a smaller world runs them inline, where handing out parts would cost more than it saves.
+constexpr uint32_t kMinSteersPerPart = 512;
+constexpr uint32_t kMinCommitsPerPart = 1024;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 float length(float x, float z) { return std::sqrt(x * x + z * z); }
@@ -210,6 +215,13 @@ struct PathRequest {
     double since = 0;
 };
 
+// What one part of a pass over the agents leaves behind, merged in part order after the pass:
+// the path requests it queued (in slot order) and how many of its agents moved.
+struct PartOut {
+    std::vector<PathRequest> requests;
+    int moving = 0;
+};
+
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
 // blocked part into a sidestep around them (itself kept clear of every touch). Touches not run into
 // leave the velocity as it is, so each pass goes from one touch that is run into to the next.
@@ -235,7 +247,8 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
 
 struct NavWorld::State {
     SharedNavMesh mesh;
-    NavQuery query;
+    NavQuery query;                // the calling thread's, and worker 0's in the parallel passes
+    std::vector<NavQuery> helpers;  // workers 1, 2, ...: a Detour query must not be shared
     FieldDesc field;
     SlotTable<AgentId, Agent> agents;
     std::deque<PathRequest> requests;
@@ -245,6 +258,7 @@ struct NavWorld::State {
     std::vector<std::pair<uint64_t, int>> arrivals;  // goal key -> agents arrived there, sorted
     std::vector<Step> steps;
     std::vector<std::pair<float, float>> ownPush;  // per slot: cos and sin of splitAngle(slot, slot)
+    std::vector<PartOut> parts;
     double clock = 0;
     int moving = 0;
     float peakWait = 0;
@@ -253,28 +267,39 @@ struct NavWorld::State {
     Agent* get(AgentId id) { return agents.get(id); }
     const Agent* get(AgentId id) const { return agents.get(id); }
 
-    void setDirect(Agent& a);
+    // The query a worker uses during a parallel pass, and the requests its part queues.
+    struct Lane {
+        const NavQuery& query;
+        std::vector<PathRequest>& requests;
+    };
+
+    void setDirect(Agent& a) const;
     void adoptPath(Agent& a, NavPath&& p);
     void plan(Agent& a, uint32_t slot);
-    void queuePath(Agent& a, uint32_t slot);
+    template <class Queue>
+    void queuePath(Agent& a, uint32_t slot, Queue& to) const;
     void servePaths(float dt);
     void serve(Agent& a);
-    void recheck(Agent& a, uint32_t slot);
+    void recheck(Agent& a, uint32_t slot, const Lane& lane) const;
 
-    bool canCutCorner(Agent& a);
+    bool canCutCorner(Agent& a, const NavQuery& q) const;
     int arrivedAt(const NavPoint& goal) const;
     void gatherBodies();
-    float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz);
+    float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
     void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
     Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
-    bool gathers(Agent& a, bool touchingArrived, float left, float dt);
-    Step steer(Agent& a, uint32_t slot, float dt);
-    void commit(Agent& a, const Step& s, float dt);
+    bool gathers(Agent& a, bool touchingArrived, float left, float dt) const;
+    Step steer(Agent& a, uint32_t slot, float dt, const Lane& lane) const;
+    bool commit(Agent& a, const Step& s, float dt, const NavQuery& q) const;
+
+    // Makes a query for each of the pool's workers; false if one could not be made.
+    bool workersReady(int threads);
+    const NavQuery& queryOf(int worker) const { return worker == 0 ? query : helpers[static_cast<size_t>(worker - 1)]; }
 };
 
 // --- planning ---------------------------------------------------------------------------------
 
-void NavWorld::State::setDirect(Agent& a) {
+void NavWorld::State::setDirect(Agent& a) const {
     a.path.corners.assign(1, a.goal);
     a.path.reachesGoal = true;
     a.tail.assign(1, 0.f);
@@ -303,14 +328,15 @@ void NavWorld::State::plan(Agent& a, uint32_t slot) {
         a.next = next;
         return;
     }
-    queuePath(a, slot);
+    queuePath(a, slot, requests);
 }
 
-void NavWorld::State::queuePath(Agent& a, uint32_t slot) {
+template <class Queue>
+void NavWorld::State::queuePath(Agent& a, uint32_t slot, Queue& to) const {
     if (a.waiting) return;  // the queued search will use the newest goal
     a.waiting = true;
     a.waitSince = clock;
-    requests.push_back({slot, agents.idAt(slot).generation, clock});
+    to.push_back({slot, agents.idAt(slot).generation, clock});
     if (a.path.corners.empty()) setDirect(a);  // head that way meanwhile; walls slide it along
 }
 
@@ -344,27 +370,27 @@ void NavWorld::State::servePaths(float dt) {
     }
 }
 
-void NavWorld::State::recheck(Agent& a, uint32_t slot) {
+void NavWorld::State::recheck(Agent& a, uint32_t slot, const Lane& lane) const {
     a.recheck = false;
     if (a.waiting || !a.hasDest || a.path.corners.empty()) return;
     const bool direct = a.path.corners.size() == 1;
-    if (query.clear(a.at, a.goal.x, a.goal.z)) {
+    if (lane.query.clear(a.at, a.goal.x, a.goal.z)) {
         if (!direct) setDirect(a);
         return;
     }
     const NavPoint& c = a.path.corners[a.next];
-    if (direct || !query.clear(a.at, c.x, c.z)) queuePath(a, slot);
+    if (direct || !lane.query.clear(a.at, c.x, c.z)) queuePath(a, slot, lane.requests);
 }
 
 // --- stepping ---------------------------------------------------------------------------------
 
 // Near a corner, a crowd rarely lets everyone touch it; turn for the next one as soon as it is in
 // sight (checked at most every kLookAheadInterval per agent).
-bool NavWorld::State::canCutCorner(Agent& a) {
+bool NavWorld::State::canCutCorner(Agent& a, const NavQuery& q) const {
     if (clock < a.nextLookAhead) return false;
     a.nextLookAhead = clock + kLookAheadInterval;
     const NavPoint& after = a.path.corners[a.next + 1];
-    return query.clear(a.at, after.x, after.z);
+    return q.clear(a.at, after.x, after.z);
 }
 
 int NavWorld::State::arrivedAt(const NavPoint& goal) const {
@@ -404,7 +430,8 @@ void NavWorld::State::gatherBodies() {
 
 // Aims at the current corner and returns how far the agent may still go before its stopping
 // point (unbounded when the path does not end at the goal; 0 once arrived).
-float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz) {
+float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz,
+                                       const Lane& lane) const {
     dvx = dvz = 0;
     if (!a.hasDest || a.path.corners.empty()) return 0;
     const auto& c = a.path.corners;
@@ -414,7 +441,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
         dz = c[a.next].z - a.at.z;
         d = length(dx, dz);
         if (a.next + 1 >= c.size()) break;
-        if (d < kCornerReach || (d < kLookAheadRange && canCutCorner(a)))
+        if (d < kCornerReach || (d < kLookAheadRange && canCutCorner(a, lane.query)))
             ++a.next;
         else
             break;
@@ -430,7 +457,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
         // Brake along v = sqrt(2 b d) with b half the acceleration, so steering keeps up with it.
         speed = std::min({speed, std::sqrt(a.params.acceleration * left), left / dt});
     } else if (d < kCornerReach) {
-        queuePath(a, slot);  // the search was cut short here; continue it
+        queuePath(a, slot, lane.requests);  // the search was cut short here; continue it
     }
     if (d > 1e-6f) {
         dvx = dx / d * speed;
@@ -521,7 +548,7 @@ Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, flo
 // and is pressed against one that arrived at the same goal, or that stands on its goal, has
 // arrived too. The crowd grows no wider than the disc its members fill (plus a ring), so a stream
 // still coming in behind it does not freeze into a tail.
-bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float dt) {
+bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float dt) const {
     if (!a.hasDest || a.arrived || left >= kUnbounded || left < a.stallLeft - kGatherProgress) {
         a.stalledFor = 0;
         a.stallLeft = left;
@@ -537,14 +564,14 @@ bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float 
     return true;
 }
 
-Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt) {
+Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt, const Lane& lane) const {
     if (a.holding()) {
         a.vx = a.vz = 0;
         return {};
     }
-    if (a.recheck) recheck(a, slot);
+    if (a.recheck) recheck(a, slot, lane);
     float dvx, dvz;
-    float left = desiredVelocity(a, slot, dt, dvx, dvz);
+    float left = desiredVelocity(a, slot, dt, dvx, dvz, lane);
     float ax = dvx - a.vx, az = dvz - a.vz;
     const float change = length(ax, az), maxChange = a.params.acceleration * dt;
     if (change > maxChange) ax *= maxChange / change, az *= maxChange / change;
@@ -560,22 +587,33 @@ Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt) {
     return {a.at.x + vx * dt + c.px, a.at.z + vz * dt + c.pz, vx, vz, true};
 }
 
-void NavWorld::State::commit(Agent& a, const Step& s, float dt) {
-    if (!s.moves) return;
+// Takes the step (sliding along walls); returns whether the agent moved faster than kMovingSpeed.
+bool NavWorld::State::commit(Agent& a, const Step& s, float dt, const NavQuery& q) const {
+    if (!s.moves) return false;
     a.vx = s.vx, a.vz = s.vz;
     const float wantX = s.x - a.at.x, wantZ = s.z - a.at.z;
-    if (wantX * wantX + wantZ * wantZ < 1e-12f) return;
-    const NavPoint to = query.move(a.at, s.x, s.z);
+    if (wantX * wantX + wantZ * wantZ < 1e-12f) return false;
+    const NavPoint to = q.move(a.at, s.x, s.z);
     const float gotX = to.x - a.at.x, gotZ = to.z - a.at.z;
-    if (length(gotX, gotZ) > kMovingSpeed * dt) ++moving;
+    const bool moved = length(gotX, gotZ) > kMovingSpeed * dt;
     a.at = to;
-    if (length(to.x - s.x, to.z - s.z) < 1e-4f) return;
+    if (length(to.x - s.x, to.z - s.z) < 1e-4f) return moved;
     // Held back by a wall: report the motion that happened, and look again at the way ahead soon.
     a.vx = gotX / dt, a.vz = gotZ / dt;
     if (a.hasDest && !a.arrived && !a.waiting && clock >= a.nextRecheck) {
         a.recheck = true;
         a.nextRecheck = clock + kRecheckInterval;
     }
+    return moved;
+}
+
+bool NavWorld::State::workersReady(int threads) {
+    while (static_cast<int>(helpers.size()) + 1 < threads) {
+        NavQuery q;
+        if (!q.initLike(query)) return false;
+        helpers.push_back(std::move(q));
+    }
+    return true;
 }
 
 // --- public -----------------------------------------------------------------------------------
@@ -591,6 +629,7 @@ bool NavWorld::build(const FieldDesc& field, std::string* error) {
         if (s.agents.live(i)) removeAgent(s.agents.idAt(i));
     s.agents.restartOrder();  // agents are stepped in slot order: a new field's start as in a fresh world
     s.requests.clear();
+    s.helpers.clear();
     s.query = NavQuery{};
     s.mesh.reset();
     s.clock = 0, s.moving = 0, s.peakWait = 0, s.searches = 0, s.gridCell = 0;
@@ -748,24 +787,54 @@ void NavWorld::update(float dt) {
         const float angle = splitAngle(i, i);
         s.ownPush.emplace_back(std::cos(angle), std::sin(angle));
     }
-    // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
-    // few slots on will read is asked for before its turn.
-    constexpr uint32_t kAhead = 6;
+    // Steering and the steps run in parts on the worker threads. Each agent's steering writes
+    // only that agent and its step; the path requests a part queues wait in the part's own list
+    // and join the queue in part order, so the queue is the one a single loop in slot order makes,
+    // whatever the thread count and whichever thread ran which part.
+    WorkerPool& pool = WorkerPool::shared();
     const uint32_t n = s.agents.size();
-    for (uint32_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && s.agents.live(i + kAhead)) {
-            const Agent& ahead = s.agents[i + kAhead];
-            if (!ahead.holding()) s.grid.prefetchNear(ahead.at.x, ahead.at.z);
-            if (!ahead.path.corners.empty()) {
-                __builtin_prefetch(ahead.path.corners.data() + ahead.next);
-                __builtin_prefetch(ahead.tail.data() + ahead.next);
+    const bool shared = pool.threads() > 1 && s.workersReady(pool.threads());  // else all inline
+    const uint32_t steerParts = shared ? pool.partsFor(n, kMinSteersPerPart) : 1;
+    const uint32_t commitParts = shared ? pool.partsFor(n, kMinCommitsPerPart) : 1;
+    if (s.parts.size() < std::max(steerParts, commitParts)) s.parts.resize(std::max(steerParts, commitParts));
+    auto steerPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
+        const State::Lane lane{s.queryOf(worker), s.parts[part].requests};
+        // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
+        // few slots on will read is asked for before its turn.
+        constexpr uint32_t kAhead = 6;
+        for (uint32_t i = begin; i < end; ++i) {
+            if (i + kAhead < end && s.agents.live(i + kAhead)) {
+                const Agent& ahead = s.agents[i + kAhead];
+                if (!ahead.holding()) s.grid.prefetchNear(ahead.at.x, ahead.at.z);
+                if (!ahead.path.corners.empty()) {
+                    __builtin_prefetch(ahead.path.corners.data() + ahead.next);
+                    __builtin_prefetch(ahead.tail.data() + ahead.next);
+                }
             }
+            if (s.agents.live(i)) s.steps[i] = s.steer(s.agents[i], i, dt, lane);
         }
-        if (s.agents.live(i)) s.steps[i] = s.steer(s.agents[i], i, dt);
+    };
+    if (steerParts > 1)
+        pool.run(n, steerParts, steerPart);
+    else
+        steerPart(0, 0, n, 0);
+    for (uint32_t p = 0; p < steerParts; ++p) {
+        for (const PathRequest& r : s.parts[p].requests) s.requests.push_back(r);
+        s.parts[p].requests.clear();
     }
+    auto commitPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
+        const NavQuery& q = s.queryOf(worker);
+        int moving = 0;
+        for (uint32_t i = begin; i < end; ++i)
+            if (s.agents.live(i) && s.commit(s.agents[i], s.steps[i], dt, q)) ++moving;
+        s.parts[part].moving = moving;
+    };
+    if (commitParts > 1)
+        pool.run(n, commitParts, commitPart);
+    else
+        commitPart(0, 0, n, 0);
     s.moving = 0;
-    for (uint32_t i = 0; i < s.agents.size(); ++i)
-        if (s.agents.live(i)) s.commit(s.agents[i], s.steps[i], dt);
+    for (uint32_t p = 0; p < commitParts; ++p) s.moving += s.parts[p].moving;
     s.clock += dt;
 }
 

@@ -314,10 +314,10 @@ TEST_F(NavWorldTest, SameCallsGiveIdenticalResults) {
     EXPECT_EQ(battle(), battle());
 }
 
-// A crush of agents crossing each other's way through gaps in three walls, re-targeted every
-// half second: many slide along walls and queue searches from inside the steering pass, more than
-// one update serves. Whatever the thread count, every update's positions, velocities, queued
-// searches and counters must be the same bits as on one thread.
+// A crowd crossing a field of pillars, re-targeted every half second: many slide along pillars
+// and queue searches while they steer, often more at once than the next update serves, so the
+// queue's order decides who gets a path first. Whatever the thread count, every update's
+// positions, velocities, queued searches and counters must be the same bits as on one thread.
 TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
     FieldDesc field;
     field.minX = -22, field.maxX = 22, field.minZ = -22, field.maxZ = 22;

@@ -51,10 +51,11 @@ constexpr int kMaxOverlaps = 6;  // overlaps averaged into one push, at most
 constexpr float kMaxPushFraction = 0.5f;
 constexpr float kOwnPushFraction = 0.02f;
 constexpr float kMovingSpeed = 0.1f;
-// The steering and commit passes are cut into parts of at least this many agents for the worker
-// threads; a smaller world runs them inline, where handing out parts would cost more than it saves.
-constexpr uint32_t kMinSteersPerPart = 512;
-constexpr uint32_t kMinCommitsPerPart = 1024;
+// The pass over the agents is cut into parts of at least kMinAgentsPerPart for the worker threads.
+// A world of fewer than kInlineBelow agents steps them inline: waking the workers would cost it
+// more than they save.
+constexpr uint32_t kMinAgentsPerPart = 256;
+constexpr uint32_t kInlineBelow = 1536;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 float length(float x, float z) { return std::sqrt(x * x + z * z); }
@@ -102,7 +103,7 @@ AgentId refuse(std::string* error, const std::string& why) {
     return {};
 }
 
-// What every pass over the agents reads comes first (the picture for the grid, the steps, the
+// What every pass over the agents reads comes first (the picture for the grid, the step, the
 // write-back), what only planning reads last.
 struct Agent {
     NavPoint at;
@@ -256,7 +257,6 @@ struct NavWorld::State {
     float gridCell = 0;
     std::vector<GridBody> bodies;
     std::vector<std::pair<uint64_t, int>> arrivals;  // goal key -> agents arrived there, sorted
-    std::vector<Step> steps;
     std::vector<std::pair<float, float>> ownPush;  // per slot: cos and sin of splitAngle(slot, slot)
     std::vector<PartOut> parts;
     double clock = 0;
@@ -782,23 +782,24 @@ void NavWorld::update(float dt) {
     if (!(dt > 0) || !std::isfinite(dt) || !s.mesh) return;
     s.servePaths(dt);
     s.gatherBodies();
-    s.steps.resize(s.agents.size());
     for (uint32_t i = static_cast<uint32_t>(s.ownPush.size()); i < s.agents.size(); ++i) {
         const float angle = splitAngle(i, i);
         s.ownPush.emplace_back(std::cos(angle), std::sin(angle));
     }
-    // Steering and the steps run in parts on the worker threads. Each agent's steering writes
-    // only that agent and its step; the path requests a part queues wait in the part's own list
-    // and join the queue in part order, so the queue is the one a single loop in slot order makes,
-    // whatever the thread count and whichever thread ran which part.
+    // Each agent is steered and takes its step in one go: steering reads only the agent itself
+    // and the picture gathered above, never another agent's record, so this is the same as
+    // steering all and then stepping all. The pass runs in parts on the worker threads; an
+    // agent's turn writes only that agent, and the path requests a part queues wait in the part's
+    // own list and join the queue in part order. The queue is then the one a single loop in slot
+    // order makes, whatever the thread count and whichever thread ran which part.
     WorkerPool& pool = WorkerPool::shared();
     const uint32_t n = s.agents.size();
-    const bool shared = pool.threads() > 1 && s.workersReady(pool.threads());  // else all inline
-    const uint32_t steerParts = shared ? pool.partsFor(n, kMinSteersPerPart) : 1;
-    const uint32_t commitParts = shared ? pool.partsFor(n, kMinCommitsPerPart) : 1;
-    if (s.parts.size() < std::max(steerParts, commitParts)) s.parts.resize(std::max(steerParts, commitParts));
-    auto steerPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
+    const bool shared = n >= kInlineBelow && pool.threads() > 1 && s.workersReady(pool.threads());
+    const uint32_t parts = shared ? pool.partsFor(n, kMinAgentsPerPart) : 1;
+    if (s.parts.size() < parts) s.parts.resize(parts);
+    auto stepPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
         const State::Lane lane{s.queryOf(worker), s.parts[part].requests};
+        int moving = 0;
         // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
         // few slots on will read is asked for before its turn.
         constexpr uint32_t kAhead = 6;
@@ -811,30 +812,22 @@ void NavWorld::update(float dt) {
                     __builtin_prefetch(ahead.tail.data() + ahead.next);
                 }
             }
-            if (s.agents.live(i)) s.steps[i] = s.steer(s.agents[i], i, dt, lane);
+            if (!s.agents.live(i)) continue;
+            Agent& a = s.agents[i];
+            if (s.commit(a, s.steer(a, i, dt, lane), dt, lane.query)) ++moving;
         }
+        s.parts[part].moving = moving;
     };
-    if (steerParts > 1)
-        pool.run(n, steerParts, steerPart);
+    if (parts > 1)
+        pool.run(n, parts, stepPart);
     else
-        steerPart(0, 0, n, 0);
-    for (uint32_t p = 0; p < steerParts; ++p) {
+        stepPart(0, 0, n, 0);
+    s.moving = 0;
+    for (uint32_t p = 0; p < parts; ++p) {
+        s.moving += s.parts[p].moving;
         for (const PathRequest& r : s.parts[p].requests) s.requests.push_back(r);
         s.parts[p].requests.clear();
     }
-    auto commitPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
-        const NavQuery& q = s.queryOf(worker);
-        int moving = 0;
-        for (uint32_t i = begin; i < end; ++i)
-            if (s.agents.live(i) && s.commit(s.agents[i], s.steps[i], dt, q)) ++moving;
-        s.parts[part].moving = moving;
-    };
-    if (commitParts > 1)
-        pool.run(n, commitParts, commitPart);
-    else
-        commitPart(0, 0, n, 0);
-    s.moving = 0;
-    for (uint32_t p = 0; p < commitParts; ++p) s.moving += s.parts[p].moving;
     s.clock += dt;
 }
 

@@ -316,8 +316,9 @@ TEST_F(NavWorldTest, SameCallsGiveIdenticalResults) {
 
 // A crowd crossing a field of pillars, re-targeted every half second: many slide along pillars
 // and queue searches while they steer, often more at once than the next update serves, so the
-// queue's order decides who gets a path first. Whatever the thread count, every update's
-// positions, velocities, queued searches and counters must be the same bits as on one thread.
+// queue's order decides who gets a path first. Later a sixth of them fall, leaving gaps in the
+// first half of the slots. Whatever the thread count, every update's positions, velocities, queued searches and
+// counters must be the same bits as on one thread.
 TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
     FieldDesc field;
     field.minX = -22, field.maxX = 22, field.minZ = -22, field.maxZ = 22;
@@ -341,6 +342,8 @@ TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
                     const Vec3 there = w.position(ids[(i * 7 + static_cast<size_t>(frame)) % ids.size()]);
                     w.setDestination(ids[i], {there.x, 0, -there.z});
                 }
+            if (frame == 60)  // one in three of the first half falls
+                for (size_t i = 0; i < ids.size() / 2; i += 3) w.removeAgent(ids[i]);
             w.update(kDt);
             for (AgentId id : ids) {
                 const Vec3 p = w.position(id), v = w.velocity(id);

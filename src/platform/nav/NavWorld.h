@@ -6,8 +6,9 @@
 // updates so that a burst of re-targets never makes anyone wait more than 0.1 s of game time.
 // Separation is our own, on a uniform grid: touching agents do not walk into each other but step
 // round, overlaps are pushed apart, and a crowd converging on one goal settles instead of shoving.
-// All work happens in update(), on the calling thread, in agent-slot order, so the same calls
-// give the same results.
+// All work happens in update(). A big world's agents are stepped in parts on the shared worker
+// pool (platform/WorkerPool.h), with results merged as one loop in agent-slot order makes them:
+// the same calls give the same results, whatever the thread count.
 
 #include <memory>
 #include <string>

@@ -206,8 +206,7 @@ void GameObject::faceGroundDirection(float dx, float dz) {
     if (Quat q; groundTurn(dx, dz, q)) setRotation(q);
 }
 
-void TransformSlot::placeOnGround(const Vec3& p, const Quat* facing) {
-    const bool plain = !parent || parent->worldIsIdentity();
+void TransformSlot::placeOnGround(const Vec3& p, const Quat* facing, bool plain) {
     position = plain ? p : parent->inverseTransformPoint(p);
     if (facing) rotation = plain ? *facing : parent->worldRotation().inverse() * *facing;
 }

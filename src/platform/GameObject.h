@@ -26,6 +26,7 @@ struct alignas(64) TransformSlot {
     Vec3 scale{1, 1, 1};  ///< local
     TransformSlot* parent = nullptr;  ///< the parent object's, nullptr at the top level
     uint64_t serial = 0;  ///< the world's transform serial of the last change to these values
+    uint32_t writers = 0;  ///< navigation agents writing their position back to this transform
 
     /// Whether every local transform from here up is the identity (children's local values are
     /// then their world values).
@@ -43,8 +44,11 @@ struct alignas(64) TransformSlot {
     }
     /// Sets the local values for world position `p` and, when `facing` is given, that world
     /// rotation (see GameObject::setGroundPose); stamps nothing.
-    void placeOnGround(const Vec3& p, const Quat* facing);
+    void placeOnGround(const Vec3& p, const Quat* facing) { placeOnGround(p, facing, !parent || parent->worldIsIdentity()); }
+    /// The same, told whether the parent's world transform is the identity (`plain`).
+    void placeOnGround(const Vec3& p, const Quat* facing, bool plain);
 };
+static_assert(sizeof(TransformSlot) == 64, "one transform, one cache line");
 
 /// The turn GameObject::faceGroundDirection makes for each of `n` non-zero ground directions
 /// (dx[i], dz[i]), worked out side by side (the same values): the turn about +y with y

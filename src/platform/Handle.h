@@ -129,10 +129,12 @@ public:
     const T& operator[](uint32_t index) const { return slots_[index].value; }
 
 private:
+    // The generation and flag first: a look-up and the start of the value then mostly share a
+    // cache line.
     struct Slot {
-        T value{};
         uint32_t generation = 1;
         bool live = false;
+        T value{};
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;  // last freed on top

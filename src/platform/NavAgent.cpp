@@ -1,12 +1,16 @@
 #include "platform/NavAgent.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/WorkerPool.h"
 
 namespace engine {
 
 namespace {
 constexpr float kMovedByHand = 1e-3f;  // a transform this far from where we left it was moved on purpose
 constexpr float kTurnSpeed = 0.05f;    // below this speed an agent keeps its facing
+constexpr uint32_t kAgentsPerPart = 1024;  // the write-back's parts are no smaller
 }  // namespace
 
 NavigationService::~NavigationService() {
@@ -21,7 +25,7 @@ bool NavigationService::buildField(const nav::FieldDesc& field, std::string* err
     bool ok = nav_.build(field, error);
     for (NavAgent* a : agents_) {
         a->id_ = {};
-        writeBackOf(*a).id = {};
+        ids_[a->serviceIndex_] = {};
         if (ok) join(*a);
     }
     return ok;
@@ -36,9 +40,9 @@ void NavigationService::join(NavAgent& a) {
     p.acceleration = a.acceleration;
     p.stoppingDistance = a.stoppingDistance_;
     a.id_ = nav_.addAgent(a.gameObject().position(), p);
-    WriteBack& e = writeBackOf(a);
-    e.id = a.id_;
+    ids_[a.serviceIndex_] = a.id_;
     if (!a.id_) return;
+    WriteBack& e = writeBackOf(a);
     a.gameObject().setMovesWatched(true);
     nav_.setStopped(a.id_, a.stopped_);
     if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
@@ -47,11 +51,41 @@ void NavigationService::join(NavAgent& a) {
     e.writtenStamp = a.gameObject().transformStamp();
 }
 
+// Whether the agent object g, just marked as written back, shares its transform with another
+// agent or lies above or below another agent's object.
+bool NavigationService::nestsAt(const GameObject& g) {
+    const TransformSlot& t = g.transformSlot();
+    if (t.writers > 1) return true;
+    for (const TransformSlot* p = t.parent; p; p = p->parent)
+        if (p->writers > 0) return true;
+    struct Below {
+        static bool any(const GameObject& o) {
+            for (const GameObject* c : o.children())
+                if (c->transformSlot().writers > 0 || any(*c)) return true;
+            return false;
+        }
+    };
+    return Below::any(g);
+}
+
+bool NavigationService::anyNested() const {
+    for (const WriteBack& e : writeBack_) {
+        if (e.transform->writers > 1) return true;
+        for (const TransformSlot* p = e.transform->parent; p; p = p->parent)
+            if (p->writers > 0) return true;
+    }
+    return false;
+}
+
 void NavigationService::add(NavAgent& a) {
     a.service_ = this;
     a.serviceIndex_ = agents_.size();
     agents_.push_back(&a);
-    writeBack_.push_back({{}, &a.gameObject().transformSlot(), {}, ~0ull});
+    ids_.push_back({});
+    TransformSlot& t = a.gameObject().transformSlot();
+    ++t.writers;
+    writeBack_.push_back({&t, {}, ~0ull});
+    nested_ = nested_ || nestsAt(a.gameObject());
     join(a);
 }
 
@@ -60,64 +94,107 @@ void NavigationService::remove(NavAgent& a) {
     if (a.id_) nav_.removeAgent(a.id_);
     a.id_ = {};
     a.gameObject().setMovesWatched(false);
+    --writeBack_[a.serviceIndex_].transform->writers;
+    recheckNested_ = recheckNested_ || nested_;
     NavAgent* last = agents_.back();
     agents_[a.serviceIndex_] = last;
+    ids_[a.serviceIndex_] = ids_.back();
     writeBack_[a.serviceIndex_] = writeBack_.back();
     last->serviceIndex_ = a.serviceIndex_;
     agents_.pop_back();
+    ids_.pop_back();
     writeBack_.pop_back();
     a.serviceIndex_ = static_cast<size_t>(-1);
     a.service_ = nullptr;
 }
 
+uint32_t NavigationService::writeBack(uint32_t begin, uint32_t end, float dt, uint64_t firstSerial) {
+    // A block of agents at a time: their positions and velocities, the facings of those that
+    // turn (four at a time), then the writes.
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kAhead = 8;  // the objects' transforms are dense but not in agent order: ask ahead
+    Vec3 at[kBlock];
+    alignas(16) float vx[kBlock], vz[kBlock], faceY[kBlock], faceW[kBlock];
+    bool turns[kBlock];
+    const bool ordered = firstSerial == 0;
+    // Most agents share a parent (their team's root): while nothing written lies above another
+    // write, its stamp and whether it is the identity are looked at once per run of agents under it.
+    const TransformSlot* parent = nullptr;
+    uint64_t parentStamp = 0;
+    bool plain = true;
+    uint32_t written = 0;
+    for (uint32_t b = begin; b < end; b += kBlock) {
+        const uint32_t m = std::min(kBlock, end - b);
+        nav_.motions(ids_.data() + b, m, at, vx, vz);
+        for (uint32_t j = 0; j < m; ++j) {
+            turns[j] = dt > 0 && vx[j] * vx[j] + vz[j] * vz[j] > kTurnSpeed * kTurnSpeed;
+            // Those that keep their facing get straight ahead: no zero length in the arithmetic.
+            vx[j] = turns[j] ? vx[j] : 0.f;
+            vz[j] = turns[j] ? vz[j] : 1.f;
+        }
+        groundFacings(m, vx, vz, faceY, faceW);
+        for (uint32_t j = 0; j < m; ++j) {
+            const uint32_t i = b + j;
+            if (i + kAhead < end) __builtin_prefetch(writeBack_[i + kAhead].transform);
+            if (!ids_[i]) continue;
+            WriteBack& e = writeBack_[i];
+            TransformSlot& t = *e.transform;
+            if (ordered || t.parent != parent || !t.parent) {
+                parent = t.parent;
+                parentStamp = parent ? parent->stamp() : 0;
+                plain = !parent || parent->worldIsIdentity();
+            }
+            const uint64_t stamp = t.serial > parentStamp ? t.serial : parentStamp;
+            if (!turns[j] && at[j] == e.lastWritten && stamp == e.writtenStamp) continue;
+            const Quat facing{0, faceY[j], 0, faceW[j]};
+            t.placeOnGround(at[j], turns[j] ? &facing : nullptr, plain);
+            t.serial = ordered ? world_.takeTransformSerials(1) : firstSerial + i;
+            e.writtenStamp = t.serial;
+            e.lastWritten = at[j];
+            ++written;
+        }
+    }
+    return written;
+}
+
 void NavigationService::frame(FramePhase phase) {
     if (phase != FramePhase::Navigation || !nav_.built()) return;
     float dt = world_.time().deltaTime;
+    const uint32_t n = static_cast<uint32_t>(writeBack_.size());
     // Objects moved by hand since the last write-back take their agents with them. Only objects
     // whose transform (or an ancestor's) was set since then can have moved, and none can have
     // when no agent's object nor any ancestor of one has been moved.
     if (world_.watchedMoveCount() != seenMoves_) {
-        for (const WriteBack& e : writeBack_) {
-            if (!e.id || e.transform->stamp() == e.writtenStamp) continue;
+        for (uint32_t i = 0; i < n; ++i) {
+            const WriteBack& e = writeBack_[i];
+            if (!ids_[i] || e.transform->stamp() == e.writtenStamp) continue;
             Vec3 p = e.transform->worldPosition();
-            if ((p - e.lastWritten).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(e.id, p);
+            if ((p - e.lastWritten).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(ids_[i], p);
         }
     }
     if (dt > 0) nav_.update(dt);
-    // Where every agent stands and which way those that move head, then their facings all at
-    // once, then the writes.
-    const size_t n = writeBack_.size();
-    at_.resize(n);
-    turning_.resize(n);
-    headX_.clear();
-    headZ_.clear();
-    for (size_t i = 0; i < n; ++i) {
-        const WriteBack& e = writeBack_[i];
-        if (!e.id) continue;
-        at_[i] = nav_.position(e.id);
-        const Vec3 v = nav_.velocity(e.id);
-        turning_[i] = dt > 0 && v.x * v.x + v.z * v.z > kTurnSpeed * kTurnSpeed;
-        if (turning_[i]) headX_.push_back(v.x), headZ_.push_back(v.z);
+    if (recheckNested_ || world_.writerLinks() != seenWriterLinks_) {
+        nested_ = anyNested();
+        recheckNested_ = false;
+        seenWriterLinks_ = world_.writerLinks();
     }
-    facings_.resize(headX_.size());
-    faceY_.resize(headX_.size());
-    faceW_.resize(headX_.size());
-    groundFacings(headX_.size(), headX_.data(), headZ_.data(), faceY_.data(), faceW_.data());
-    for (size_t j = 0; j < facings_.size(); ++j) facings_[j] = Quat{0, faceY_[j], 0, faceW_[j]};
-    world_.setQuietMoves(true);
-    constexpr size_t kAhead = 8;  // the objects' transforms are dense but not in agent order: ask ahead
-    size_t turned = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(writeBack_[i + kAhead].transform);
-        WriteBack& e = writeBack_[i];
-        if (!e.id) continue;
-        const Vec3& p = at_[i];
-        const Quat* facing = turning_[i] ? &facings_[turned++] : nullptr;
-        if (!facing && p == e.lastWritten && e.transform->stamp() == e.writtenStamp) continue;
-        e.writtenStamp = world_.setGroundPose(*e.transform, p, facing);
-        e.lastWritten = p;
+    uint64_t written = 0;
+    if (nested_) {
+        // Each write sees those before it, in agent order.
+        written = writeBack(0, n, dt, 0);
+    } else {
+        // No write reads what another writes: the parts write at once. Every agent has its serial
+        // whether it is written or not, so the stamps do not depend on how the agents are parted.
+        WorkerPool& pool = WorkerPool::shared();
+        const uint32_t parts = pool.partsFor(n, kAgentsPerPart);
+        partWrites_.assign(parts, 0);
+        const uint64_t first = world_.takeTransformSerials(n);
+        pool.run(n, parts, [&](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
+            partWrites_[part] = writeBack(begin, end, dt, first);
+        });
+        for (uint32_t w : partWrites_) written += w;
     }
-    world_.setQuietMoves(false);
+    world_.notePositionChanges(written);
     seenMoves_ = world_.watchedMoveCount();
 }
 

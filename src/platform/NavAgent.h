@@ -39,24 +39,30 @@ private:
     // What the write-back needs of an agent, side by side (index for index with agents_), so
     // that it reads neither the agent nor its object.
     struct WriteBack {
-        nav::AgentId id{};
         TransformSlot* transform = nullptr;  // the agent's object's
         Vec3 lastWritten{};
         uint64_t writtenStamp = ~0ull;  // the object's transform stamp right after the last write-back
     };
     WriteBack& writeBackOf(const NavAgent& a);
+    // Writes agents [begin, end) back; returns how many transforms it wrote. Agent i's write is
+    // stamped with serial firstSerial + i, or, with firstSerial 0, with the world's next serial
+    // at its turn (each write then sees those before it).
+    uint32_t writeBack(uint32_t begin, uint32_t end, float dt, uint64_t firstSerial);
+    // Whether some agent's object lies under another's or shares its transform: their writes
+    // then depend on their order.
+    bool anyNested() const;
+    static bool nestsAt(const GameObject& g);
 
     World& world_;
     nav::NavWorld nav_;
     std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
+    std::vector<nav::AgentId> ids_;  // index for index with agents_
     std::vector<WriteBack> writeBack_;
-    // Scratch of the write-back: where each agent stands, whether it turns, the directions of
-    // those that turn and their facings, in agent order.
-    std::vector<Vec3> at_;
-    std::vector<uint8_t> turning_;
-    std::vector<float> headX_, headZ_, faceY_, faceW_;
-    std::vector<Quat> facings_;
-    uint64_t seenMoves_ = ~0ull;     // World::watchedMoveCount after the last write-back
+    std::vector<uint32_t> partWrites_;  // per part of the write-back: transforms written
+    bool nested_ = false;               // anyNested() as last found
+    bool recheckNested_ = false;        // an agent left while nested_ held: look again
+    uint64_t seenWriterLinks_ = 0;      // World::writerLinks when nested_ was found
+    uint64_t seenMoves_ = ~0ull;        // World::watchedMoveCount after the last write-back
 };
 
 class NavAgent : public ComponentImpl<NavAgent, Component> {

@@ -184,7 +184,17 @@ std::vector<GameObject*>& World::siblingsOf(const GameObject& obj) {
     return obj.parent_ ? obj.parent_->children_ : roots_;
 }
 
+namespace {
+bool holdsWriters(const GameObject& g) {
+    if (g.transformSlot().writers > 0) return true;
+    for (const GameObject* c : g.children())
+        if (holdsWriters(*c)) return true;
+    return false;
+}
+}  // namespace
+
 void World::linkChild(GameObject& obj, GameObject* parent) {
+    if (parent && holdsWriters(obj)) ++writerLinks_;
     obj.parent_ = parent;
     obj.transform_->parent = parent ? parent->transform_ : nullptr;
     (parent ? parent->children_ : roots_).push_back(&obj);

@@ -157,6 +157,16 @@ public:
         notePositionChange();
         return t.serial = nextTransformSerial();
     }
+    /// `n` fresh transform serials at once: the first is returned, the others follow it one by one.
+    uint64_t takeTransformSerials(uint64_t n) {
+        const uint64_t first = transformSerial_ + 1;
+        transformSerial_ += n;
+        return first;
+    }
+    void notePositionChanges(uint64_t n) { positionEpoch_ += n; }
+    /// Grows whenever a tree holding a transform that navigation agents write back (see
+    /// TransformSlot::writers) is put under a parent: an agent's object may then lie under another's.
+    uint64_t writerLinks() const { return writerLinks_; }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -298,6 +308,7 @@ private:
     uint64_t positionEpoch_ = 0;
     uint64_t transformSerial_ = 0;
     uint64_t watchedMoves_ = 0;
+    uint64_t writerLinks_ = 0;
     bool quietMoves_ = false;
 
     Time time_;

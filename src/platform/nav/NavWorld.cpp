@@ -764,6 +764,15 @@ Vec3 NavWorld::velocity(AgentId id) const {
     return a ? Vec3{a->vx, 0, a->vz} : Vec3{};
 }
 
+void NavWorld::motions(const AgentId* ids, size_t n, Vec3* at, float* vx, float* vz) const {
+    for (size_t i = 0; i < n; ++i) {
+        const Agent* a = s_->get(ids[i]);
+        at[i] = a ? Vec3{a->at.x, 0, a->at.z} : Vec3{};
+        vx[i] = a ? a->vx : 0.f;
+        vz[i] = a ? a->vz : 0.f;
+    }
+}
+
 float NavWorld::remainingDistance(AgentId id) const {
     const Agent* a = s_->get(id);
     if (!a || !a->hasDest) return 0;

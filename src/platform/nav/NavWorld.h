@@ -10,6 +10,7 @@
 // pool (platform/WorkerPool.h), with results merged as one loop in agent-slot order makes them:
 // the same calls give the same results, whatever the thread count.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,9 @@ public:
     Vec3 position(AgentId id) const;
     /// Steering velocity in units/s on the ground plane; zero for stale ids.
     Vec3 velocity(AgentId id) const;
+    /// position() and velocity() of the agents ids[0, n) at once: at[i] is the position of ids[i]
+    /// and (vx[i], 0, vz[i]) its velocity (zero for stale ids).
+    void motions(const AgentId* ids, size_t n, Vec3* at, float* vx, float* vz) const;
     /// Distance left along the current path (straight line while the first path is searched);
     /// 0 without a destination or for stale ids.
     float remainingDistance(AgentId id) const;

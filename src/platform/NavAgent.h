@@ -29,6 +29,10 @@ public:
     const nav::NavWorld& navWorld() const { return nav_; }
 
     void frame(FramePhase phase) override;
+    /// Whether the write-back goes one agent at a time, in agent order (some agent's object lies
+    /// under another's, or two agents share an object: each write must see those before it), as
+    /// of the last frame; otherwise it runs in parts on the worker pool.
+    bool writesOneByOne() const { return nested_; }
 
 private:
     friend class NavAgent;
@@ -94,6 +98,8 @@ public:
     float remainingDistance() const;
     /// Whether the agent is in the crowd (enabled, active, on a built navmesh).
     bool onNavMesh() const;
+    /// The agent's id in the service's nav::NavWorld (none while not in the crowd).
+    nav::AgentId id() const { return id_; }
     /// Moves the agent (and its object) to `p` at once.
     void warp(const Vec3& p);
     /// Walks on when a crowd made the agent settle short of its stopping point.

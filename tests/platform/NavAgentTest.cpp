@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "WorldFixture.h"
 #include "platform/NavAgent.h"
+#include "platform/WorkerPool.h"
 
 using namespace engine;
 using enginetest::WorldFixture;
@@ -135,4 +138,88 @@ TEST(NavAgentTest, MovesOfTheObjectOrItsParentsTeleportTheAgent) {
         f.step();  // had the agent stayed behind, this write-back would take the object back there
         EXPECT_LT(distance(a.gameObject().position(), c.expect), 0.05f) << c.what;
     }
+}
+
+// The write-back runs in parts on the worker pool only while no write can read another: an
+// agent's object under another agent's object, or two agents on one object, send it one by one.
+TEST(NavAgentTest, AgentsUnderAgentsAreWrittenBackOneByOne) {
+    NavFixture f;
+    GameObject& group = f.world.createObject("group");
+    NavAgent& a = f.unit({-3, 0, -12});
+    NavAgent& b = f.unit({3, 0, -12});
+    a.gameObject().setParent(&group);
+    b.gameObject().setParent(&group);
+    GameObject& holder = f.world.createObject("holder");  // a plain object between two agents
+    GameObject& rider = f.world.createObject("rider", &holder);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool oneByOne;
+    } cases[] = {
+        {"agents side by side under a plain parent", [] {}, false},
+        {"an agent's object put under another's", [&] { b.gameObject().setParent(&a.gameObject()); }, true},
+        {"and taken out again", [&] { b.gameObject().setParent(&group); }, false},
+        {"an agent two levels under another", [&] { holder.setParent(&a.gameObject()); rider.addComponent<NavAgent>(); }, true},
+        {"the lower agent disabled", [&] { rider.getComponent<NavAgent>()->setEnabled(false); }, false},
+        {"its tree moved to the top and the agent back", [&] { holder.setParent(nullptr); rider.getComponent<NavAgent>()->setEnabled(true); }, false},
+        {"an agent above it", [&] { holder.addComponent<NavAgent>(); }, true},
+        {"that agent disabled", [&] { holder.getComponent<NavAgent>()->setEnabled(false); }, false},
+        {"a second agent on one object", [&] { b.gameObject().addComponent<NavAgent>(); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        f.step();
+        EXPECT_EQ(f.nav.writesOneByOne(), c.oneByOne) << c.what;
+    }
+}
+
+// However many threads share the write-back, every object ends each frame with the same bits,
+// under a plain parent and under a moved, turned one, and stands where its agent stands.
+TEST(NavAgentTest, WriteBackIsTheSameOnAnyThreadCount) {
+    auto battle = [](int threads) {
+        WorkerPool::setSharedThreads(threads);
+        WorldFixture f;
+        NavigationService& nav = f.world.service<NavigationService>();
+        nav::FieldDesc field;
+        field.minX = -30, field.maxX = 30, field.minZ = -30, field.maxZ = 30;
+        EXPECT_TRUE(nav.buildField(field));
+        GameObject& plain = f.world.createObject("plain");
+        GameObject& turned = f.world.createObject("turned");
+        turned.setPosition({0.5f, 0, -0.25f});
+        turned.setEulerAngles({0, 30, 0});
+        std::vector<NavAgent*> agents;
+        for (int i = 0; i < 2600; ++i) {  // more than two parts' worth, halves interleaved
+            GameObject& g = f.world.createObject("unit", i % 3 == 0 ? &turned : &plain);
+            g.setPosition({-26 + 1.0f * static_cast<float>(i % 52), 0, -26 + 1.0f * static_cast<float>(i / 52)});
+            auto& a = g.addComponent<NavAgent>();
+            if (i % 5 != 0) a.setDestination({static_cast<float>(i % 7) * 3 - 9, 0, 20 - static_cast<float>(i % 11) * 4});
+            agents.push_back(&a);
+        }
+        EXPECT_FALSE(nav.writesOneByOne());
+        std::vector<uint32_t> trace;
+        auto put = [&](float v) { trace.push_back(std::bit_cast<uint32_t>(v)); };
+        for (int frame = 0; frame < 40; ++frame) {
+            if (frame == 20) agents[1300]->gameObject().setPosition({1, 0, 1});  // moved by hand
+            f.step();
+            for (NavAgent* a : agents) {
+                const GameObject& g = a->gameObject();
+                const Vec3 p = g.localPosition();
+                const Quat q = g.localRotation();
+                for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) put(v);
+                const Vec3 stands = nav.navWorld().position(a->id());
+                EXPECT_LT(distance(g.position(), stands), 1e-4f) << "frame " << frame;
+                if (::testing::Test::HasFailure()) return trace;
+            }
+        }
+        return trace;
+    };
+    const std::vector<uint32_t> one = battle(1);
+    for (int threads : {2, 5}) {
+        const std::vector<uint32_t> many = battle(threads);
+        ASSERT_EQ(many.size(), one.size());
+        const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
+        EXPECT_TRUE(diff.first == one.end()) << threads << " threads differ from one thread at frame "
+                                             << (diff.first - one.begin()) / (2600 * 7);
+    }
+    WorkerPool::setSharedThreads(0);
 }

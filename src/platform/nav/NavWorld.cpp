@@ -52,10 +52,11 @@ constexpr float kMaxPushFraction = 0.5f;
 constexpr float kOwnPushFraction = 0.02f;
 constexpr float kMovingSpeed = 0.1f;
 // The pass over the agents is cut into parts of at least kMinAgentsPerPart for the worker threads.
-// A world of fewer than kInlineBelow agents steps them inline: waking the workers would cost it
-// more than they save.
-constexpr uint32_t kMinAgentsPerPart = 256;
-constexpr uint32_t kInlineBelow = 1536;
+// A world of fewer than kInlineBelow agents steps them inline: on an open field, waking the
+// workers would cost it more than they save (measured: 1000 agents ran faster inline, 1500 on
+// the workers; in a crush, where each agent hears more neighbours, the workers paid from 800).
+constexpr uint32_t kMinAgentsPerPart = 128;
+constexpr uint32_t kInlineBelow = 1200;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 float length(float x, float z) { return std::sqrt(x * x + z * z); }

@@ -54,9 +54,12 @@ class AgentGrid {
 public:
     /// Covers the rectangle with square cells of cellSize (> 0); points outside go to edge cells.
     void configure(float minX, float maxX, float minZ, float maxZ, float cellSize);
-    /// Replaces the contents with bodies, keeping their order within each cell.
+    /// Replaces the contents with bodies, keeping their order within each cell. Large worlds are
+    /// sorted in parts on the shared worker pool, with the same result as on one thread.
     void build(const std::vector<GridBody>& bodies);
 
+    /// Bodies held.
+    uint32_t size() const { return static_cast<uint32_t>(info_.size()); }
     /// Body k in cell order.
     float x(uint32_t k) const { return x_[k]; }
     float z(uint32_t k) const { return z_[k]; }
@@ -186,14 +189,32 @@ private:
         return true;
     }
 
+    void place(const GridBody& b, uint32_t k) {
+        x_[k] = b.x, z_[k] = b.z, r_[k] = b.radius;
+        info_[k] = {b.vx, b.vz, b.gx, b.gz, b.slot, b.holding, b.arrived};
+    }
+    static constexpr uint32_t kInPartsFrom = 8192;  // bodies; fewer are sorted faster on one thread
+    static constexpr uint32_t kBodiesPerPart = 1024;
+    static constexpr uint32_t kMaxBands = 64;
+
     int cellX(float x) const { return std::clamp(static_cast<int>((x - minX_) * inv_), 0, cols_ - 1); }
     int cellZ(float z) const { return std::clamp(static_cast<int>((z - minZ_) * inv_), 0, rows_ - 1); }
 
     float minX_ = 0, minZ_ = 0, inv_ = 1;
     int cols_ = 1, rows_ = 1;
-    std::vector<uint32_t> start_;   // cell -> first index in cell order, one extra at the end
+    void buildInParts(const std::vector<GridBody>& bodies, uint32_t parts);
+
+    std::vector<uint32_t> start_;   // cell -> first index in cell order, two extra at the end
     std::vector<uint32_t> cellOf_;  // per input body
-    std::vector<uint32_t> cursor_;  // next free index per cell while filling
+    std::vector<uint32_t> cursor_;  // per cell, sorting in parts: its count, then the next free index
+    // Sorting in parts: the cells are cut into bands of whole rows (each a range of cell order),
+    // one per thread; each band sorts its own bodies by cell.
+    std::vector<uint32_t> rowCount_;   // per row: bodies in it at the last build, plus one
+    std::vector<uint32_t> bandRow_;    // band -> its first row, one extra at the end
+    std::vector<uint32_t> bandOfRow_;
+    std::vector<uint8_t> bandOf_;      // per input body
+    std::vector<uint32_t> bandStart_;  // band -> first index in cell order, one extra at the end
+    std::vector<uint32_t> partBand_;   // part x band: bodies of the part in the band
     std::vector<float> x_, z_, r_;  // in cell order, four bodies of padding at the end
     std::vector<GridInfo> info_;    // in cell order
 };

@@ -10,7 +10,10 @@ namespace engine {
 namespace {
 constexpr float kMovedByHand = 1e-3f;  // a transform this far from where we left it was moved on purpose
 constexpr float kTurnSpeed = 0.05f;    // below this speed an agent keeps its facing
-constexpr uint32_t kAgentsPerPart = 1024;  // the write-back's parts are no smaller
+// The write-back runs in parts of at least kAgentsPerPart, and inline below kInlineBelow agents
+// (measured at 500, 2000 and 8000 a side: waking the pool costs more than a small pass).
+constexpr uint32_t kAgentsPerPart = 512;
+constexpr uint32_t kInlineBelow = 2048;
 }  // namespace
 
 NavigationService::~NavigationService() {
@@ -186,7 +189,7 @@ void NavigationService::frame(FramePhase phase) {
         // No write reads what another writes: the parts write at once. Every agent has its serial
         // whether it is written or not, so the stamps do not depend on how the agents are parted.
         WorkerPool& pool = WorkerPool::shared();
-        const uint32_t parts = pool.partsFor(n, kAgentsPerPart);
+        const uint32_t parts = n < kInlineBelow ? 1 : pool.partsFor(n, kAgentsPerPart);
         partWrites_.assign(parts, 0);
         const uint64_t first = world_.takeTransformSerials(n);
         pool.run(n, parts, [&](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {

@@ -314,56 +314,66 @@ TEST_F(NavWorldTest, SameCallsGiveIdenticalResults) {
     EXPECT_EQ(battle(), battle());
 }
 
-// A crowd crossing a field of pillars, re-targeted every half second: many slide along pillars
-// and queue searches while they steer, often more at once than the next update serves, so the
+// A crowd crossing a field of pillars, re-targeted every so often: many slide along pillars and
+// queue searches while they steer, often more at once than the next update serves, so the
 // queue's order decides who gets a path first. Later a sixth of them fall, leaving gaps in the
-// first half of the slots. Whatever the thread count, every update's positions, velocities, queued searches and
-// counters must be the same bits as on one thread.
+// first half of the slots. Whatever the thread count, every update's positions, velocities,
+// queued searches and counters must be the same bits as on one thread. The second crowd is big
+// enough that the bodies are gathered in parts too.
 TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
     FieldDesc field;
     field.minX = -22, field.maxX = 22, field.minZ = -22, field.maxZ = 22;
     for (int i = 0; i < 100; ++i)  // pillars every 4 units
         field.obstacles.push_back({{-18 + 4.f * static_cast<float>(i % 10), 1, -18 + 4.f * static_cast<float>(i / 10)}, {0.4f, 1, 0.4f}, 0});
-    auto crowd = [&](int threads) {
-        WorkerPool::setSharedThreads(threads);
-        NavWorld w;
-        EXPECT_TRUE(w.build(field));
-        std::vector<AgentId> ids;
-        for (int i = 0; i < 2400; ++i) {  // spots taken in a scrambled order: every part has wall-side agents
-            const int k = (i * 1021) % 2400;
-            const float x = -20 + 0.8f * static_cast<float>(k % 50), z = 1.5f + 0.8f * static_cast<float>(k / 100);
-            ids.push_back(w.addAgent({x, 0, k % 100 < 50 ? z : -z}, {}));
-        }
-        std::vector<uint32_t> trace;
-        auto put = [&](float v) { trace.push_back(std::bit_cast<uint32_t>(v)); };
-        for (int frame = 0; frame < 120; ++frame) {
-            if (frame % 30 == 0)
-                for (size_t i = 0; i < ids.size(); ++i) {
-                    const Vec3 there = w.position(ids[(i * 7 + static_cast<size_t>(frame)) % ids.size()]);
-                    w.setDestination(ids[i], {there.x, 0, -there.z});
-                }
-            if (frame == 60)  // one in three of the first half falls
-                for (size_t i = 0; i < ids.size() / 2; i += 3) w.removeAgent(ids[i]);
-            w.update(kDt);
-            for (AgentId id : ids) {
-                const Vec3 p = w.position(id), v = w.velocity(id);
-                put(p.x), put(p.z), put(v.x), put(v.z);
-                trace.push_back(w.pathPending(id));
+    struct Case {
+        int agents, columns;
+        float spacing;
+        int frames, retargetEvery, fallAt;
+    } cases[] = {{2400, 50, 0.8f, 120, 30, 60}, {8400, 84, 0.4f, 24, 12, 6}};
+    for (const Case& c : cases) {
+        auto crowd = [&](int threads) {
+            WorkerPool::setSharedThreads(threads);
+            NavWorld w;
+            EXPECT_TRUE(w.build(field));
+            std::vector<AgentId> ids;
+            for (int i = 0; i < c.agents; ++i) {  // spots taken in a scrambled order: every part has pillar-side agents
+                const int k = (i * 1021) % c.agents;
+                const float x = -20 + c.spacing * static_cast<float>(k % c.columns);
+                const float z = 1.5f + c.spacing * static_cast<float>(k / (2 * c.columns));
+                ids.push_back(w.addAgent({x, 0, k % (2 * c.columns) < c.columns ? z : -z}, {}));
             }
-            const NavWorld::Stats st = w.stats();
-            trace.push_back(static_cast<uint32_t>(st.moving));
-            trace.push_back(static_cast<uint32_t>(st.waitingForPath));
-            trace.push_back(static_cast<uint32_t>(st.pathSearches));
+            std::vector<uint32_t> trace;
+            auto put = [&](float v) { trace.push_back(std::bit_cast<uint32_t>(v)); };
+            for (int frame = 0; frame < c.frames; ++frame) {
+                if (frame % c.retargetEvery == 0)
+                    for (size_t i = 0; i < ids.size(); ++i) {
+                        const Vec3 there = w.position(ids[(i * 7 + static_cast<size_t>(frame)) % ids.size()]);
+                        w.setDestination(ids[i], {there.x, 0, -there.z});
+                    }
+                if (frame == c.fallAt)  // one in three of the first half falls
+                    for (size_t i = 0; i < ids.size() / 2; i += 3) w.removeAgent(ids[i]);
+                w.update(kDt);
+                for (AgentId id : ids) {
+                    const Vec3 p = w.position(id), v = w.velocity(id);
+                    put(p.x), put(p.z), put(v.x), put(v.z);
+                    trace.push_back(w.pathPending(id));
+                }
+                const NavWorld::Stats st = w.stats();
+                trace.push_back(static_cast<uint32_t>(st.moving));
+                trace.push_back(static_cast<uint32_t>(st.waitingForPath));
+                trace.push_back(static_cast<uint32_t>(st.pathSearches));
+            }
+            return trace;
+        };
+        const std::vector<uint32_t> one = crowd(1);
+        for (int threads : {3, 8}) {
+            const std::vector<uint32_t> many = crowd(threads);
+            ASSERT_EQ(many.size(), one.size());
+            const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
+            EXPECT_TRUE(diff.first == one.end()) << c.agents << " agents on " << threads
+                                                 << " threads differ from one thread at frame "
+                                                 << (diff.first - one.begin()) / (c.agents * 5 + 3);
         }
-        return trace;
-    };
-    const std::vector<uint32_t> one = crowd(1);
-    for (int threads : {3, 8}) {
-        const std::vector<uint32_t> many = crowd(threads);
-        ASSERT_EQ(many.size(), one.size());
-        const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
-        EXPECT_TRUE(diff.first == one.end()) << threads << " threads differ from one thread at frame "
-                                             << (diff.first - one.begin()) / (2400 * 5 + 3);
     }
     WorkerPool::setSharedThreads(0);
 }

@@ -57,6 +57,10 @@ constexpr float kMovingSpeed = 0.1f;
 // the workers; in a crush, where each agent hears more neighbours, the workers paid from 800).
 constexpr uint32_t kMinAgentsPerPart = 128;
 constexpr uint32_t kInlineBelow = 1200;
+// Gathering the grid's picture does little per agent: it pays on the workers only in the biggest
+// worlds (measured: 16000 agents' navigation took 0.87 of the time with it inline; 4000 lost).
+constexpr uint32_t kMinGathersPerPart = 1024;
+constexpr uint32_t kGatherInlineBelow = 8192;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 float length(float x, float z) { return std::sqrt(x * x + z * z); }
@@ -218,10 +222,14 @@ struct PathRequest {
 };
 
 // What one part of a pass over the agents leaves behind, merged in part order after the pass:
-// the path requests it queued (in slot order) and how many of its agents moved.
+// the path requests it queued (in slot order) and how many of its agents moved; for the gathering
+// pass, where its bodies begin, the arrivals it found and its largest radius.
 struct PartOut {
     std::vector<PathRequest> requests;
     int moving = 0;
+    uint32_t firstBody = 0;
+    std::vector<std::pair<uint64_t, int>> arrivals;
+    float maxRadius = 0;
 };
 
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
@@ -285,7 +293,7 @@ struct NavWorld::State {
 
     bool canCutCorner(Agent& a, const NavQuery& q) const;
     int arrivedAt(const NavPoint& goal) const;
-    void gatherBodies();
+    void gatherBodies(WorkerPool& pool, bool shared);
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
     void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
     Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
@@ -400,17 +408,52 @@ int NavWorld::State::arrivedAt(const NavPoint& goal) const {
     return it != arrivals.end() && it->first == key ? it->second : 0;
 }
 
-void NavWorld::State::gatherBodies() {
-    bodies.clear();
+void NavWorld::State::gatherBodies(WorkerPool& pool, bool shared) {
+    // The bodies are the live agents in slot order; on the workers, each part writes its own
+    // slots' bodies, which begin after the live slots of the parts before it.
+    const uint32_t n = agents.size();
+    const uint32_t count = shared && n >= kGatherInlineBelow ? pool.partsFor(n, kMinGathersPerPart) : 1;
+    if (parts.size() < count) parts.resize(count);
+    auto run = [&](auto&& part) {
+        if (count > 1)
+            pool.run(n, count, part);
+        else
+            part(0, 0, n, 0);
+    };
+    if (count == 1 || agents.liveCount() == n) {
+        for (uint32_t p = 0; p < count; ++p) parts[p].firstBody = static_cast<uint32_t>(uint64_t{n} * p / count);
+    } else {
+        run([this](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
+            uint32_t live = 0;
+            for (uint32_t i = begin; i < end; ++i) live += agents.live(i);
+            parts[part].firstBody = live;
+        });
+        for (uint32_t p = 0, before = 0; p < count; ++p) {
+            const uint32_t live = parts[p].firstBody;
+            parts[p].firstBody = before;
+            before += live;
+        }
+    }
+    bodies.resize(agents.liveCount());
+    run([this](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
+        PartOut& out = parts[part];
+        out.arrivals.clear();
+        float maxRadius = 0;
+        GridBody* body = bodies.data() + out.firstBody;
+        for (uint32_t i = begin; i < end; ++i) {
+            if (!agents.live(i)) continue;
+            const Agent& a = agents[i];
+            if (a.hasDest && a.arrived) out.arrivals.push_back({goalKey(a.goal), 1});
+            *body++ = {a.at.x, a.at.z, a.vx, a.vz, a.goal.x, a.goal.z, a.params.radius, i, a.holding(), a.hasDest && a.arrived};
+            maxRadius = std::max(maxRadius, a.params.radius);
+        }
+        out.maxRadius = maxRadius;
+    });
     arrivals.clear();
     float maxRadius = 0;
-    for (uint32_t i = 0; i < agents.size(); ++i) {
-        if (!agents.live(i)) continue;
-        const Agent& a = agents[i];
-        if (a.hasDest && a.arrived) arrivals.push_back({goalKey(a.goal), 1});
-        bodies.push_back(
-            {a.at.x, a.at.z, a.vx, a.vz, a.goal.x, a.goal.z, a.params.radius, i, a.holding(), a.hasDest && a.arrived});
-        maxRadius = std::max(maxRadius, a.params.radius);
+    for (uint32_t p = 0; p < count; ++p) {
+        arrivals.insert(arrivals.end(), parts[p].arrivals.begin(), parts[p].arrivals.end());
+        maxRadius = std::max(maxRadius, parts[p].maxRadius);
     }
     std::sort(arrivals.begin(), arrivals.end());
     size_t kept = 0;
@@ -790,8 +833,11 @@ bool NavWorld::pathPending(AgentId id) const {
 void NavWorld::update(float dt) {
     State& s = *s_;
     if (!(dt > 0) || !std::isfinite(dt) || !s.mesh) return;
+    WorkerPool& pool = WorkerPool::shared();
+    const uint32_t n = s.agents.size();
+    const bool shared = n >= kInlineBelow && pool.threads() > 1 && s.workersReady(pool.threads());
     s.servePaths(dt);
-    s.gatherBodies();
+    s.gatherBodies(pool, shared);
     for (uint32_t i = static_cast<uint32_t>(s.ownPush.size()); i < s.agents.size(); ++i) {
         const float angle = splitAngle(i, i);
         s.ownPush.emplace_back(std::cos(angle), std::sin(angle));
@@ -802,9 +848,6 @@ void NavWorld::update(float dt) {
     // agent's turn writes only that agent, and the path requests a part queues wait in the part's
     // own list and join the queue in part order. The queue is then the one a single loop in slot
     // order makes, whatever the thread count and whichever thread ran which part.
-    WorkerPool& pool = WorkerPool::shared();
-    const uint32_t n = s.agents.size();
-    const bool shared = n >= kInlineBelow && pool.threads() > 1 && s.workersReady(pool.threads());
     const uint32_t parts = shared ? pool.partsFor(n, kMinAgentsPerPart) : 1;
     if (s.parts.size() < parts) s.parts.resize(parts);
     auto stepPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {

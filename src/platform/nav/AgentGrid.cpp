@@ -84,13 +84,22 @@ void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts
     bandStart_[bands] = n;
     // Each band by cell: its bodies keep their order within a cell, and its cells follow the
     // cells of the bands before it. Its rows' counts cut the next build's bands.
+    // A band first lists its bodies, in input order, without a branch: every body is written at
+    // the list's end and only the band's own move it on (the list has one spare place for the
+    // others' last writes, so the lists are apart).
+    ownBodies_.resize(static_cast<size_t>(n) + bands);
     pool.run(bands, bands, [&](uint32_t b, uint32_t, uint32_t, int) noexcept {
         const uint32_t r0 = bandRow_[b], r1 = bandRow_[b + 1];
         const uint32_t c0 = r0 * cols, c1 = r1 * cols;
         std::fill(cursor_.begin() + c0, cursor_.begin() + c1, 0);
         const uint8_t mine = static_cast<uint8_t>(b);
-        for (uint32_t i = 0; i < n; ++i)
-            if (bandOf_[i] == mine) ++cursor_[cellOf_[i]];
+        uint32_t* const own = &ownBodies_[bandStart_[b] + b];
+        uint32_t m = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            own[m] = i;
+            m += bandOf_[i] == mine;
+        }
+        for (uint32_t k = 0; k < m; ++k) ++cursor_[cellOf_[own[k]]];
         uint32_t to = bandStart_[b];
         for (uint32_t r = r0; r < r1; ++r) {
             const uint32_t rowFirst = to;
@@ -101,8 +110,10 @@ void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts
             }
             rowCount_[r] = to - rowFirst + 1;
         }
-        for (uint32_t i = 0; i < n; ++i)
-            if (bandOf_[i] == mine) place(bodies[i], cursor_[cellOf_[i]]++);
+        for (uint32_t k = 0; k < m; ++k) {
+            const uint32_t i = own[k];
+            place(bodies[i], cursor_[cellOf_[i]]++);
+        }
     });
     start_[static_cast<size_t>(rows) * cols] = n;
 }

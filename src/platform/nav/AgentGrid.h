@@ -215,6 +215,7 @@ private:
     std::vector<uint8_t> bandOf_;      // per input body
     std::vector<uint32_t> bandStart_;  // band -> first index in cell order, one extra at the end
     std::vector<uint32_t> partBand_;   // part x band: bodies of the part in the band
+    std::vector<uint32_t> ownBodies_;  // per band from bandStart_[band] + band: its bodies, one spare
     std::vector<float> x_, z_, r_;  // in cell order, four bodies of padding at the end
     std::vector<GridInfo> info_;    // in cell order
 };

@@ -43,7 +43,9 @@ public:
         if (parts == 0 || n == 0) return;
         if (parts > n) parts = n;
         using Fn = std::remove_reference_t<F>;
-        const Job job{n, parts, &fn, [](void* f, uint32_t part, uint32_t begin, uint32_t end, int worker) {
+        // The callable goes through a plain pointer; a const one is only ever called as const.
+        void* callable = const_cast<void*>(static_cast<const void*>(&fn));
+        const Job job{n, parts, callable, [](void* f, uint32_t part, uint32_t begin, uint32_t end, int worker) {
                           (*static_cast<Fn*>(f))(part, begin, end, worker);
                       }};
         dispatch(job);

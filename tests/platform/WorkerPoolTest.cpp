@@ -63,6 +63,9 @@ TEST(WorkerPoolTest, ARunInsideAPartOrInAForkedChildGoesInline) {
         });
     });
     EXPECT_EQ(sum.load(), 64) << "a nested run must go inline, as the worker of the part it runs in";
+    const auto add = [&](uint32_t, uint32_t b, uint32_t e, int) noexcept { sum += e - b; };
+    pool.run(100, 4, add);  // a const callable runs too
+    EXPECT_EQ(sum.load(), 164);
 
     // Threads do not survive a fork: a child's run must still finish, inline.
     const pid_t pid = ::fork();

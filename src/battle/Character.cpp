@@ -145,7 +145,7 @@ Character::Sighting Character::sight() {
     findCurrentTarget();
     GameObject* target = currentTarget.get();
     if (!target) return {};
-    return {target, of(target), engine::distance(gameObject().position(), target->position())};
+    return {target, engine::distance(gameObject().position(), target->position())};
 }
 
 Routine Character::stateCoroutine() {

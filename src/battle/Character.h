@@ -148,14 +148,16 @@ public:
 protected:
     /// The pause before a decision: 0.1 s the first time, then agentFreq (`co_await wait(decisionPause())`).
     double decisionPause();
-    /// What the head of a decision loop sees: the current target (none when no enemy is left),
-    /// its unit behaviour and its distance.
+    /// What the head of a decision loop sees: the current target (none when no enemy is left)
+    /// and its distance. Its unit behaviour is looked up only when asked for: most decisions
+    /// only approach.
     struct Sighting {
         engine::GameObject* target = nullptr;
-        Character* unit = nullptr;
         float distance = 0;
+        /// The target's unit behaviour (nullptr when there is no target or it has none).
+        Character* unit() const { return of(target); }
         /// A unit is seen, closer than `reach`.
-        bool reaches(float reach) const { return unit && distance < reach; }
+        bool reaches(float reach) const { return distance < reach && unit(); }
     };
     /// Chooses the current target (findCurrentTarget) and measures it.
     Sighting sight();

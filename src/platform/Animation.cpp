@@ -34,6 +34,13 @@ const AnimationClip* Animator::findClipContaining(std::string_view part) const {
 }
 
 void Animator::play(std::string_view stateName) {
+    // Playing the current state again (a running unit told to run at every decision) finds what
+    // the last search found while the lists are the ones it searched: only the clock restarts.
+    if (rt_.states == states.data() && rt_.stateCount == states.size() && rt_.clips == clips.data() &&
+        rt_.clipCount == clips.size() && !rt_.state.empty() && rt_.state == stateName) {
+        restartClock();
+        return;
+    }
     auto st = std::find_if(states.begin(), states.end(), [&](const AnimatorState& s) { return s.name == stateName; });
     if (st == states.end()) {
         std::string name(stateName);
@@ -46,6 +53,12 @@ void Animator::play(std::string_view stateName) {
                    "state \"" + st->name + "\" plays clip \"" + st->clip + "\", which is not among its clips");
     rt_.state = st->name;
     rt_.clip = cl == clips.end() ? -1 : static_cast<int>(cl - clips.begin());
+    rt_.states = states.data(), rt_.stateCount = states.size();
+    rt_.clips = clips.data(), rt_.clipCount = clips.size();
+    restartClock();
+}
+
+void Animator::restartClock() {
     AnimationClock& k = clock();
     k.time = 0;
     k.last = world().time().time;

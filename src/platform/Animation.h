@@ -46,8 +46,11 @@ struct AnimatorState {
 /// An animation controller: named states, each playing one clip, with one current state.
 class Animator : public ComponentImpl<Animator, Component> {
 public:
-    std::vector<AnimationClip> clips;    ///< the controller's clips, in controller order
-    std::vector<AnimatorState> states;   ///< the controller's states
+    /// The controller's clips, in controller order, and its states. Set them up (or add to them)
+    /// before playing: a state played again while it is current keeps what was looked up for
+    /// it until one of the lists changes its size or storage.
+    std::vector<AnimationClip> clips;
+    std::vector<AnimatorState> states;
     std::string defaultState;            ///< entered when the component awakes; empty: none
 
     Animator() = default;
@@ -90,12 +93,18 @@ private:
     // The clock: the service's while registered, else the one held here.
     AnimationClock& clock();
     const AnimationClock& clock() const { return const_cast<Animator*>(this)->clock(); }
+    void restartClock();
 
     float speed_ = 1;
     // Playback state; a copy (a clone) starts fresh rather than inheriting the original's.
     struct Runtime {
         std::string state;
         int clip = -1;         // index into clips, -1: none
+        // The lists the current state and clip were looked up in (a copy or a new list is
+        // searched again).
+        const AnimatorState* states = nullptr;
+        const AnimationClip* clips = nullptr;
+        size_t stateCount = 0, clipCount = 0;
         AnimationClock held;   // clip seconds played in the current state, while not registered
         size_t listIndex = static_cast<size_t>(-1);
         AnimationService* service = nullptr;  // while registered

@@ -51,7 +51,7 @@ Routine RangedUnit::stateCoroutine() {
             noTarget();
             continue;
         }
-        if (s.reaches(minAttackDistance) && !s.unit->dead) {
+        if (s.reaches(minAttackDistance) && !s.unit()->dead) {
             if (!hasInnerLimit() || s.distance > maxApprochAttack)
                 co_await attackStep();
             else
@@ -75,7 +75,7 @@ Routine MeleeKindUnit::stateCoroutine() {
             headForBase();
             continue;
         }
-        if (s.reaches(minAttackDistance) && mayStrike(*s.unit)) {
+        if (s.reaches(minAttackDistance) && mayStrike(*s.unit())) {
             beforeSwing(*s.target);
             if (agent) agent->setSpeed(0);
             disableAgent();

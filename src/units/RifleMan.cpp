@@ -27,7 +27,7 @@ engine::Routine RifleMan::stateCoroutine() {
             headForBase();
             continue;
         }
-        if (s.reaches(minAttackDistance) && !s.unit->dead) {
+        if (s.reaches(minAttackDistance) && !s.unit()->dead) {
             if (s.distance <= maxApprochAttack) {
                 block();
                 continue;

@@ -106,6 +106,11 @@ TEST(AnimatorTest, ReplayingTheCurrentStateRestartsItAndUnknownNamesKeepThePose)
     EXPECT_EQ(a.currentClip(), nullptr);
     EXPECT_EQ(a.normalizedTime(), 0.0f);
     EXPECT_NE(err.find("Footman_Cast"), std::string::npos) << err;
+    // Its clip added to the list: playing the current state again looks it up anew.
+    a.clips.push_back({"Footman_Cast", 2.0f, true});
+    a.play("Cast");
+    ASSERT_NE(a.currentClip(), nullptr);
+    EXPECT_EQ(a.currentClip()->name, "Footman_Cast");
 }
 
 TEST(AnimatorTest, FirstClipWhoseNameContainsAPartIsFoundInControllerOrder) {

@@ -8,7 +8,7 @@
 
 #include "WorldFixture.h"
 #include "platform/NavAgent.h"
-#include "platform/WorkerPool.h"
+#include "common/ThreadCounts.h"
 
 using namespace engine;
 using enginetest::WorldFixture;
@@ -176,8 +176,7 @@ TEST(NavAgentTest, AgentsUnderAgentsAreWrittenBackOneByOne) {
 // However many threads share the write-back, every object ends each frame with the same bits,
 // under a plain parent and under a moved, turned one, and stands where its agent stands.
 TEST(NavAgentTest, WriteBackIsTheSameOnAnyThreadCount) {
-    auto battle = [](int threads) {
-        WorkerPool::setSharedThreads(threads);
+    auto battle = [] {
         WorldFixture f;
         NavigationService& nav = f.world.service<NavigationService>();
         nav::FieldDesc field;
@@ -213,13 +212,5 @@ TEST(NavAgentTest, WriteBackIsTheSameOnAnyThreadCount) {
         }
         return trace;
     };
-    const std::vector<uint32_t> one = battle(1);
-    for (int threads : {2, 5}) {
-        const std::vector<uint32_t> many = battle(threads);
-        ASSERT_EQ(many.size(), one.size());
-        const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
-        EXPECT_TRUE(diff.first == one.end()) << threads << " threads differ from one thread at frame "
-                                             << (diff.first - one.begin()) / (2600 * 7);
-    }
-    WorkerPool::setSharedThreads(0);
+    testctx::expectSameOnAnyThreadCount(battle, {2, 5}, 2600 * 7, "the write-back of 2600 agents");
 }

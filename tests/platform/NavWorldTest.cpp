@@ -1,6 +1,6 @@
 #include "platform/nav/NavWorld.h"
 
-#include "platform/WorkerPool.h"
+#include "common/ThreadCounts.h"
 #include "platform/nav/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
@@ -331,8 +331,7 @@ TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
         int frames, retargetEvery, fallAt;
     } cases[] = {{2400, 50, 0.8f, 120, 30, 60}, {8400, 84, 0.4f, 24, 12, 6}};
     for (const Case& c : cases) {
-        auto crowd = [&](int threads) {
-            WorkerPool::setSharedThreads(threads);
+        auto crowd = [&] {
             NavWorld w;
             EXPECT_TRUE(w.build(field));
             std::vector<AgentId> ids;
@@ -365,17 +364,9 @@ TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
             }
             return trace;
         };
-        const std::vector<uint32_t> one = crowd(1);
-        for (int threads : {3, 8}) {
-            const std::vector<uint32_t> many = crowd(threads);
-            ASSERT_EQ(many.size(), one.size());
-            const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
-            EXPECT_TRUE(diff.first == one.end()) << c.agents << " agents on " << threads
-                                                 << " threads differ from one thread at frame "
-                                                 << (diff.first - one.begin()) / (c.agents * 5 + 3);
-        }
+        testctx::expectSameOnAnyThreadCount(crowd, {3, 8}, static_cast<size_t>(c.agents) * 5 + 3,
+                                            std::to_string(c.agents) + " agents");
     }
-    WorkerPool::setSharedThreads(0);
 }
 
 TEST(NavMeshSharing, OnlyTheSameFieldBitForBitSharesAMesh) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace fuzz {
@@ -25,9 +27,25 @@ inline const std::filesystem::path& scratch() {
     return folder;
 }
 
+[[noreturn]] inline void broken(const std::string& what);
+
 inline void writeFile(const std::filesystem::path& file, const uint8_t* data, size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+/// Writes a copy of the shipped file `from` to `to`. The shipped bytes are read once; the copy is
+/// written through a file stream, which goes on after a signal (libFuzzer's timeout alarm), where
+/// std::filesystem::copy_file gives up with "Interrupted system call".
+inline void copyShipped(const std::filesystem::path& from, const std::filesystem::path& to) {
+    static std::map<std::filesystem::path, std::string> shipped;
+    auto it = shipped.find(from);
+    if (it == shipped.end()) {
+        std::ifstream in(from, std::ios::binary);
+        if (!in) broken("cannot read the shipped file " + from.string());
+        it = shipped.emplace(from, std::string(std::istreambuf_iterator<char>(in), {})).first;
+    }
+    writeFile(to, reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
 }
 
 /// Aborts with a message: a broken promise, which libFuzzer reports as a finding.

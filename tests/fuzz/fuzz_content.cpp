@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < kFileCount; ++i) {
         const std::filesystem::path file = contentDir() / kFiles[i];
         if (i == pick) fuzz::writeFile(file, data + 1, size - 1);
-        else std::filesystem::copy_file(std::filesystem::path(SL_CONTENT_DIR) / kFiles[i], file,
-                                        std::filesystem::copy_options::overwrite_existing);
+        else fuzz::copyShipped(std::filesystem::path(SL_CONTENT_DIR) / kFiles[i], file);
     }
     try {
         auto content = game::GameContent::load(contentDir());

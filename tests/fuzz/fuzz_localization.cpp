@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)copied;
     for (const char* name : {"languages.json", "en.json", "fr.json", "es.json", "de.json"})
-        fs::copy_file(fs::path(SL_CONTENT_DIR) / "strings" / name, strings / name, fs::copy_options::overwrite_existing);
+        fuzz::copyShipped(fs::path(SL_CONTENT_DIR) / "strings" / name, strings / name);
     const fs::path choice = fuzz::scratch() / "language.json";
     fs::remove(choice);
 

@@ -34,10 +34,11 @@ const AnimationClip* Animator::findClipContaining(std::string_view part) const {
 }
 
 void Animator::play(std::string_view stateName) {
-    // Playing the current state again (a running unit told to run at every decision) finds what
-    // the last search found while the lists are the ones it searched: only the clock restarts.
-    if (rt_.states == states.data() && rt_.stateCount == states.size() && rt_.clips == clips.data() &&
-        rt_.clipCount == clips.size() && !rt_.state.empty() && rt_.state == stateName) {
+    // Playing the current state again (a running unit told to run at every decision): while the
+    // state and its clip still stand where the last search found them, only the clock restarts.
+    if (!rt_.state.empty() && rt_.state == stateName && rt_.stateIndex < states.size() && rt_.clip >= 0 &&
+        static_cast<size_t>(rt_.clip) < clips.size() && states[rt_.stateIndex].name == stateName &&
+        clips[static_cast<size_t>(rt_.clip)].name == states[rt_.stateIndex].clip) {
         restartClock();
         return;
     }
@@ -53,8 +54,7 @@ void Animator::play(std::string_view stateName) {
                    "state \"" + st->name + "\" plays clip \"" + st->clip + "\", which is not among its clips");
     rt_.state = st->name;
     rt_.clip = cl == clips.end() ? -1 : static_cast<int>(cl - clips.begin());
-    rt_.states = states.data(), rt_.stateCount = states.size();
-    rt_.clips = clips.data(), rt_.clipCount = clips.size();
+    rt_.stateIndex = static_cast<size_t>(st - states.begin());
     restartClock();
 }
 

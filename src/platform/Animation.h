@@ -46,11 +46,8 @@ struct AnimatorState {
 /// An animation controller: named states, each playing one clip, with one current state.
 class Animator : public ComponentImpl<Animator, Component> {
 public:
-    /// The controller's clips, in controller order, and its states. Set them up (or add to them)
-    /// before playing: a state played again while it is current keeps what was looked up for
-    /// it until one of the lists changes its size or storage.
-    std::vector<AnimationClip> clips;
-    std::vector<AnimatorState> states;
+    std::vector<AnimationClip> clips;    ///< the controller's clips, in controller order
+    std::vector<AnimatorState> states;   ///< the controller's states
     std::string defaultState;            ///< entered when the component awakes; empty: none
 
     Animator() = default;
@@ -100,11 +97,7 @@ private:
     struct Runtime {
         std::string state;
         int clip = -1;         // index into clips, -1: none
-        // The lists the current state and clip were looked up in (a copy or a new list is
-        // searched again).
-        const AnimatorState* states = nullptr;
-        const AnimationClip* clips = nullptr;
-        size_t stateCount = 0, clipCount = 0;
+        size_t stateIndex = 0;  // where the current state was found in states
         AnimationClock held;   // clip seconds played in the current state, while not registered
         size_t listIndex = static_cast<size_t>(-1);
         AnimationService* service = nullptr;  // while registered

@@ -57,10 +57,7 @@ void NavigationService::join(NavAgent& a) {
 // Whether the agent object g, just marked as written back, shares its transform with another
 // agent or lies above or below another agent's object.
 bool NavigationService::nestsAt(const GameObject& g) {
-    const TransformSlot& t = g.transformSlot();
-    if (t.writers > 1) return true;
-    for (const TransformSlot* p = t.parent; p; p = p->parent)
-        if (p->writers > 0) return true;
+    if (sharedOrUnderAnother(g.transformSlot())) return true;
     struct Below {
         static bool any(const GameObject& o) {
             for (const GameObject* c : o.children())
@@ -71,12 +68,18 @@ bool NavigationService::nestsAt(const GameObject& g) {
     return Below::any(g);
 }
 
+// Whether another agent writes transform t too, or one above it (every agent above another is
+// also found this way from the one below).
+bool NavigationService::sharedOrUnderAnother(const TransformSlot& t) {
+    if (t.writers > 1) return true;
+    for (const TransformSlot* p = t.parent; p; p = p->parent)
+        if (p->writers > 0) return true;
+    return false;
+}
+
 bool NavigationService::anyNested() const {
-    for (const WriteBack& e : writeBack_) {
-        if (e.transform->writers > 1) return true;
-        for (const TransformSlot* p = e.transform->parent; p; p = p->parent)
-            if (p->writers > 0) return true;
-    }
+    for (const WriteBack& e : writeBack_)
+        if (sharedOrUnderAnother(*e.transform)) return true;
     return false;
 }
 

@@ -56,6 +56,7 @@ private:
     // then depend on their order.
     bool anyNested() const;
     static bool nestsAt(const GameObject& g);
+    static bool sharedOrUnderAnother(const TransformSlot& t);
 
     World& world_;
     nav::NavWorld nav_;

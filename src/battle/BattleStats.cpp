@@ -19,6 +19,7 @@ void BattleStats::reset() {
     for (auto& s : sides_) s.clear();
     marks_.clear();
     startedAt_ = world_.time().time;
+    ++battles_;
     overAt_.reset();
     playerWon_ = false;
 }

@@ -83,6 +83,9 @@ public:
     /// Game time of the start (the last reset) and of the end, if it came.
     double startedAt() const { return startedAt_; }
     const std::optional<double>& overAt() const { return overAt_; }
+    /// How many battles this record has started (the resets so far): which battle it now holds.
+    /// Every battle's game time starts at 0, so the start time does not tell two battles apart.
+    uint64_t battleNumber() const { return battles_; }
     bool playerWon() const { return playerWon_; }
 
     /// The latest marks, oldest first (a bounded number; older ones are dropped). Hits on one
@@ -103,6 +106,7 @@ private:
     std::array<std::map<unitIdentification, KindTally>, 2> sides_;
     std::deque<BattleMark> marks_;
     double startedAt_ = 0;
+    uint64_t battles_ = 0;
     std::optional<double> overAt_;
     bool playerWon_ = false;
 };

@@ -136,8 +136,8 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     card_.reset();
     const game::BattleStats& stats = view.stats();
     const double now = world.time().time;
-    if (stats.startedAt() != battleStartedAt_) {
-        battleStartedAt_ = stats.startedAt();
+    if (stats.battleNumber() != battle_) {
+        battle_ = stats.battleNumber();
         lastCoveredAt_ = -1;
     }
     if (covered) lastCoveredAt_ = now;

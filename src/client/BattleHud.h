@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,8 +40,10 @@ private:
     std::vector<std::string> summary_;
     std::optional<engine::Rect> banner_, card_;
     // "Fight!" shows for its time once nothing covers the battle: a tutorial page or the pause
-    // popup holds it back, and it starts again when they go.
-    double battleStartedAt_ = -1, lastCoveredAt_ = -1;
+    // popup holds it back, and it starts again when they go. Each battle starts with nothing
+    // covered, whatever covered the one before (its end popup).
+    uint64_t battle_ = 0;
+    double lastCoveredAt_ = -1;
 };
 
 }  // namespace client

@@ -159,6 +159,33 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
     }
 }
 
+TEST(LayoutTest, FightShowsForItsTimeInEveryBattleOfARun) {
+    // One window through three battles: each starts at game time 0, the one before ended under its
+    // end popup, and "Fight!" shows for its 2.6 s in each, as in the first.
+    client::Session session(content(), 5, 540, 960);
+    client::OffscreenTarget target(540, 960);
+    client::FrameRenderer frame(target.renderer());
+    engine::World& w = session.world();
+    for (int battle = 0; battle < 3; ++battle) {
+        SCOPED_TRACE("battle " + std::to_string(battle + 1));
+        if (battle == 2) session.startRandomBattle();
+        else session.startBattle(testctx::studioLaunch("skeleton:1,karate:1,spear:1", "heavy:6,brute:4,knight:4", 3));
+        int withBanner = 0;
+        for (int i = 0; i < 60 * 6; ++i) {
+            session.step();
+            frame.draw(w, 0.0f);
+            if (frame.hud().bannerRect() && !game::BattleView::of(w).over()) ++withBanner;
+        }
+        EXPECT_NEAR(withBanner, 156, 2) << "frames with \"Fight!\" in the first 6 s";
+        for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
+        ASSERT_NE(engine::Popup::current(w), nullptr) << "the battle did not end";
+        for (int i = 0; i < 60; ++i) {
+            session.step();
+            frame.draw(w, 0.0f);
+        }
+    }
+}
+
 TEST(LayoutTest, TheEndOfBattleCardSpeaksThePlayersLanguage) {
     // One ended battle drawn in English, then in French: every line of the card changes.
     client::Session session(content(), 5, 540, 960);

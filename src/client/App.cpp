@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/BattleControls.h"
+#include "client/DesktopUrlOpener.h"
 #include "client/DrawBench.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
@@ -161,6 +163,7 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     int ow = o.width, oh = o.height;
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
     Session s(content, seed, std::max(1, ow), std::max(1, oh), o.prefsFile);
+    s.world().service<engine::Device>().setUrlOpener(std::make_unique<DesktopUrlOpener>());
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     std::optional<game::BattleHistory> history;

@@ -35,7 +35,7 @@ UiMarks battleMarks(engine::World& world) {
 }
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), text_(renderer), ui_(text_), hud_(text_), sprites_(renderer) {
+    : renderer_(renderer), text_(renderer), ui_(text_), hud_(text_), url_(text_), sprites_(renderer) {
     batch_.setSoftDiscs(&sprites_);
     ui_.setSprites(&sprites_);
     batch_.setDirectSurface(offscreenSurfaceOf(renderer));
@@ -93,6 +93,7 @@ void FrameRenderer::draw(engine::World& world, float realTime) {
     UiMarks marks = battleMarks(world);
     ui_.draw(world, renderer_, batch_, marks, realTime, &battle_.canvases());
     hud_.draw(world, renderer_, batch_);
+    url_.draw(world, renderer_, batch_, realTime);
     batch_.flush(renderer_);
     text_.endFrame();
 }

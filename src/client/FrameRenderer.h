@@ -10,6 +10,7 @@
 #include "client/SpriteCache.h"
 #include "client/TextCache.h"
 #include "client/UiDrawer.h"
+#include "client/UrlNotice.h"
 #include "client/View.h"
 #include "platform/Ref.h"
 #include "platform/GameObject.h"
@@ -42,6 +43,8 @@ public:
     const ObliqueView& lastView() const { return view_; }
     /// The battle's HUD of the last frame.
     const BattleHud& hud() const { return hud_; }
+    /// The last web address shown as text, as the last frame drew it.
+    const UrlNotice& urlNotice() const { return url_; }
     /// What the last frame's battlefield contained.
     const BattleDrawer::Counts& battleCounts() const { return battle_.counts(); }
     /// The texts drawn so far, as textures.
@@ -54,6 +57,7 @@ private:
     TextCache text_;
     UiDrawer ui_;
     BattleHud hud_;
+    UrlNotice url_;
     SpriteCache sprites_;
     BattleDrawer battle_;
     TriangleBatch batch_;

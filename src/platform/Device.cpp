@@ -69,7 +69,9 @@ OpenUrlResult Device::openUrl(std::string_view url) {
     if (!verdict.opened()) return verdict;
     std::string address(url);
     lastUrlShown_ = address;
-    if (opener_->open(address)) return {OpenUrlStatus::Opened, "web address opened"};
+    ++urlsShown_;
+    lastUrlOpened_ = opener_->open(address);
+    if (lastUrlOpened_) return {OpenUrlStatus::Opened, "web address opened"};
     return {OpenUrlStatus::OpenerFailed, "web address could not be opened here; it is shown as text"};
 }
 

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ public:
     /// The last address accepted by openUrl (empty before any): the client shows it as text for
     /// machines with no browser.
     const std::string& lastUrlShown() const { return lastUrlShown_; }
+    /// How many addresses openUrl has accepted so far: a change says a new one is to be shown.
+    uint64_t urlsShown() const { return urlsShown_; }
+    /// Whether the opener reported lastUrlShown() opened (false: the player must read it).
+    bool lastUrlOpened() const { return lastUrlOpened_; }
     /// Installs the opener (non-null, else std::invalid_argument) and returns it.
     template <std::derived_from<UrlOpener> T>
     T& setUrlOpener(std::unique_ptr<T> opener) {
@@ -121,6 +126,8 @@ private:
     bool quitRequested_ = false;
     std::unique_ptr<UrlOpener> opener_;
     std::string lastUrlShown_;
+    uint64_t urlsShown_ = 0;
+    bool lastUrlOpened_ = false;
     bool focus_ = true;
     bool paused_ = false;
 };

@@ -101,11 +101,20 @@ TEST_F(DeviceTest, ShellMetacharactersArePassedOnAsOneUnchangedString) {
 }
 
 TEST_F(DeviceTest, AnAddressTheOpenerCannotShowIsStillShownAsText) {
+    EXPECT_EQ(device.urlsShown(), 0u);
+    ASSERT_TRUE(device.openUrl("https://example.org/first").opened());
+    EXPECT_TRUE(device.lastUrlOpened());
     FailingOpener& failing = device.setUrlOpener(std::make_unique<FailingOpener>());
     OpenUrlResult result = device.openUrl("https://example.org/privacy");
     EXPECT_EQ(result.status, OpenUrlStatus::OpenerFailed);
     EXPECT_TRUE(result.accepted());
     EXPECT_EQ(failing.calls, 1);
+    EXPECT_EQ(device.lastUrlShown(), "https://example.org/privacy");
+    EXPECT_FALSE(device.lastUrlOpened());
+    EXPECT_EQ(device.urlsShown(), 2u);
+    // A refused address changes nothing the client shows.
+    EXPECT_EQ(device.openUrl("http://example.org/").status, OpenUrlStatus::NotHttps);
+    EXPECT_EQ(device.urlsShown(), 2u);
     EXPECT_EQ(device.lastUrlShown(), "https://example.org/privacy");
     EXPECT_THROW(device.setUrlOpener(std::unique_ptr<UrlOpener>()), std::invalid_argument);
     EXPECT_EQ(&device.urlOpener(), &failing);

@@ -51,6 +51,14 @@ const char* const kClasses[UnitsData::kKindCount] = {
     "GanMan",    "Artilery",  "Artilery",  "Freezer2", "Pitcher",   "Mage",      "Freezer",   "Vortex",
     "Kamikazi",  "LandMiner", "Character", "Character", "Character", "Character",
 };
+// The shipped catalogue order: identifier order, but for the mage standing at position 11, where the
+// first tutorial's enemy caster is taken from, and the freezer in its place. The campaign's candidate
+// pools are scanned in this order, so moving a kind of a pool changes every generated army.
+const unitIdentification kCatalogueOrder[UnitsData::kKindCount] = {
+    K::karate,   K::heavy,    K::spear,   K::hammer,  K::twoHanded,  K::knight, K::brute,    K::hunter,
+    K::ak47,     K::grenade,  K::gas,     K::mage,    K::thunder,    K::freezer, K::disruption, K::vortex,
+    K::kamikazi, K::landmine, K::spider,  K::skeleton, K::medik,     K::airstrike,
+};
 // clang-format on
 
 const char* const kContentFiles[] = {"units.json", "battlefields.json", "projectiles.json"};
@@ -95,10 +103,11 @@ TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
     for (size_t i = 0; i < units.size(); ++i) {
         const game::UnitSpec& u = units[i];
         SCOPED_TRACE(u.kind);
-        EXPECT_EQ(static_cast<size_t>(u.id), i);  // identifier order
-        EXPECT_EQ(u.type, kTypes[i]);
-        EXPECT_EQ(u.light, i <= 2);
-        EXPECT_EQ(u.className, kClasses[i]);
+        EXPECT_EQ(u.id, kCatalogueOrder[i]);
+        const auto id = static_cast<size_t>(u.id);
+        EXPECT_EQ(u.type, kTypes[id]);
+        EXPECT_EQ(u.light, id <= 2);
+        EXPECT_EQ(u.className, kClasses[id]);
         EXPECT_EQ(u.values->isEvil, u.id == unitIdentification::skeleton);
         if (u.type == T::ranged) {
             EXPECT_GE(u.values->minAttackDistance, 6.0f);
@@ -645,8 +654,8 @@ TEST(ContentTest, CatalogueListsEveryKindInFileOrderAndSurvivesSceneLoads) {
     ASSERT_EQ(data.size(), static_cast<size_t>(UnitsData::kKindCount));
     for (size_t i = 0; i < data.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(static_cast<size_t>(data[i]->id), i);
-        EXPECT_EQ(data[i]->type, kTypes[i]);
+        EXPECT_EQ(data[i]->id, kCatalogueOrder[i]);
+        EXPECT_EQ(data[i]->type, kTypes[static_cast<size_t>(data[i]->id)]);
         EXPECT_EQ(data[i]->isLightWeightMelee, i <= 2);
         EXPECT_EQ(data[i]->UnitPrefab.get(), &f.content.unitTemplate(data[i]->id));
         EXPECT_EQ(data[i]->UnitIcon.name, UnitsData::kindName(data[i]->id));

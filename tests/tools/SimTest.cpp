@@ -169,7 +169,7 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     json t1 = runLines(t).back();
     EXPECT_EQ(t1["environment"], 0);
     EXPECT_EQ(t1["player"]["lines"], json::parse(R"([{"kind":"karate","count":10},{"kind":"heavy","count":3}])"));
-    EXPECT_EQ(t1["enemy"]["lines"], json::parse(R"([{"kind":"spear","count":5},{"kind":"freezer","count":3}])"));
+    EXPECT_EQ(t1["enemy"]["lines"], json::parse(R"([{"kind":"spear","count":5},{"kind":"mage","count":3}])"));
     EXPECT_FALSE(t1["popup"].is_null());
     t.tutorial = 2;
     json t2 = runLines(t).back();
@@ -188,6 +188,26 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     EXPECT_LE(ra["location"].get<int>(), 8);
     r.seed = 22;
     EXPECT_NE(runLines(r).back()["player"], ra["player"]);
+}
+
+// A first battle teaches: a player who deploys nothing by hand (each line in turn as it empties)
+// wins either tutorial battle in at least nine of ten seeds.
+TEST(SimModesTest, BothTutorialBattlesAreWonByAPlayerWhoOnlyWatches) {
+    for (int tutorial : {1, 2}) {
+        sim::RunOptions t;
+        t.mode = "tutorial";
+        t.tutorial = tutorial;
+        int won = 0;
+        std::vector<uint64_t> lost;
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            t.seed = seed;
+            if (runLines(t).back()["winner"] == "player")
+                ++won;
+            else
+                lost.push_back(seed);
+        }
+        EXPECT_GE(won, 9) << "tutorial " << tutorial << " lost with seeds " << testing::PrintToString(lost);
+    }
 }
 
 // --select names the widgets as they stand at launch: a press at time 0 lands before the first

@@ -23,6 +23,7 @@
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/PreferencesStore.h"
+#include "platform/nav/NavMeshCache.h"
 #include "setup/CommandLine.h"
 #include "setup/Launch.h"
 #include "setup/LaunchArguments.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     c.contentDir = game::contentFolder(c.contentDir);
+    // Built navmeshes are kept in the user's data folder (none without a home: built each run).
+    if (auto data = engine::PreferencesStore::defaultFolder("skirmish-lines"); data.is_absolute())
+        engine::nav::keepNavMeshesIn(data / "navmeshes");
     std::unique_ptr<game::GameContent> content;
     try {
         content = game::GameContent::load(c.contentDir);

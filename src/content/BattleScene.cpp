@@ -12,6 +12,7 @@
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
+#include "platform/nav/NavMeshBuilder.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
@@ -47,6 +48,11 @@ class BattleSceneBuilder {
 public:
     BattleSceneBuilder(engine::World& w, const GameContent& c) : w_(w), content_(c) {}
     void build();
+    /// Only the inactive environments, as build() makes them.
+    GameObject& environmentsOnly() {
+        makeEnvironments();
+        return *envs_;
+    }
 
 private:
     GameObject& root(const std::string& name, const char* tag = nullptr);
@@ -329,5 +335,15 @@ void BattleSceneBuilder::wireManager() {
 }  // namespace
 
 void buildBattleScene(engine::World& w, const GameContent& content) { BattleSceneBuilder(w, content).build(); }
+
+size_t prepareBattlefieldNavMeshes(const GameContent& content) {
+    engine::World scratch;
+    GameObject& envs = BattleSceneBuilder(scratch, content).environmentsOnly();
+    size_t ready = 0;
+    for (GameObject* env : envs.children())
+        if (const BattlefieldNav* nav = env->getComponent<BattlefieldNav>())
+            ready += engine::nav::sharedNavMesh(nav->fieldDesc(), nullptr) ? 1 : 0;
+    return ready;
+}
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 // The scene builders. Each makes its scene's objects in a running world (World::registerScene).
 
+#include <cstddef>
+
 #include "platform/World.h"
 
 namespace game {
@@ -13,6 +15,12 @@ class GameContent;
 /// manager needs: effects and audio, environments, bases and team roots, camera, UI, battle
 /// manager (which picks the environment and reads the setup record), then the deployers.
 void buildBattleScene(engine::World& w, const GameContent& content);
+
+/// Makes every battlefield's navmesh ready in this process's shared meshes (built, or read from
+/// the navmesh folder), exactly as a battle on it asks for it: processes forked afterwards find
+/// them in memory. Returns how many are ready; a battlefield that cannot be built is reported
+/// by the battle that uses it.
+size_t prepareBattlefieldNavMeshes(const GameContent& content);
 
 /// The menu ("LevelSelection"): the home screen with the three mode controls, the selection panel
 /// (browser, icon rows, costs, add and remove, studio side switch, battlefield choice, inventory

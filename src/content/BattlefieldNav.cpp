@@ -11,6 +11,7 @@ engine::nav::FieldDesc BattlefieldNav::fieldDesc() const {
     engine::nav::FieldDesc f;
     f.agentRadius = agentRadius;
     f.cellSize = cellSize;
+    f.name = gameObject().name();
     if (const engine::GameObject* g = ground.get()) {
         engine::Vec3 c = g->position();
         engine::Vec3 half = g->lossyScale() * 0.5f;

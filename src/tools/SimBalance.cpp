@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/BattleScene.h"
 #include "flow/Campaign.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
@@ -190,6 +191,7 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
         return std::string(UnitsData::kindName(r.kinds[k].id)) + ":" + std::to_string(r.kinds[k].count);
     };
     const uint64_t pairs = kKinds * kKinds, count = pairs * o.runs;
+    prepareBattlefieldNavMeshes(content);  // once here, not in every worker
     const auto start = std::chrono::steady_clock::now();
     auto outcomes = runMany(count, jobs, [&](uint64_t i) {
         const size_t pair = static_cast<size_t>(i / o.runs);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/BattleScene.h"
 #include "flow/Campaign.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
@@ -221,6 +222,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
         r.maxTime = o.maxTime;
         return r;
     };
+    prepareBattlefieldNavMeshes(content);  // once here, not in every worker
     const auto start = std::chrono::steady_clock::now();
     auto outcomes = runMany(o.runs, jobs, [&](uint64_t i) { return outcomeOf(simulateBattle(content, optionsFor(i))); },
                             progress, "odds");

@@ -17,7 +17,9 @@
 #include <iostream>
 
 #include "content/GameContent.h"
+#include "platform/PreferencesStore.h"
 #include "platform/WorkerPool.h"
+#include "platform/nav/NavMeshCache.h"
 #include "play/Play.h"
 #include "setup/CommandLine.h"
 #include "setup/LaunchArguments.h"
@@ -203,6 +205,9 @@ int main(int argc, char** argv) {
 
 
     engine::WorkerPool::setSharedThreads(threads);
+    // Built navmeshes are kept in the user's data folder (none without a home: built each run).
+    if (auto data = engine::PreferencesStore::defaultFolder("skirmish-lines"); data.is_absolute())
+        engine::nav::keepNavMeshesIn(data / "navmeshes");
     std::unique_ptr<game::GameContent> content;
     try {
         content = game::GameContent::load(game::contentFolder(contentDir));

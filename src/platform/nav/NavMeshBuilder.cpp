@@ -1,4 +1,5 @@
 #include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavMeshCache.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -8,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <mutex>
 #include <sstream>
@@ -149,7 +152,8 @@ PolyMeshes buildPolys(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield&
     return out;
 }
 
-NavMeshPtr toDetour(const rcConfig& cfg, const PolyMeshes& m, float agentRadius, std::string& why) {
+// The Detour tile as dtCreateNavMeshData packs it, before any mesh has loaded (and linked) it.
+std::string toDetourData(const rcConfig& cfg, const PolyMeshes& m, float agentRadius, std::string& why) {
     const rcPolyMesh& pm = *m.poly;
     const rcPolyMeshDetail& dm = *m.detail;
     dtNavMeshCreateParams p{};
@@ -177,20 +181,92 @@ NavMeshPtr toDetour(const rcConfig& cfg, const PolyMeshes& m, float agentRadius,
     int size = 0;
     if (!dtCreateNavMeshData(&p, &data, &size)) {
         why = "packing the Detour mesh failed (too many vertices for one tile? raise cellSize)";
-        return nullptr;
+        return {};
     }
-    NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);  // a tile that failed to load is not owned by the mesh
-        why = "initialising the Detour mesh failed";
-        return nullptr;
-    }
-    return mesh;
+    std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    dtFree(data);
+    return bytes;
 }
+
+// The build's input in a fixed byte layout: each number's bits, in order.
+class InputWriter {
+public:
+    void add(float v) { add(std::bit_cast<uint32_t>(v)); }
+    void add(int v) { add(static_cast<uint32_t>(v)); }
+    void add(uint32_t v) {
+        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+    }
+    void add(const Vec3& v) { add(v.x), add(v.y), add(v.z); }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+// Raise when the build changes in a way its parameters below do not show.
+constexpr uint32_t kBuildRevision = 1;
 
 }  // namespace
 
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+
+std::string navMeshBuildInput(const FieldDesc& f) {
+    InputWriter w;
+    w.add(kBuildRevision);
+    w.add(static_cast<uint32_t>(DT_NAVMESH_MAGIC));
+    w.add(static_cast<uint32_t>(DT_NAVMESH_VERSION));
+    w.add(static_cast<uint32_t>(sizeof(dtPoly))), w.add(static_cast<uint32_t>(sizeof(dtMeshTile)));
+    w.add(static_cast<uint32_t>(kWalkableFlag));
+    const rcConfig cfg = makeConfig(f);  // every parameter Recast is given, derived or fixed
+    for (int v : {cfg.width, cfg.height, cfg.walkableHeight, cfg.walkableClimb, cfg.walkableRadius, cfg.maxEdgeLen,
+                  cfg.minRegionArea, cfg.mergeRegionArea, cfg.maxVertsPerPoly})
+        w.add(v);
+    for (float v : {cfg.cs, cfg.ch, cfg.bmin[0], cfg.bmin[1], cfg.bmin[2], cfg.bmax[0], cfg.bmax[1], cfg.bmax[2],
+                    cfg.walkableSlopeAngle, cfg.maxSimplificationError, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                    kAgentHeight, kAgentClimb})
+        w.add(v);
+    for (float v : {f.minX, f.maxX, f.minZ, f.maxZ, f.agentRadius, f.cellSize}) w.add(v);
+    w.add(static_cast<uint32_t>(f.obstacles.size()));
+    for (const BoxObstacle& box : f.obstacles) {
+        w.add(box.center);
+        w.add(box.halfExtents);
+        w.add(box.yawDegrees);
+    }
+    return w.take();
+}
+
+std::string buildNavMeshData(const FieldDesc& field, std::string* error) {
+    std::string why = validateField(field);
+    std::string data;
+    if (why.empty()) {
+        rcContext ctx(false);
+        const rcConfig cfg = makeConfig(field);
+        if (CompactPtr chf = buildCompact(ctx, field, cfg, why)) {
+            PolyMeshes polys = buildPolys(ctx, cfg, *chf, why);
+            if (polys.poly) data = toDetourData(cfg, polys, field.agentRadius, why);
+        }
+    }
+    if (data.empty() && error) *error = "navmesh build: " + why;
+    return data;
+}
+
+NavMeshPtr navMeshFromData(std::string_view data, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = std::string("navmesh build: ") + why;
+        return nullptr;
+    };
+    if (data.empty() || data.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return fail("no Detour tile to load");
+    auto* copy = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
+    if (!copy) return fail("out of memory for the Detour tile");
+    std::memcpy(copy, data.data(), data.size());
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+        dtFree(copy);  // a tile that failed to load is not owned by the mesh
+        return fail("initialising the Detour mesh failed");
+    }
+    return mesh;
+}
 
 std::string validateField(const FieldDesc& f) {
     std::string why = checkRange("minX", f.minX, "maxX", f.maxX);
@@ -211,18 +287,8 @@ std::string validateField(const FieldDesc& f) {
 }
 
 NavMeshPtr buildNavMesh(const FieldDesc& field, std::string* error) {
-    std::string why = validateField(field);
-    NavMeshPtr mesh;
-    if (why.empty()) {
-        rcContext ctx(false);
-        const rcConfig cfg = makeConfig(field);
-        if (CompactPtr chf = buildCompact(ctx, field, cfg, why)) {
-            PolyMeshes polys = buildPolys(ctx, cfg, *chf, why);
-            if (polys.poly) mesh = toDetour(cfg, polys, field.agentRadius, why);
-        }
-    }
-    if (!mesh && error) *error = "navmesh build: " + why;
-    return mesh;
+    const std::string data = buildNavMeshData(field, error);
+    return data.empty() ? nullptr : navMeshFromData(data, error);
 }
 
 namespace {
@@ -242,7 +308,7 @@ bool sameField(const FieldDesc& a, const FieldDesc& b) {
     return true;
 }
 
-constexpr size_t kKeptMeshes = 8;  // one per battlefield
+constexpr size_t kKeptMeshes = 9;  // one per battlefield
 
 struct MeshCache {
     std::mutex lock;
@@ -268,7 +334,7 @@ SharedNavMesh sharedNavMesh(const FieldDesc& field, std::string* error) {
                 return cache.built.front().second;
             }
     }
-    NavMeshPtr mesh = buildNavMesh(field, error);
+    NavMeshPtr mesh = keptOrBuiltNavMesh(field, error);
     if (!mesh) return nullptr;
     SharedNavMesh shared(mesh.release(), NavMeshDeleter{});
     std::lock_guard<std::mutex> hold(cache.lock);

@@ -2,6 +2,7 @@
 // Plain value types shared by the navigation world and the navmesh builder.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -26,6 +27,7 @@ struct FieldDesc {
     std::vector<BoxObstacle> obstacles;  ///< footprints cut out of the ground
     float agentRadius = 0.35f;           ///< clearance kept from edges and obstacles, world units, in [0, 5]
     float cellSize = 0.1f;               ///< voxel size of the build, world units, in [0.02, 1]
+    std::string name;                    ///< names the field's file in the navmesh folder; not part of the build
 };
 
 /// How one agent moves. Validated by NavWorld::addAgent.

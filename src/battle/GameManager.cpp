@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <string>
 
@@ -87,8 +88,16 @@ void GameManager::chooseEnvironment() {
     }
     GameObject* envs = envParents.get();
     if (!envs) return;
-    if (GameObject* env = envs->child(static_cast<size_t>(battleNumber < 0 ? envs->childCount() : battleNumber)))
-        env->setActive(true);
+    // A location that names no battlefield (a record left over from another mode, say) would leave
+    // every environment destroyed and the battle in a void: it is refused, and the battle is fought
+    // on the first battlefield instead.
+    const auto count = static_cast<int32_t>(envs->childCount());
+    if (count > 0 && (battleNumber < 0 || battleNumber >= count)) {
+        std::cerr << "battle: location " << rec.locationIndex << " names no battlefield (environment "
+                  << battleNumber << " of " << count << "); fought on environment 0\n";
+        battleNumber = 0;
+    }
+    if (GameObject* env = envs->child(static_cast<size_t>(battleNumber))) env->setActive(true);
     for (size_t i = 0; i < envs->childCount(); ++i)
         if (static_cast<int32_t>(i) != battleNumber) world().destroy(*envs->child(i));
 }

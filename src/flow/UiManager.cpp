@@ -32,6 +32,9 @@ void UiManager::awake() {
         return;
     }
     _state = UiState::home;
+    // The menu scene opens on the home screen, whichever way it was reached (a battle-end popup's
+    // home control included), and the home screen holds no chosen battlefield.
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = -1;
     engine::PreferencesStore& prefs = world().preferences();
     bool firstBattle = !prefs.hasKey(SavedKeys::battleNumber) || prefs.getInt(SavedKeys::battleNumber) == 1;
     if (prefs.hasKey(SavedKeys::next_level_campaign)) {

@@ -22,20 +22,34 @@ int activeEnv(const GameObject& envs) {
 const std::string& countText(const GameObject& widget) { return widget.findChild("Count")->getComponent<engine::Text>()->text; }
 }  // namespace
 
+// A location that names no environment (a record left from the menus, or from another mode) is
+// refused with one line on standard error, and the battle is fought on environment 0.
 TEST(GameManagerTest, EnvironmentByModeAndLocation) {
     struct Case {
         UiState mode;
         int location;
         int env;
+        const char* error = "";
     };
     for (Case c : {Case{UiState::campaign, 8, 0}, Case{UiState::campaign, 9, 1}, Case{UiState::campaign, 5, 5},
-                   Case{UiState::random, 1, 0}, Case{UiState::studio, 8, 7}, Case{UiState::tutorial, 0, 0}}) {
+                   Case{UiState::random, 1, 0}, Case{UiState::studio, 8, 7}, Case{UiState::tutorial, 0, 0},
+                   Case{UiState::studio, 12, 0, "location 12 names no battlefield (environment 11 of 9)"},
+                   Case{UiState::studio, -1, 0, "location -1 names no battlefield (environment -2 of 9)"},
+                   Case{UiState::random, 0, 0, "location 0 names no battlefield (environment -1 of 9)"},
+                   Case{UiState::campaign, -3, 0, "location -3 names no battlefield (environment -3 of 9)"}}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.location));
         BattleContext b;
         b.prefs.setInt(SavedKeys::TutorialPlayed, 1);
         b.prefs.setInt(SavedKeys::Tutorial2Played, 1);
         b.setUp(c.mode, c.location, {{K::karate, 3}}, {{K::karate, 3}});
+        testing::internal::CaptureStderr();
         b.loadBattle();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.error) {
+            EXPECT_EQ(err, "battle: " + std::string(c.error) + "; fought on environment 0\n");
+        } else {
+            EXPECT_EQ(err, "");
+        }
         GameObject& envs = *b.found("envParents");
         EXPECT_EQ(b.manager().battleNumber, c.env);
         EXPECT_EQ(activeEnv(envs), c.env);

@@ -2,7 +2,8 @@
 # End-to-end check of a battle-sim play script: runs tests/play/NAME.play (its first line may hold
 # the run's options after "#!") and checks that every line of NAME.expect occurs in the output, in
 # order, each as a plain substring of an output line after the previous match; a line starting
-# with "& " may also match on the previous match's line. The run must end with status 0.
+# with "& " may also match on the previous match's line, and a line starting with "! " must occur
+# on no output line after the previous match. The run must end with status 0.
 #
 #   bash scripts/play_check.sh NAME [--sim PATH]      # prints the output on failure
 set -euo pipefail
@@ -31,6 +32,13 @@ line=0
 while IFS= read -r want; do
   [ -z "$want" ] && continue
   from=$((line + 1))
+  if [ "${want:0:2}" = "! " ]; then
+    if tail -n +"$from" "$out" | grep -q -F -- "${want:2}"; then
+      echo "play_check: $name: not expected after output line $line: ${want:2}" >&2
+      exit 1
+    fi
+    continue
+  fi
   if [ "${want:0:2}" = "& " ]; then
     want="${want:2}"
     [ "$line" -gt 0 ] && from=$line

@@ -180,7 +180,11 @@ void makeConsent(engine::World& w, const GameContent& content, GameObject& home,
     accept.bind(pr, "accept");
     accept.bind(popup, "close");
     button(w, p, "PrivacyPolicy", {720, 110}, 610, 0, kButton, "privacy_policy").bind(pr, "openPP");
-    button(w, p, "Quit", {720, 110}, 750, 0, kQuiet, "quit_app").bind(pr, "quitApp");
+    engine::Button& quit = button(w, p, "Quit", {720, 110}, 750, 0, kQuiet, "quit_app");
+    quit.bind(pr, "quitApp");
+    // The consent is given or the app is left: the back key (which quits from the home screen
+    // under the popup anyway) does what Quit does, and never lets the player past unasked.
+    popup.backKeyButton = &quit.gameObject();
 
     GameObject& check = w.createObject("homePrivacyObj", &home);
     check.addComponent<engine::PopupOpener>().popupTemplate = &p;

@@ -58,7 +58,12 @@ void Popup::awake() {
 
 void Popup::update() {
     // A back press in the frame that made the popup belongs to whatever opened it.
-    if (world().input().backKeyDown && world().time().frameCount != createdFrame_) close();
+    if (!world().input().backKeyDown || world().time().frameCount == createdFrame_) return;
+    if (GameObject* g = backKeyButton.get()) {
+        if (Button* b = g->getComponent<Button>()) b->press();
+        return;
+    }
+    close();
 }
 
 void Popup::close() {

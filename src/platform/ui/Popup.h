@@ -10,6 +10,8 @@
 //    nor gone (PopupService::current);
 //  - it closes through close() (bind its close button to the operation "close"), or by itself
 //    in the frame in which the back key goes down (not from the press in the frame it was made);
+//    a popup that must be answered names one of its own controls as backKeyButton instead, and
+//    the back key presses that control (a consent asked for: its way out of the app);
 //  - closing sets the global time scale to 1 (a halted battle resumes), runs the close cue hook,
 //    switches animationState from "Open" to "Close", hides the background at once, and destroys
 //    the background and the popup 0.5 s of game time later. Closing again does nothing.
@@ -55,10 +57,19 @@ public:
 
     Popup() = default;
     /// Clones start open, with no background and no registration.
-    Popup(const Popup& o) : ComponentImpl(o) {}
+    Popup(const Popup& o) : ComponentImpl(o), backKeyButton(o.backKeyButton) {}
 
     /// The popup animation's state: "Open" until closed, then "Close" (the animator follows it).
     std::string animationState = "Open";
+    /// A button of the popup that the back key presses in place of closing the popup; none: the
+    /// back key closes it.
+    ObjectRef backKeyButton;
+
+    /// The values a template carries (the reference is remapped into each clone).
+    template <class V>
+    void fields(V& v) {
+        v("backKeyButton", backKeyButton);
+    }
 
     /// The open popup of `world` (PopupService::current), or nullptr.
     static Popup* current(World& world);
@@ -73,7 +84,7 @@ public:
 
     /// Becomes the open popup.
     void awake() override;
-    /// Closes on the back key (not in the frame the popup was made).
+    /// Closes on the back key, or presses backKeyButton (not in the frame the popup was made).
     void update() override;
     /// Registers the operations callable by name.
     static void describe(ClassInfo::Builder<Popup>& b);

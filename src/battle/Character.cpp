@@ -115,7 +115,9 @@ double Character::decisionPause() {
 }
 
 namespace {
-// Stopping distance of the run to the base point: well inside the distance at which a unit wins.
+// Stopping distance of the run to the base point: well inside the 0.9 at which a unit wins there.
+// With its kind's own stopping distance (0.9 to 7.5) a unit would halt at 0.9 or farther and the
+// base rule could not be counted on to fire at all; the next approach restores the kind's own.
 constexpr float kBaseStoppingDistance = 0.45f;
 
 void setStoppingDistanceIfChanged(engine::NavAgent& agent, float d) {

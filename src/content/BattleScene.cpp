@@ -83,6 +83,7 @@ private:
     GameManager* gm_ = nullptr;
     Spawner* spawner_ = nullptr;
     AI* ai_ = nullptr;
+    Side first_ = Side::player;
 };
 
 GameObject& BattleSceneBuilder::root(const std::string& name, const char* tag) {
@@ -102,8 +103,10 @@ void BattleSceneBuilder::build() {
     makeManager();
     makeUi();
     wireManager();
+    GameObject* firstDeployer = first_ == Side::player ? playerDeployer_ : enemyDeployer_;
+    GameObject* secondDeployer = first_ == Side::player ? enemyDeployer_ : playerDeployer_;
     for (GameObject* g : {effects_, audio_, envs_, playerBase_, enemyBase_, playerRoot_, enemyRoot_, camera_, canvas_,
-                          managerObj_, playerDeployer_, enemyDeployer_})
+                          managerObj_, firstDeployer, secondDeployer})
         g->setActive(true);
 }
 
@@ -198,21 +201,33 @@ void BattleSceneBuilder::makeCamera() {
 }
 
 void BattleSceneBuilder::makeDeployers() {
-    playerDeployer_ = &root("PlayerSpawner");
-    spawner_ = &playerDeployer_->addComponent<Spawner>();
-    spawner_->HomeBase = playerBase_;
-    spawner_->ParentObj = playerRoot_;
-    // Each side is known from the start: units can be placed for a deployer that never ran.
-    spawner_->attackBaseTag = attackedBaseTag(Side::player);
-    spawner_->unitMaterial = {"team_blue", kPlayerBlue};
-
-    enemyDeployer_ = &root("EnemyAI");
-    ai_ = &enemyDeployer_->addComponent<AI>();
-    ai_->HomeBase = enemyBase_;
-    ai_->ParentObj = enemyRoot_;
-    ai_->attackBaseTag = attackedBaseTag(Side::enemy);
-    ai_->parentEnemy = playerRoot_;
-    ai_->unitMaterial = {"team_red", kEnemyRed};
+    // The side that goes first in ties has its deployer made first: see firstInTies.
+    auto player = [&] {
+        playerDeployer_ = &root("PlayerSpawner");
+        spawner_ = &playerDeployer_->addComponent<Spawner>();
+        spawner_->HomeBase = playerBase_;
+        spawner_->ParentObj = playerRoot_;
+        // Each side is known from the start: units can be placed for a deployer that never ran.
+        spawner_->attackBaseTag = attackedBaseTag(Side::player);
+        spawner_->unitMaterial = {"team_blue", kPlayerBlue};
+    };
+    auto enemy = [&] {
+        enemyDeployer_ = &root("EnemyAI");
+        ai_ = &enemyDeployer_->addComponent<AI>();
+        ai_->HomeBase = enemyBase_;
+        ai_->ParentObj = enemyRoot_;
+        ai_->attackBaseTag = attackedBaseTag(Side::enemy);
+        ai_->parentEnemy = playerRoot_;
+        ai_->unitMaterial = {"team_red", kEnemyRed};
+    };
+    first_ = firstInTies(w_.random());
+    if (first_ == Side::player) {
+        player();
+        enemy();
+    } else {
+        enemy();
+        player();
+    }
 }
 
 void BattleSceneBuilder::makeManager() {

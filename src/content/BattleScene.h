@@ -13,7 +13,8 @@ class GameContent;
 /// pools, the sound voices, the camera, the line widgets, overlays and pause screen, and the
 /// battle manager. Every root is built inactive, wired, then activated in the order the battle
 /// manager needs: effects and audio, environments, bases and team roots, camera, UI, battle
-/// manager (which picks the environment and reads the setup record), then the deployers.
+/// manager (which picks the environment and reads the setup record), then the deployers, the one
+/// of the side that goes first in ties (firstInTies) made and activated first.
 void buildBattleScene(engine::World& w, const GameContent& content);
 
 /// Makes every battlefield's navmesh ready in this process's shared meshes (built, or read from

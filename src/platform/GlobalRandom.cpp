@@ -36,6 +36,13 @@ uint64_t GlobalRandom::seedFromEntropy() {
     return (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device());
 }
 
+uint64_t GlobalRandom::derive(uint64_t salt) const {
+    uint64_t x = (static_cast<uint64_t>(s_[1]) << 32 | s_[0]) ^ splitMix64(salt);
+    const uint64_t high = static_cast<uint64_t>(s_[3]) << 32 | s_[2];
+    x = splitMix64(x) ^ high;
+    return splitMix64(x);
+}
+
 uint32_t GlobalRandom::next() {
     const uint32_t result = std::rotl(s_[1] * 5u, 7) * 9u;
     const uint32_t t = s_[1] << 9;

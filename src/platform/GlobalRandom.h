@@ -31,6 +31,10 @@ public:
     Vec3 onUnitSphere();
     /// Uniformly distributed point in the ball of radius 1 (length <= 1).
     Vec3 insideUnitSphere();
+    /// A number drawn from the present state and `salt` without advancing the sequence: for a
+    /// choice that must follow the seed yet leave every later draw where it was. The same state
+    /// and salt always give the same number; different salts give unrelated ones.
+    uint64_t derive(uint64_t salt) const;
 
 private:
     uint32_t next();  // xoshiro128**

@@ -1,5 +1,6 @@
 #include "platform/Physics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -149,8 +150,15 @@ void PhysicsService::fixedStep(float) {
         if (e.kind == phys::EventKind::Exit) continue;
         Collider* v = e.volumeUser && e.volumeUser <= byUser_.size() ? byUser_[e.volumeUser - 1] : nullptr;
         Collider* o = e.colliderUser && e.colliderUser <= byUser_.size() ? byUser_[e.colliderUser - 1] : nullptr;
-        if (v && o) reports.push_back({Ref<Collider>(v), Ref<Collider>(o), e.kind == phys::EventKind::Enter});
+        if (v && o)
+            reports.push_back({v->instanceId(), o->instanceId(), Ref<Collider>(v), Ref<Collider>(o),
+                               e.kind == phys::EventKind::Enter});
     }
+    // A (volume, collider) pair is reported once a step, so the order is total.
+    auto older = [](const Report& a, const Report& b) {
+        return a.volumeAge != b.volumeAge ? a.volumeAge < b.volumeAge : a.otherAge < b.otherAge;
+    };
+    if (!std::is_sorted(reports.begin(), reports.end(), older)) std::sort(reports.begin(), reports.end(), older);
     freeUsers_.insert(freeUsers_.end(), releasedUsers_.begin(), releasedUsers_.end());
     releasedUsers_.clear();
     // Reports go out after the pass; either side may be gone by the time its turn comes.

@@ -5,6 +5,9 @@
 // the overlap pass and then, after the pass, tells the behaviours on a volume's object that a
 // collider entered (once per entry) or stays (every step while inside). A shape that becomes
 // live (enabled, or its object activated) while overlapping enters at the next step.
+// A step's reports go out in creation order: by the volume's collider component, the oldest
+// first, then by the other collider's, so which of two volumes that catch something in the same
+// step acts first never depends on how the trigger world reuses its slots (see World.h: ties).
 // Sizes are in world units and ignore the objects' scale.
 
 #include <algorithm>
@@ -102,6 +105,7 @@ private:
     void remove(Collider& c);
 
     struct Report {
+        uint64_t volumeAge, otherAge;  // the colliders' instance ids: the order of creation
         Ref<Collider> volume, other;
         bool enter;
     };

@@ -19,6 +19,14 @@
 // in the same step 3 when created by another start-up), before any trigger report can reach
 // them: a unit is always started before a hazard can kill it.
 //
+// Ties: whatever falls in the same frame, or the same physics step, goes in creation order, the
+// oldest first: every-frame call-ins in the order their behaviours were added; trigger reports by
+// the volume's collider, then the other collider (PhysicsService); routines whose waits end in the
+// same frame by wake time, then in the order the waits began (a routine's first wait begins when
+// its owner starts it); scheduled calls by due time, then in the order they were scheduled. So
+// what was made first acts first, and a game that wants to choose who wins a tie chooses what it
+// makes first (a battle: firstInTies in src/battle/Side.h).
+//
 // A world of kind Templates never runs: it stores object templates (trees that are cloned
 // into the running world) and delivers no call-ins.
 

@@ -124,6 +124,28 @@ TEST(GlobalRandom, InsideUnitSphereFillsTheBallByVolume) {
     EXPECT_LT((sum / static_cast<float>(kDraws)).magnitude(), 0.03f);
 }
 
+TEST(GlobalRandom, DeriveLeavesTheSequenceAloneAndItsBitsFollowTheSeedEvenly) {
+    GlobalRandom a(9), b(9);
+    const uint64_t first = a.derive(1);
+    EXPECT_EQ(first, a.derive(1)) << "the same state and salt give the same number";
+    EXPECT_NE(first, a.derive(2));
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(a.range(0, 1 << 30), b.range(0, 1 << 30)) << "draw " << i;
+    EXPECT_NE(a.derive(1), first) << "a later state gives another number";
+
+    // One bit per seed, as a battle takes its coin: neighbouring seeds must not share it.
+    int ones = 0, runs = 0;
+    bool last = false;
+    constexpr int kSeeds = 4000;
+    for (uint64_t s = 0; s < kSeeds; ++s) {
+        const bool bit = GlobalRandom(s).derive(77) & 1;
+        ones += bit;
+        runs += s == 0 || bit != last;
+        last = bit;
+    }
+    EXPECT_NEAR(ones / double(kSeeds), 0.5, 0.03);
+    EXPECT_NEAR(runs / double(kSeeds), 0.5, 0.03) << "the bit should change about every other seed";
+}
+
 TEST(GlobalRandom, EntropySeedsDiffer) {
     EXPECT_NE(GlobalRandom::seedFromEntropy(), GlobalRandom::seedFromEntropy());
 }

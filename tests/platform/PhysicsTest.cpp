@@ -23,6 +23,14 @@ struct Hazard : ComponentImpl<Hazard, Behaviour> {
     void onTriggerStay(Collider&) override { ++stays; }
 };
 
+// Writes "volume>body" for every entry into one list shared by all its volumes.
+struct EntryLog : ComponentImpl<EntryLog, Behaviour> {
+    std::vector<std::string>* log = nullptr;
+    void onTriggerEnter(Collider& other) override {
+        log->push_back(gameObject().name() + ">" + other.gameObject().name());
+    }
+};
+
 struct PhysicsFixture : WorldFixture {
     PhysicsFixture() { dt = 0.02f; }  // one physics step per frame
     GameObject& body(const char* name, const Vec3& at) {
@@ -39,6 +47,12 @@ struct PhysicsFixture : WorldFixture {
         g.setPosition(at);
         g.addComponent<SphereCollider>().radius = radius;
         return g.addComponent<Hazard>();
+    }
+    void logged(const char* name, const Vec3& at, std::vector<std::string>& log) {
+        GameObject& g = world.createObject(name);
+        g.setPosition(at);
+        g.addComponent<SphereCollider>().radius = 1.5f;
+        g.addComponent<EntryLog>().log = &log;
     }
 };
 
@@ -129,4 +143,27 @@ TEST(PhysicsTest, TimeScaleZeroStopsPhysicsSteps) {
     f.world.setTimeScale(0);
     f.step(10);
     EXPECT_EQ(h.stays, stays);
+}
+
+TEST(PhysicsTest, ReportsOfOneStepComeInCreationOrderWhateverSlotsTheShapesReused) {
+    PhysicsFixture f;
+    std::vector<std::string> log;
+    // The first volume and body made are destroyed, so that the later ones take their slots and
+    // the oldest volume and body no longer have the lowest.
+    f.logged("gone", {50, 0, 0}, log);
+    f.logged("old", {0, 0.5f, 0}, log);
+    f.body("goneBody", {-50, 0, 0});
+    GameObject& first = f.body("first", {20, 0, 0});
+    f.step();
+    f.world.destroyImmediate(*f.world.find("gone"));
+    f.world.destroyImmediate(*f.world.find("goneBody"));
+    f.step();
+    f.logged("new", {0, 0.5f, 0}, log);
+    GameObject& second = f.body("second", {-20, 0, 0});
+    f.step();
+    ASSERT_TRUE(log.empty());
+    first.setPosition({0.2f, 0, 0});
+    second.setPosition({-0.2f, 0, 0});
+    f.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"old>first", "old>second", "new>first", "new>second"}));
 }

@@ -193,6 +193,33 @@ TEST(OddsTest, EarlierBattlesInTheSameProcessLeaveNoTrace) {
     EXPECT_EQ(sim::simulateBattle(content(), r).summary, fresh);
 }
 
+// One-on-one mirrors of the casters: the two sides act in the same frames, so every battle is
+// decided by an exact tie (the first conversion, the first swallow). Over seeds each side must
+// get its share of them, and one seed must always give the same battle.
+TEST(MirrorTest, ExactTiesGoEitherWayOverSeedsAndOneSeedGivesOneBattle) {
+    constexpr int kSeeds = 24;
+    for (const char* army : {"mage:1", "vortex:1", "vortex:2"}) {
+        SCOPED_TRACE(army);
+        sim::RunOptions r;
+        r.player = army;
+        r.enemy = army;
+        r.location = 2;
+        int player = 0, enemy = 0;
+        std::string seedFive;
+        for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
+            r.seed = seed;
+            const sim::BattleResult b = sim::simulateBattle(content(), r);
+            ASSERT_TRUE(b.playerWon.has_value()) << "seed " << seed;
+            (*b.playerWon ? player : enemy) += 1;
+            if (seed == 5) seedFive = b.summary;
+        }
+        EXPECT_GE(player, kSeeds / 4);
+        EXPECT_GE(enemy, kSeeds / 4);
+        r.seed = 5;
+        EXPECT_EQ(sim::simulateBattle(content(), r).summary, seedFive) << "after other battles in between";
+    }
+}
+
 TEST(OddsTest, BadOptionsNameTheArgument) {
     sim::OddsOptions o;
     o.player = "karate:3";

@@ -199,8 +199,13 @@ void GameManager::didILose(bool player) {
 void GameManager::gameOver(GameObject* winers, GameObject* losers) {
     if (gameOverAlreadyCalled) return;
     gameOverAlreadyCalled = true;
+    // Gone at once, not at the end of the frame: a battle that ends in a physics step (a hazard's
+    // last victim) would otherwise let a deployer that is listed here deploy in the same frame.
     for (auto& r : destroyOnGameOver)
-        if (GameObject* g = r.get()) world().destroy(*g);
+        if (GameObject* g = r.get()) {
+            g->setActive(false);
+            world().destroy(*g);
+        }
     bool playerWon = winers && winers == playerParent.get();
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::game_over, .player = playerWon});
     BattleStats::of(world()).battleOver(playerWon);

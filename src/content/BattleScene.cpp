@@ -343,8 +343,9 @@ void BattleSceneBuilder::wireManager() {
     gm.TutorialParent = tutorial1_;
     gm.Tutorial2 = tutorial2_;
     gm.SpecialPauseStatus = pause_;
-    // The line controls mean nothing once the battle is decided; the deployers carry on.
-    gm.destroyOnGameOver = {playerLines_->ref(), enemyLines_->ref()};
+    // The line controls mean nothing once the battle is decided, and the deployers stop: a unit
+    // that arrived under the end popup would stand on the field and count as alive.
+    gm.destroyOnGameOver = {playerLines_->ref(), enemyLines_->ref(), playerDeployer_->ref(), enemyDeployer_->ref()};
 }
 
 }  // namespace

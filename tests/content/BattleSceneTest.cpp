@@ -184,7 +184,7 @@ TEST(BattleSceneTest, TutorialOverlayFreezesTheBattleAfterOneSecondUntilItsStart
     }
 }
 
-TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsGone) {
+TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsAndDeployersGone) {
     struct Case {
         std::vector<Line> player, enemy;
         int location;
@@ -207,8 +207,8 @@ TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsGone) {
         EXPECT_EQ(game::GlobalAudioManager::Instance->lastCue().empty(), false);
         EXPECT_EQ(found(f, "PlayerLines"), nullptr);
         EXPECT_EQ(found(f, "EnemyLines"), nullptr);
-        EXPECT_NE(found(f, "PlayerSpawner"), nullptr);  // the deployers run to the end
-        EXPECT_NE(found(f, "EnemyAI"), nullptr);
+        EXPECT_EQ(found(f, "PlayerSpawner"), nullptr);  // the deployers stop at the end
+        EXPECT_EQ(found(f, "EnemyAI"), nullptr);
         EXPECT_EQ(f.count(BattleEvent::Kind::game_over), 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -242,6 +243,34 @@ TEST(SimBattleTest, SummaryNamesTheRuleThatEndedTheBattle) {
     EXPECT_EQ(atBase["end"], "base");
     EXPECT_EQ(atBase["winner"], "player");
     EXPECT_LT(atBase["enemy"]["deployed"].get<int>(), 20);
+}
+
+// A battle won at the base ends while the loser still has units to come; its deployer (and the
+// winner's) stops there, so nothing arrives under the end popup and the loser ends with none alive.
+TEST(SimBattleTest, NoUnitIsDeployedAfterTheEnd) {
+    struct Case {
+        const char *player, *enemy;
+        uint64_t seed;
+        const char* loser;
+    };
+    for (const Case& c : {Case{"airstrike:20", "karate:30", 5, "player"}, Case{"spider:30", "mage:20", 1, "enemy"}}) {
+        SCOPED_TRACE(c.player);
+        const std::vector<json> lines = runLines(studioRun(c.player, c.enemy, 2, c.seed));
+        const json& summary = lines.back();
+        ASSERT_EQ(summary["end"], "base");
+        ASSERT_NE(summary["winner"], c.loser);
+        double over = -1;
+        std::map<std::string, int> spawns;
+        for (const json& e : lines) {
+            if (e.value("event", "") == "game_over") over = e["t"];
+            if (e.value("event", "") != "spawn") continue;
+            EXPECT_LT(over, 0) << "a unit arrived at " << e["t"] << " after the end at " << over;
+            ++spawns[e["side"]];
+        }
+        EXPECT_EQ(summary[c.loser]["alive"], 0);
+        EXPECT_EQ(summary["player"]["deployed"], spawns["player"]);
+        EXPECT_EQ(summary["enemy"]["deployed"], spawns["enemy"]);
+    }
 }
 
 TEST(SimBenchTest, PicksTheFieldThatHoldsTheUnitsAndNamesABadOne) {

@@ -13,6 +13,7 @@
 #include "platform/PreferencesStore.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "selection/SelectionControls.h"
@@ -255,6 +256,10 @@ void characterSelectionManager::displayUnitPrice(unitIdentification id) {
 void characterSelectionManager::updateCampaignTitle() {
     Campaign* gen = generator();
     if (engine::Text* t = battleNumberText.get()) {
+        // Two appends can be pending at once (the panel left and opened again in another language
+        // before the first one ran): the number goes after the title's own text, never after a
+        // number already shown.
+        if (auto* localized = t->gameObject().getComponent<engine::LocalizedText>()) localized->refresh();
         t->text += ' ';
         t->text += std::to_string(gen ? gen->getBattleNumber() : 0);
     }

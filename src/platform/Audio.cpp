@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/GameObject.h"
+#include "platform/PortableMath.h"
 
 namespace engine {
 
@@ -68,7 +69,9 @@ AudioMixer::AudioMixer(World&) {
 
 float AudioMixer::dbToLinear(float dB) {
     if (!(dB > silenceDb)) return 0;
-    return std::pow(10.0f, dB / 20.0f);
+    // 10^(dB/20) as e^(dB ln10 / 20), so a mix sounds the same on every platform.
+    constexpr double kLn10Over20 = 0x1.26bb1bbb55516p+1 / 20;
+    return static_cast<float>(portable::exp(static_cast<double>(dB) * kLn10Over20));
 }
 
 bool AudioMixer::expose(std::string_view name, float defaultDb) {

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <random>
 
+#include "platform/PortableMath.h"
+
 namespace engine {
 
 namespace {
@@ -81,13 +83,13 @@ Vec3 GlobalRandom::onUnitSphere() {
     const double z = 2.0 * (static_cast<double>(next()) / 4294967295.0) - 1.0;
     const double phi = 2.0 * std::numbers::pi * (static_cast<double>(next()) / 4294967296.0);
     const double r = std::sqrt(std::max(0.0, 1.0 - z * z));
-    return {static_cast<float>(r * std::cos(phi)), static_cast<float>(z), static_cast<float>(r * std::sin(phi))};
+    return {static_cast<float>(r * portable::cos(phi)), static_cast<float>(z), static_cast<float>(r * portable::sin(phi))};
 }
 
 Vec3 GlobalRandom::insideUnitSphere() {
     // The cube root makes the radius uniform by volume rather than crowding the centre.
     const Vec3 direction = onUnitSphere();
-    return direction * std::cbrt(value());
+    return direction * portable::cbrt(value());
 }
 
 }  // namespace engine

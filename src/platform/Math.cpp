@@ -49,14 +49,14 @@ Vec3 Quat::eulerAngles() const {
     // Rotation = yaw(y) * pitch(x) * roll(z).
     float m12 = 2.0f * (y * z - w * x);
     float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
+    float ex = portable::asin(sx);
     float ey, ez;
     if (std::fabs(sx) < 0.99999f) {
-        ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+        ey = portable::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+        ez = portable::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
     } else {
         ez = 0;
-        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
+        ey = portable::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
     }
     return {wrap360(ex * kRadToDeg), wrap360(ey * kRadToDeg), wrap360(ez * kRadToDeg)};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/PortableMath.h"
 namespace engine {
 
 /// Three floats in world units.
@@ -61,8 +62,8 @@ struct Quat {
     /// Rotation of `degrees` about a unit `axis`.
     static Quat angleAxis(float degrees, const Vec3& axis) {
         float half = degrees * (std::numbers::pi_v<float> / 180.0f) * 0.5f;
-        float s = std::sin(half);
-        return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+        float s = portable::sin(half);
+        return {axis.x * s, axis.y * s, axis.z * s, portable::cos(half)};
     }
 
     /// Euler angles in degrees, applied z first, then x, then y (the usual order for a

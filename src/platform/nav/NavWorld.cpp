@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/PortableMath.h"
 #include "platform/WorkerPool.h"
 #include "platform/nav/AgentGrid.h"
 #include "platform/nav/NavMeshBuilder.h"
@@ -527,7 +528,7 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touchi
             } else {  // exactly on top of each other: split along a direction of this pair's own
                 const float angle = splitAngle(slot, b.slot);
                 const float sign = slot < b.slot ? -1.f : 1.f;
-                nx = sign * std::cos(angle), nz = sign * std::sin(angle);
+                nx = sign * portable::cos(angle), nz = sign * portable::sin(angle);
             }
             if (touches < kMaxTouches) {
                 touching.nx[touches] = nx, touching.nz[touches] = nz;
@@ -840,7 +841,7 @@ void NavWorld::update(float dt) {
     s.gatherBodies(pool, shared);
     for (uint32_t i = static_cast<uint32_t>(s.ownPush.size()); i < s.agents.size(); ++i) {
         const float angle = splitAngle(i, i);
-        s.ownPush.emplace_back(std::cos(angle), std::sin(angle));
+        s.ownPush.emplace_back(portable::cos(angle), portable::sin(angle));
     }
     // Each agent is steered and takes its step in one go: steering reads only the agent itself
     // and the picture gathered above, never another agent's record, so this is the same as

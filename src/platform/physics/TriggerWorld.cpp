@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/PortableMath.h"
+
 namespace engine::phys {
 
 namespace {
@@ -81,8 +83,8 @@ float halfSegment(const Capsule& c) { return std::max(0.0f, c.height * 0.5f - c.
 
 void yawCosSin(float degrees, float& c, float& s) {
     float rad = degrees * (std::numbers::pi_v<float> / 180.0f);
-    c = std::cos(rad);
-    s = std::sin(rad);
+    c = portable::cos(rad);
+    s = portable::sin(rad);
 }
 
 // Sphere against the capsule's inner vertical segment [y - hs, y + hs] grown by r.

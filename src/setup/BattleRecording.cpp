@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/PreferencesStore.h"
+#include "setup/LaunchArguments.h"
 
 namespace game {
 
@@ -42,6 +43,14 @@ int64_t whole(const json& j, const char* name, const std::string& where, int64_t
         bad(where, std::string("\"") + name + "\" is not a whole number from " + std::to_string(lo) + " to " +
                        std::to_string(hi));
     return v.get<int64_t>();
+}
+
+// A history file's mark; any other "kind" (text or not) is read as a single recording, which
+// then says what is wrong with it.
+bool isHistory(const json& j) {
+    if (!j.is_object()) return false;
+    auto it = j.find("kind");
+    return it != j.end() && it->is_string() && it->get_ref<const std::string&>() == "history";
 }
 
 }  // namespace
@@ -87,7 +96,9 @@ BattleRecording recordingFromJson(const json& j, const std::string& where) {
     if (!seed.is_number_unsigned()) bad(where, "\"seed\" is not a whole number from 0");
     r.seed = seed.get<uint64_t>();
     const json& dt = field(j, "dt", where);
-    if (!dt.is_number() || !(dt.get<double>() > 0 && dt.get<double>() <= 0.25)) bad(where, "\"dt\" is not a frame time above 0 and at most 0.25");
+    // The programs step battles at 0.001 to 0.25 s a frame; a shorter one would never end.
+    if (!dt.is_number() || !(dt.get<double>() >= kMinDt && dt.get<double>() <= kMaxDt))
+        bad(where, "\"dt\" is not a frame time from 0.001 to 0.25 seconds");
     r.dt = dt.get<double>();
     const json& presses = field(j, "presses", where);
     if (!presses.is_array()) bad(where, "\"presses\" is not a list");
@@ -134,7 +145,7 @@ BattleRecording loadRecording(const fs::path& file, int entry) {
     } catch (const json::exception& e) {
         bad(where, std::string("is not JSON (") + e.what() + ")");
     }
-    if (j.is_object() && j.value("kind", "") == "history") {
+    if (isHistory(j)) {
         const json& entries = field(j, "entries", where);
         if (!entries.is_array() || entries.empty()) bad(where, "a history with no battles");
         const auto n = static_cast<int>(entries.size());
@@ -180,7 +191,7 @@ void BattleHistory::load() {
         } else {
             try {
                 json j = json::parse(read.bytes);
-                if (!j.is_object() || j.value("kind", "") != "history" || !j.contains("entries") || !j["entries"].is_array())
+                if (!isHistory(j) || !j.contains("entries") || !j["entries"].is_array())
                     throw RecordingError{"is not a battle history"};
                 const json& entries = j["entries"];
                 for (size_t i = 0; i < entries.size(); ++i) {

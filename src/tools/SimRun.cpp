@@ -16,6 +16,7 @@
 #include "platform/ui/UiElements.h"
 #include "tools/SimCommon.h"
 #include "setup/BattleRecording.h"
+#include "setup/LaunchArguments.h"
 #include "platform/PreferencesStore.h"
 #include "tools/SimTimeline.h"
 
@@ -231,6 +232,16 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
         }
     }
     const RunOptions o = replaying ? replayOptions(given, *replaying) : given;
+    if (replaying) {
+        // The recording sets the battle, so a battle the options would refuse (a campaign battle
+        // past the last one) is the recording's fault, not an option's.
+        checkedRange(given.maxTime, "--max-time", 1.0, kMaxGameTime);
+        try {
+            validate(o);
+        } catch (const ArgumentError& e) {
+            throw ArgumentError{"--replay: " + *given.replay + ": its battle cannot be played (" + e.message + ")"};
+        }
+    }
     if (o.timeline) checkTimelinePath(*o.timeline);
     UnitNumbers numbers;
     std::vector<BattleEvent> seen;

@@ -169,6 +169,8 @@ TEST_F(HistoryTest, BadRecordingsNameWhatIsWrong) {
         {"unknown mode", [](nlohmann::ordered_json& j) { j["mode"] = "arcade"; }, "--mode"},
         {"unknown kind", [](nlohmann::ordered_json& j) { j["player"] = "ninja:3"; }, "ninja"},
         {"zero frame time", [](nlohmann::ordered_json& j) { j["dt"] = 0; }, "\"dt\""},
+        {"frame time that never ends a battle", [](nlohmann::ordered_json& j) { j["dt"] = 1e-300; }, "\"dt\""},
+        {"kind that is a number", [](nlohmann::ordered_json& j) { j["kind"] = 5; }, "\"kind\" is not text"},
         {"another kind of file", [](nlohmann::ordered_json& j) { j["kind"] = "preferences"; }, "not a recorded battle"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/FileInput.h"
+#include "platform/Utf8.h"
 #include "play/Play.h"
 
 namespace game::play {
@@ -34,9 +35,22 @@ std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
+// Steps and stored keys are echoed as JSON text, so they must be UTF-8. The message says where
+// the first other byte stands ("byte 6 (0xff) of the step is not UTF-8 text") rather than
+// showing the text. Empty when `text` is UTF-8.
+std::string nonUtf8(std::string_view text, std::string_view what) {
+    const std::optional<size_t> at = engine::firstNonUtf8Byte(text);
+    if (!at) return {};
+    static const char digits[] = "0123456789abcdef";
+    const auto b = static_cast<unsigned char>(text[*at]);
+    return "byte " + std::to_string(*at + 1) + " (0x" + digits[b >> 4] + digits[b & 15] + ") of the " + std::string(what) +
+           " is not UTF-8 text";
+}
+
 }  // namespace
 
 PlayStep parsePlayStep(std::string_view text, std::string_view where, const std::vector<std::string>& extraVerbs) {
+    if (std::string why = nonUtf8(text, "step"); !why.empty()) throw LaunchError{std::string(where) + ": " + why};
     std::vector<std::string> w = words(text);
     auto bad = [&](const std::string& why) -> LaunchError {
         return LaunchError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
@@ -137,6 +151,8 @@ PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>
         if (eq == std::string::npos || eq == 0 || !parseNumber(kv.substr(eq + 1), v) || v != std::floor(v) ||
             v < -2147483648.0 || v > 2147483647.0)
             throw LaunchError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
+        if (std::string why = nonUtf8(kv.substr(0, eq), "key"); !why.empty())
+            throw LaunchError{"--set " + std::to_string(&kv - sets.data() + 1) + ": " + why};
         o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
     }
     if (!model.empty()) o.model = model;

@@ -3,7 +3,7 @@
 # fixed time on its seed corpus. Fails when any target finds an input that crashes, trips
 # AddressSanitizer, leaks, hangs (10 s for one input) or breaks a target's own checks.
 #
-#   scripts/fuzz.sh [--seconds N] [--parallel P] [--jobs J] [TARGET...]   TARGET: content prefs localization play
+#   scripts/fuzz.sh [--seconds N] [--parallel P] [--jobs J] [TARGET...]   TARGET: content prefs localization play recordings
 #
 # Defaults: 60 seconds per target, all targets, up to one target per core at once, a build on
 # every core (--jobs). Inputs found
@@ -19,7 +19,7 @@ value_options=(seconds parallel jobs)
 number_options=(seconds parallel jobs)
 take_options "$@"
 targets=("${words[@]}")
-[ ${#targets[@]} -gt 0 ] || targets=(content prefs localization play)
+[ ${#targets[@]} -gt 0 ] || targets=(content prefs localization play recordings)
 for t in "${targets[@]}"; do
   [ -f "$root/tests/fuzz/fuzz_$t.cpp" ] || { echo "fuzz: no target \"$t\" (tests/fuzz/fuzz_$t.cpp)" >&2; exit 2; }
 done

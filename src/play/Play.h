@@ -55,6 +55,7 @@ struct PlayOptions {
     std::string contentDir;                               ///< where the texts are read from
     std::vector<PlayStep> steps;
     int width = 540, height = 960;                        ///< the screen the controls are laid out on
+    double battleLimit = 900;                             ///< game seconds a `battle` step runs at most
     /// Runs a custom step in the running world; a text is the reason it was refused.
     std::function<std::optional<std::string>(engine::World&, const PlayStep&)> custom;
 };

@@ -38,7 +38,6 @@ using engine::GameObject;
 namespace {
 
 constexpr double kUntilLimit = 30;
-constexpr double kBattleLimit = 900;
 
 const char* stateName(UiState s) {
     switch (s) {
@@ -371,7 +370,7 @@ std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
     double ran = 0;
     std::string popup;
     const BattleView& view = BattleView::of(w);
-    while ((popup = endPopup()).empty() && ran < kBattleLimit) {
+    while ((popup = endPopup()).empty() && ran < o_.battleLimit) {
         // A tap lands on the widget at the line's place among the lines still listed.
         while (next < presses.size() && presses[next].first <= w.time().time - battleStart_) {
             const int line = presses[next++].second;

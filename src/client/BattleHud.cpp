@@ -38,10 +38,8 @@ void frame(TriangleBatch& b, const engine::Rect& r, float t, Rgba col) {
     b.rect(r.xMax(), r.y, t, r.height, col);
 }
 
-std::string seconds(float s) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, s < 10 ? "%.1f" : "%.0f", static_cast<double>(s));
-    return buf;
+std::string seconds(const engine::Localization& loc, float s) {
+    return loc.decimal(static_cast<double>(s), s < 10 ? 1 : 0);
 }
 
 std::string clock(double s) {
@@ -110,7 +108,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             }
             // Seconds to the next unit in a pill at the top left (the line's own timer holds
             // while another line is active).
-            const std::string secs = seconds(l.active ? l.secondsLeft : l.cycle * (1 - l.fill));
+            const std::string secs = seconds(loc, l.active ? l.secondsLeft : l.cycle * (1 - l.fill));
             const Vec2 pill{r.x + 26 * unit, r.y + 14 * unit};
             batch.rect(pill.x - 22 * unit, pill.y - 10 * unit, 44 * unit, 20 * unit, {0, 0, 0, static_cast<uint8_t>(l.active ? 190 : 120)});
             label(renderer, batch, secs + "s", pill, small, l.active ? Rgba{255, 255, 255, 255} : Rgba{200, 200, 200, 220});

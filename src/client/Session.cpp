@@ -14,6 +14,7 @@
 #include "platform/Device.h"
 #include "platform/Localization.h"
 #include "platform/Rendering.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Popup.h"
 #include "flow/SavedKeys.h"
 #include "setup/UiState.h"
@@ -198,13 +199,29 @@ void Session::makeSpeedControl() {
     text.raycastTarget = false;
     speedText_ = &text;
     showSpeed();
+    if (!replaying_) return;
+    // A battle played again says so, under the speed control.
+    engine::GameObject& tag = world_.createObject("ReplayLabel", canvas);
+    tag.setActive(false);  // its text is looked up once it knows its key
+    tag.setSiblingIndex(g.siblingIndex() + 1);
+    auto& tr = tag.addComponent<engine::RectTransform>();
+    tr.anchorMin = tr.anchorMax = tr.pivot = {1, 0.5f};
+    tr.sizeDelta = {200, 56};
+    tr.anchoredPosition = {-16, -70};
+    auto& tt = tag.addComponent<engine::Text>();
+    tt.fontSize = 34;
+    tt.color = {1, 0.85f, 0.35f, 1};
+    tt.raycastTarget = false;
+    tag.addComponent<engine::LocalizedText>().key = "replay_label";
+    tag.setActive(true);
 }
 
 void Session::showSpeed() {
     engine::Text* text = speedText_.get();
     if (!text) return;
     const double v = clock_.speed();
-    text->text = v == 0.5 ? "0.5x" : std::to_string(static_cast<int>(v)) + "x";
+    const engine::Localization& loc = world_.service<engine::LocalizationService>().localization();
+    text->text = (v == 0.5 ? loc.decimal(v, 1) : std::to_string(static_cast<int>(v))) + "x";
 }
 
 void Session::startBattle(const game::LaunchOptions& o) {

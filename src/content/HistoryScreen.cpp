@@ -36,20 +36,29 @@ std::string shortDate(const std::string& iso) {
     return iso.substr(0, 10) + " " + iso.substr(11, 5);
 }
 
-// "karate:8,hunter:2" as "karate:8, hunter:2", so that a long army can break between its lines.
-std::string spaced(const std::string& army) {
+// "karate:8,hunter:2" in the player's words: "Karate fighter 8, Hunter 2" (a kind without a
+// name in the language, or a part that is no kind, stays as written).
+std::string armyText(const engine::Localization& words, const std::string& army) {
     std::string out;
-    for (char c : army) {
-        out += c;
-        if (c == ',') out += ' ';
+    size_t at = 0;
+    while (at <= army.size()) {
+        const size_t comma = std::min(army.find(',', at), army.size());
+        const std::string part = army.substr(at, comma - at);
+        const size_t colon = part.find(':');
+        const std::string kind = "kind_" + part.substr(0, colon);
+        if (!out.empty()) out += ", ";
+        out += colon != std::string::npos && words.has(kind) ? words.get(kind) + " " + part.substr(colon + 1) : part;
+        at = comma + 1;
     }
     return out;
 }
 
-std::string seconds(double t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", t);
-    return buf;
+// The battle's mode in the player's words, with the campaign's battle number or the tutorial's.
+std::string modeText(const engine::Localization& words, const LaunchOptions& l) {
+    const std::string mode = words.has(l.mode) ? words.get(l.mode) : l.mode;
+    if (l.mode == "campaign") return mode + " \u00b7 " + words.format("battle_title", {std::to_string(l.battle)});
+    if (l.mode == "tutorial") return mode + " " + std::to_string(l.tutorial);
+    return mode;
 }
 
 }  // namespace
@@ -107,13 +116,14 @@ private:
             const BattleRecording& b = h->entries()[static_cast<size_t>(k)];
             const bool won = b.winner && *b.winner == "player";
             const auto& words = world().service<engine::LocalizationService>().localization();
+            const std::string time = words.decimal(b.time, 1);
             const std::string result = !b.winner ? words.get("history_unended")
-                                       : won     ? words.format("history_won", {seconds(b.time)})
-                                                 : words.format("history_lost", {seconds(b.time)});
+                                       : won     ? words.format("history_won", {time})
+                                                 : words.format("history_lost", {time});
             const std::string lines[] = {
-                "#" + std::to_string(k + 1) + "  " + shortDate(b.date) + "  " + b.launch.mode,
-                spaced(b.playerArmy.empty() ? b.launch.player : b.playerArmy) + "  vs  " +
-                    spaced(b.enemyArmy.empty() ? b.launch.enemy : b.enemyArmy),
+                "#" + std::to_string(k + 1) + "  " + shortDate(b.date) + "  " + modeText(words, b.launch),
+                armyText(words, b.playerArmy.empty() ? b.launch.player : b.playerArmy) + "  vs  " +
+                    armyText(words, b.enemyArmy.empty() ? b.launch.enemy : b.enemyArmy),
                 result};
             for (int l = 0; l < 3; ++l) row.child(static_cast<size_t>(l))->getComponent<engine::Text>()->text = lines[l];
             row.child(2)->getComponent<engine::Text>()->color = !b.winner ? kInk : won ? kWon : kLost;

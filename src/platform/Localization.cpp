@@ -1,6 +1,8 @@
 #include "platform/Localization.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
@@ -292,6 +294,15 @@ std::string Localization::format(std::string_view key, std::initializer_list<std
         }
     }
     return out;
+}
+
+std::string Localization::decimal(double value, int places) const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(places, 0, 9), value);
+    std::string out = buf;
+    const size_t point = out.find('.');
+    if (point == std::string::npos || !has("decimal_separator")) return out;
+    return out.replace(point, 1, get("decimal_separator"));
 }
 
 }  // namespace engine

@@ -86,6 +86,9 @@ public:
     /// get(key) with each {i} replaced by args[i]; placeholders without an argument stay as they
     /// are, and inserted arguments are not searched for placeholders again.
     std::string format(std::string_view key, std::initializer_list<std::string> args) const;
+    /// `value` with `places` digits after the separator the current language writes there (its
+    /// text "decimal_separator"; a point without one): "1.5" in English, "1,5" in German.
+    std::string decimal(double value, int places) const;
 
 private:
     int indexOf(std::string_view nameOrCode) const;

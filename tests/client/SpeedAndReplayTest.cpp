@@ -20,6 +20,7 @@
 #include "client/BattleClock.h"
 #include "client/Session.h"
 #include "content/GameContent.h"
+#include "platform/Localization.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "setup/BattleRecording.h"
@@ -227,6 +228,7 @@ TEST(HistoryScreenTest, TheHomeScreensHistoryListsTheBattlesNewestFirstAndReplay
         for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) s.advance(1.0 / 60);
     }
     ASSERT_EQ(history.entries().size(), 2u);
+    EXPECT_EQ(s.world().find("ReplayLabel"), nullptr) << "a battle played is no replay";
 
     s.startMenu();
     s.advance(1.0 / 60);
@@ -249,6 +251,7 @@ TEST(HistoryScreenTest, TheHomeScreensHistoryListsTheBattlesNewestFirstAndReplay
     rows->child(1)->findChild("Replay")->getComponent<engine::Button>()->press();
     s.advance(1.0 / 60);
     ASSERT_TRUE(s.replaying());
+    EXPECT_NE(s.world().find("ReplayLabel"), nullptr) << "a replay is not labelled";
     for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) s.advance(1.0 / 60);
     ASSERT_TRUE(s.battleOver());
     EXPECT_EQ(s.recording().launch.location, 2);
@@ -256,5 +259,46 @@ TEST(HistoryScreenTest, TheHomeScreensHistoryListsTheBattlesNewestFirstAndReplay
     EXPECT_EQ(s.recording().time, history.entries()[0].time);
     EXPECT_EQ(s.recording().frames, history.entries()[0].frames);
     EXPECT_EQ(history.entries().size(), 2u) << "a replay is not recorded again";
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+TEST(HistoryScreenTest, RowsNameTheModeBattleAndKindsInThePlayersLanguage) {
+    const fs::path dir = testctx::scratchPath("client-history-words-test");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    game::BattleHistory history(dir / "history.json");
+    game::BattleRecording campaign;
+    campaign.launch.mode = "campaign";
+    campaign.launch.battle = 4;
+    campaign.date = "2027-01-04T20:15:00Z";
+    campaign.playerArmy = "karate:8,medik:2";
+    campaign.enemyArmy = "spear:12";
+    campaign.winner = "player";
+    campaign.time = 45.3;
+    game::BattleRecording random = campaign;
+    random.launch.mode = "random";
+    random.winner = "enemy";
+    random.time = 61.0;
+    ASSERT_TRUE(history.add(campaign));
+    ASSERT_TRUE(history.add(random));
+
+    client::Session s(content(), 3, 540, 960);
+    s.installTexts(SL_CONTENT_DIR);
+    ASSERT_TRUE(s.world().service<engine::LocalizationService>().localization().setLanguage("de"));
+    s.setHistory(&history);
+    s.startMenu();
+    s.advance(1.0 / 60);
+    s.world().find("History")->getComponent<engine::Button>()->press();
+    for (int i = 0; i < 5; ++i) s.advance(1.0 / 60);
+    engine::Popup* popup = engine::Popup::current(s.world());
+    ASSERT_NE(popup, nullptr);
+    engine::GameObject* rows = popup->gameObject().findChild("Rows");
+    ASSERT_NE(rows, nullptr);
+    auto line = [&](size_t row, size_t l) { return rows->child(row)->child(l)->getComponent<engine::Text>()->text; };
+    EXPECT_EQ(line(0, 0), "#2  2027-01-04 20:15  Zufallsschlacht");
+    EXPECT_EQ(line(0, 2), "Verloren in 61,0 s");
+    EXPECT_EQ(line(1, 0), "#1  2027-01-04 20:15  Kampagne \u00b7 Schlacht 4");
+    EXPECT_EQ(line(1, 1), "Karatekämpfer 8, Sanitäter 2  vs  Speerträger 12");
+    EXPECT_EQ(line(1, 2), "Gewonnen in 45,3 s");
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -83,6 +83,26 @@ TEST(ShippedStrings, EveryLanguageHasEveryTextWithTheSamePlaceholders) {
     EXPECT_EQ(warnings.str(), "");
 }
 
+TEST(ShippedStrings, NumbersAreWrittenWithEachLanguagesDecimalSeparator) {
+    std::ostringstream warnings;
+    Localization loc(loadLanguageTables(SL_CONTENT_DIR), {}, warnings);
+    struct Case {
+        const char* language;
+        double value;
+        int places;
+        const char* text;
+    };
+    for (const Case& c : {Case{"en", 1.5, 1, "1.5"}, Case{"de", 1.5, 1, "1,5"}, Case{"fr", 0.25, 2, "0,25"},
+                          Case{"es", 12.04, 1, "12,0"}, Case{"de", 12.6, 0, "13"}, Case{"de", -0.5, 1, "-0,5"}}) {
+        ASSERT_TRUE(loc.setLanguage(c.language));
+        EXPECT_EQ(loc.decimal(c.value, c.places), c.text) << c.language << " " << c.value;
+    }
+    // A table that names no separator writes a point, quietly.
+    Localization bare(LanguageTables{{{"Test", "xx", "xx.json"}}, {{{"play", "Play"}}}}, {}, warnings);
+    EXPECT_EQ(bare.decimal(2.75, 2), "2.75");
+    EXPECT_EQ(warnings.str(), "");
+}
+
 TEST_F(LocalizationTest, TranslationCheckCatchesAKeyInOneFileOnlyAndAWrongPlaceholder) {
     EXPECT_EQ(translationProblems(loadLanguageTables(root / "content")), std::vector<std::string>{});
     writeText(strings() / "fr.json",

@@ -38,6 +38,7 @@ float AudioClip::duration() const {
 
 void HeadlessAudioDevice::start(const SoundStart& s) {
     starts_.push_back({s.voice, s.clip ? s.clip->name : std::string(), s.group, s.volume, s.gain, s.time});
+    if (starts_.size() > kKeptStarts) starts_.pop_front();
     voices_[s.voice] = Voice{s.gain, false};
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,8 +97,10 @@ public:
     /// Keeps the voice's new gain.
     void setGain(VoiceId voice, float gain) override;
 
-    /// Every start so far, oldest first. Grows with each start: clearStarts() in long runs.
-    const std::vector<StartRecord>& starts() const { return starts_; }
+    /// The record keeps the latest starts only, so a run of thousands of battles stays the same size.
+    static constexpr size_t kKeptStarts = 1024;
+    /// The latest starts (up to kKeptStarts), oldest first.
+    const std::deque<StartRecord>& starts() const { return starts_; }
     /// Forgets the record of starts (live voices are kept).
     void clearStarts() { starts_.clear(); }
     /// The live voice, or nullptr once it was stopped (or never started).
@@ -106,7 +109,7 @@ public:
     size_t voiceCount() const { return voices_.size(); }
 
 private:
-    std::vector<StartRecord> starts_;
+    std::deque<StartRecord> starts_;
     std::unordered_map<VoiceId, Voice> voices_;
 };
 

@@ -262,3 +262,21 @@ TEST(AudioSourceTest, ClonesOfATemplatePlayOnTheirOwnAndTheTemplateNeverRegister
     EXPECT_NEAR(c.time(), 0.35f, kEps);
     EXPECT_FALSE(ts.isPlaying());
 }
+
+TEST(HeadlessAudioDeviceTest, KeepsTheLatestStartsOnlySoALongRunStaysTheSameSize) {
+    HeadlessAudioDevice device;
+    const size_t total = HeadlessAudioDevice::kKeptStarts * 3 + 7;
+    SoundStart s;
+    s.clip = makeClip("step", 0.1f);
+    s.group = "SFX";
+    for (size_t i = 0; i < total; ++i) {
+        s.voice = static_cast<VoiceId>(i + 1);
+        s.time = static_cast<double>(i);
+        device.start(s);
+        device.stop(s.voice);
+    }
+    ASSERT_EQ(device.starts().size(), HeadlessAudioDevice::kKeptStarts);
+    EXPECT_EQ(device.starts().front().voice, total - HeadlessAudioDevice::kKeptStarts + 1);  // oldest kept
+    EXPECT_EQ(device.starts().back().voice, total);
+    EXPECT_EQ(device.voiceCount(), 0u);
+}

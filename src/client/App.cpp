@@ -24,6 +24,7 @@
 #include "content/GameContent.h"
 #include "platform/Device.h"
 #include "play/Play.h"
+#include "setup/LaunchArguments.h"
 
 namespace client {
 
@@ -244,9 +245,9 @@ game::play::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions&
 // the walk has got to.
 std::optional<std::string> drawTime(FrameRenderer& frame, OffscreenTarget& target, engine::World& world,
                                     const std::string& arg) {
-    char* end = nullptr;
-    const long n = std::strtol(arg.c_str(), &end, 10);
-    if (arg.empty() || *end != '\0' || n < 1 || n > 100000) return "drawtime expects a frame count from 1 to 100000";
+    const std::optional<int64_t> count = game::readWholeNumber(arg);
+    if (!count || *count < 1 || *count > 100000) return "drawtime expects a frame count from 1 to 100000";
+    const long n = static_cast<long>(*count);
     std::vector<double> ms;
     const auto t = static_cast<float>(world.time().unscaledTime);
     for (long i = 0; i < n; ++i) {

@@ -33,8 +33,9 @@ namespace {
 struct Command {
     client::AppOptions app;
     std::string contentDir;  // empty: the installed or built-in content
-    std::string seed;  // empty: drawn
+    std::optional<uint64_t> seed;  // none: drawn
     std::string screenshot;
+    CLI::Option* screenshotOption = nullptr;
     int drawBench = 0;
     int benchFrames = 300;
     std::string prefs;
@@ -44,6 +45,9 @@ struct Command {
     CLI::Option* modeOption = nullptr;
     std::string model;
     client::ScriptOptions script;
+    game::NumberOptions numbers;
+    CLI::App* cli = nullptr;
+    bool given(const std::string& option) const { return cli->count(option) > 0; }
 };
 
 // Bounds of the client's own values. A screenshot never waits past the longest battle, a window
@@ -55,30 +59,36 @@ constexpr int kMaxBenchFrames = 100000;
 constexpr int kMinSize = 16, kMaxSize = 8192;
 
 void addOptions(CLI::App& cli, Command& c) {
+    c.cli = &cli;
+    game::NumberOptions& n = c.numbers;
     c.app.battle.emplace();
     game::LaunchOptions& b = *c.app.battle;
     b.mode = "random";
     cli.add_option("--content", c.contentDir, "folder of the game's content data");
     c.modeOption = cli.add_option("--mode", b.mode, "go straight into a battle: studio, campaign, random or tutorial");
-    cli.add_option("--location", b.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)")->capture_default_str();
+    n.whole(cli, "--location", b.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)", 1, 9);
     cli.add_option("--player", b.player, "the player's lines, kind:count joined by commas");
     cli.add_option("--enemy", b.enemy, "the enemy's lines (studio)");
-    cli.add_option("--battle", b.battle, "campaign battle number")->capture_default_str();
-    cli.add_option("--tutorial", b.tutorial, "tutorial battle 1 or 2")->capture_default_str();
-    cli.add_option("--seed", c.seed, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
-    cli.add_option("--screenshot", c.screenshot, "write the frame at game time --at to this PNG and exit (no display needed)");
-    cli.add_option("--at", c.app.at, "game seconds for --screenshot, 0 to 900")->capture_default_str();
-    cli.add_option("--crowd", c.app.crowd, "--screenshot: put this many units (0 to 5000, the kinds in turn, the sides in turn) on the field at the start");
-    cli.add_option("--width", c.app.width, "window or frame width in pixels, 16 to 8192")->capture_default_str();
-    cli.add_option("--height", c.app.height, "window or frame height in pixels, 16 to 8192")->capture_default_str();
-    cli.add_option("--quit-after", c.app.quitAfter, "close the window after this many real seconds, up to 86400 (0: never)");
+    n.whole(cli, "--battle", b.battle, "campaign battle number, 1 to 1000000", 1, game::kMaxBattleNumber);
+    n.whole(cli, "--tutorial", b.tutorial, "tutorial battle 1 or 2", 1, 2);
+    n.seed(cli, "--seed", c.seed, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
+    c.screenshotOption =
+        cli.add_option("--screenshot", c.screenshot, "write the frame at game time --at to this PNG and exit (no display needed)");
+    n.number(cli, "--at", c.app.at, "game seconds for --screenshot, 0 to 900", 0, kMaxScreenshotTime);
+    n.whole(cli, "--crowd", c.app.crowd,
+            "--screenshot: put this many units (0 to 5000, the kinds in turn, the sides in turn) on the field at the start", 0,
+            kMaxDrawBenchUnits);
+    n.whole(cli, "--width", c.app.width, "window or frame width in pixels, 16 to 8192", kMinSize, kMaxSize);
+    n.whole(cli, "--height", c.app.height, "window or frame height in pixels, 16 to 8192", kMinSize, kMaxSize);
+    n.number(cli, "--quit-after", c.app.quitAfter, "close the window after this many real seconds, 0 to 86400 (0: never)", 0,
+             kMaxQuitAfter);
     c.prefsOption = cli.add_option("--prefs", c.prefs, "preferences file (default: the user's data folder)");
     auto* replay = cli.add_option("--replay", c.replay, "play a recorded battle: a recording or the history file beside the preferences");
-    cli.add_option("--entry", c.entry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest)")
-        ->capture_default_str()
+    n.whole(cli, "--entry", c.entry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest) down", INT32_MIN, INT32_MAX)
         ->needs(replay);
-    cli.add_option("--draw-bench", c.drawBench, "measure drawing with N units (1 to 5000) on the field and print one JSON line");
-    cli.add_option("--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000")->capture_default_str();
+    n.whole(cli, "--draw-bench", c.drawBench, "measure drawing with N units (1 to 5000) on the field and print one JSON line", 1,
+            kMaxDrawBenchUnits);
+    n.whole(cli, "--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000", 1, kMaxBenchFrames);
     cli.add_option("--model", c.model, "the device model text (an iPad model gives the tablet layout)");
     cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\" (repeatable; runs headless)");
     cli.add_option("--script", c.script.script, "a file of such steps, one a line");
@@ -87,31 +97,35 @@ void addOptions(CLI::App& cli, Command& c) {
 
 bool scripted(const Command& c) { return !c.script.steps.empty() || !c.script.script.empty(); }
 
-uint64_t seedOf(const std::string& text) {
-    return text.empty() ? engine::GlobalRandom::seedFromEntropy() : game::parseSeed(text, "--seed");
-}
-
 void checkOptions(Command& c) {
-    using game::checkedRange;
+    c.numbers.read();
+    if (c.screenshotOption->count() > 0 && c.screenshot.empty())
+        throw game::LaunchError{"--screenshot: needs the path of the PNG to write (got nothing)"};
+    // Options of a run the command line does not make are refused, not ignored.
+    const bool benching = c.given("--draw-bench");
+    const auto onlyWith = [&](const char* option, bool used, const char* why) {
+        if (c.given(option) && !used) throw game::LaunchError{std::string(option) + ": " + why};
+    };
+    onlyWith("--at", !c.screenshot.empty(), "goes with --screenshot (the game time of the frame)");
+    onlyWith("--crowd", !c.screenshot.empty(), "goes with --screenshot (the units put on its field)");
+    onlyWith("--frames", benching, "goes with --draw-bench (the frames it measures)");
+    onlyWith("--set", scripted(c), "goes with --do or --script (a window keeps the settings of its preferences file)");
     // Without --mode the window opens on the game's home screen (a screenshot still shows a
     // random battle, as it always has).
-    if (!*c.modeOption && c.screenshot.empty()) c.app.battle.reset();
+    if (!*c.modeOption && c.screenshot.empty()) {
+        c.app.battle.reset();
+        for (const char* option : {"--location", "--player", "--enemy", "--battle", "--tutorial"})
+            onlyWith(option, false, "goes with --mode (without it the game opens on its home screen)");
+    }
     if (c.app.battle) {
         game::validateLaunch(*c.app.battle);
-        if (c.app.battle->mode == "campaign") checkedRange(c.app.battle->battle, "--battle", 1, game::kMaxBattleNumber);
+        game::refuseUnusedLaunchOptions(*c.app.battle, [&](std::string_view option) { return c.given(std::string(option)); });
     }
     if (scripted(c)) {
         if (c.app.battle) throw game::LaunchError{"--do, --script: the steps start at the home screen; leave out --mode"};
         if (!c.screenshot.empty()) throw game::LaunchError{"--do, --script: take screenshots with the step \"shot PATH\""};
         client::checkScript(c.script);
     }
-    checkedRange(c.app.width, "--width", kMinSize, kMaxSize);
-    checkedRange(c.app.height, "--height", kMinSize, kMaxSize);
-    checkedRange(c.app.at, "--at", 0.0, kMaxScreenshotTime);
-    checkedRange(c.app.quitAfter, "--quit-after", 0.0, kMaxQuitAfter);
-    if (c.drawBench != 0) checkedRange(c.drawBench, "--draw-bench", 1, kMaxDrawBenchUnits);
-    checkedRange(c.app.crowd, "--crowd", 0, kMaxDrawBenchUnits);
-    checkedRange(c.benchFrames, "--frames", 1, kMaxBenchFrames);
     if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 
@@ -130,6 +144,7 @@ int main(int argc, char** argv) {
     game::oneLineErrors(cli, "skirmish-lines");
     Command c;
     addOptions(cli, c);
+    game::refuseOptionsAsValues(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -139,7 +154,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 0;
     try {
         checkOptions(c);
-        seed = seedOf(c.seed);
+        seed = c.seed ? *c.seed : engine::GlobalRandom::seedFromEntropy();
         if (!c.screenshot.empty()) c.app.screenshot = c.screenshot;
         if (!c.replay.empty()) {
             try {
@@ -149,7 +164,7 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const game::LaunchError& e) {
-        std::cerr << "skirmish-lines: " << e.message << '\n';
+        std::cerr << "skirmish-lines: " << game::oneLine(e.message) << '\n';
         return 2;
     }
     c.contentDir = game::contentFolder(c.contentDir);
@@ -160,7 +175,7 @@ int main(int argc, char** argv) {
     try {
         content = game::GameContent::load(c.contentDir);
     } catch (const std::exception& e) {
-        std::cerr << "skirmish-lines: " << e.what() << '\n';
+        std::cerr << "skirmish-lines: " << game::oneLine(e.what()) << '\n';
         return 1;
     }
     c.app.contentDir = c.contentDir;
@@ -169,6 +184,8 @@ int main(int argc, char** argv) {
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
     if (scripted(c)) {
         if (*c.prefsOption) c.script.prefs = c.prefs;
+        // The steps' output is the run's record on stdout; a drawn seed is said beside it.
+        if (!c.seed) std::cerr << "skirmish-lines: seed " << seed << " (drawn; --seed " << seed << " runs the same steps again)\n";
         return client::runScript(*content, c.app, c.script, seed);
     }
     if (c.app.screenshot) return client::runScreenshot(*content, c.app, seed);

@@ -1,13 +1,15 @@
 // The steps of a play script as written on a command line or in a script file.
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/FileInput.h"
 #include "platform/Utf8.h"
 #include "play/Play.h"
+#include "setup/LaunchArguments.h"
 
 namespace game::play {
 
@@ -16,17 +18,8 @@ namespace {
 // Far more than any script needs (the longest shipped one is a few kilobytes).
 constexpr size_t kMaxScriptBytes = 1 << 20;
 
-bool parseNumber(std::string_view s, double& out) {
-    if (s.empty() || s.size() > 32) return false;
-    std::string str(s);
-    size_t used = 0;
-    try {
-        out = std::stod(str, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == str.size() && std::isfinite(out);
-}
+// The longest step text a message shows.
+constexpr size_t kShownStep = 80;
 
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
@@ -53,15 +46,15 @@ PlayStep parsePlayStep(std::string_view text, std::string_view where, const std:
     if (std::string why = nonUtf8(text, "step"); !why.empty()) throw LaunchError{std::string(where) + ": " + why};
     std::vector<std::string> w = words(text);
     auto bad = [&](const std::string& why) -> LaunchError {
-        return LaunchError{std::string(where) + ": " + why + " in step \"" + std::string(text) + "\""};
+        return LaunchError{std::string(where) + ": " + why + " in step " + shownValue(text, kShownStep)};
     };
     if (w.empty()) throw bad("empty step");
     PlayStep s;
     for (size_t i = 0; i < w.size(); ++i) s.text += (i ? " " : "") + w[i];
     auto seconds = [&](const std::string& v) {
-        double d = 0;
-        if (!parseNumber(v, d) || d < 0 || d > 100000) throw bad("expected seconds from 0, got \"" + v + "\"");
-        return d;
+        const std::optional<double> d = readNumber(v);
+        if (!d || *d < 0 || *d > 100000) throw bad("expected seconds from 0 to 100000, got " + shownValue(v));
+        return *d;
     };
     const std::string& verb = w[0];
     if (std::find(extraVerbs.begin(), extraVerbs.end(), verb) != extraVerbs.end()) {
@@ -101,7 +94,7 @@ PlayStep parsePlayStep(std::string_view text, std::string_view where, const std:
             s.cond = c.substr(0, eq);
             s.value = c.substr(eq + 1);
             static const std::set<std::string> conds = {"scene", "state", "popup"};
-            if (!conds.count(s.cond)) throw bad("unknown condition \"" + s.cond + "\" (scene, state, popup, game_over)");
+            if (!conds.count(s.cond)) throw bad("unknown condition " + shownValue(s.cond) + " (scene, state, popup, game_over)");
         } else {
             throw bad("expected scene=NAME, state=NAME, popup=NAME, popup=none or game_over");
         }
@@ -112,30 +105,32 @@ PlayStep parsePlayStep(std::string_view text, std::string_view where, const std:
     } else if (verb == "battle") {
         s.kind = PlayStep::Kind::battle;
         for (size_t i = 1; i < w.size(); ++i) {
-            size_t colon = w[i].find(':');
-            double t = 0, line = 0;
-            if (colon == std::string::npos || !parseNumber(w[i].substr(0, colon), t) ||
-                !parseNumber(w[i].substr(colon + 1), line) || t < 0 || line < 0 || line > 4 || line != std::floor(line))
-                throw bad("expected T:LINE with T >= 0 and LINE 0 to 4, got \"" + w[i] + "\"");
-            s.presses.emplace_back(t, static_cast<int>(line));
+            const size_t colon = w[i].find(':');
+            const std::string_view press(w[i]);
+            const auto t = colon == std::string::npos ? std::nullopt : readNumber(press.substr(0, colon));
+            const auto line = colon == std::string::npos ? std::nullopt : readWholeNumber(press.substr(colon + 1));
+            if (!t || !line || *t < 0 || *line < 0 || *line > 4)
+                throw bad("expected T:LINE with T >= 0 and LINE 0 to 4, got " + shownValue(w[i]));
+            s.presses.emplace_back(*t, static_cast<int>(*line));
         }
     } else {
-        throw bad("unknown step \"" + verb + "\" (press, hold, back, wait, focus, until, battle, snapshot)");
+        throw bad("unknown step " + shownValue(verb) + " (press, hold, back, wait, focus, until, battle, snapshot)");
     }
     return s;
 }
 
 std::vector<PlayStep> readPlayScript(const std::string& path, const std::vector<std::string>& extraVerbs) {
     const engine::FileRead read = engine::readRegularFile(path, kMaxScriptBytes);
-    if (read.status == engine::FileRead::Status::absent) throw LaunchError{"--script: cannot read " + path + ": there is no such file"};
-    if (read.status != engine::FileRead::Status::ok) throw LaunchError{"--script: " + path + " " + read.problem};
+    if (read.status == engine::FileRead::Status::absent)
+        throw LaunchError{"--script: cannot read " + oneLine(path, 200) + ": there is no such file"};
+    if (read.status != engine::FileRead::Status::ok) throw LaunchError{"--script: " + oneLine(path, 200) + " " + read.problem};
     std::istringstream in(read.bytes);
     std::vector<PlayStep> steps;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         if (words(line).empty()) continue;
-        steps.push_back(parsePlayStep(line, path + ":" + std::to_string(n), extraVerbs));
+        steps.push_back(parsePlayStep(line, oneLine(path, 200) + ":" + std::to_string(n), extraVerbs));
     }
     return steps;
 }
@@ -146,14 +141,13 @@ PlayOptions playOptions(const std::string& prefs, const std::vector<std::string>
     PlayOptions o;
     if (!prefs.empty()) o.prefsPath = prefs;
     for (const std::string& kv : sets) {
-        size_t eq = kv.find('=');
-        double v = 0;
-        if (eq == std::string::npos || eq == 0 || !parseNumber(kv.substr(eq + 1), v) || v != std::floor(v) ||
-            v < -2147483648.0 || v > 2147483647.0)
-            throw LaunchError{"--set: expected KEY=INT (a whole number that fits 32 bits), got \"" + kv + "\""};
+        const size_t eq = kv.find('=');
+        const auto v = eq == std::string::npos ? std::nullopt : readWholeNumber(std::string_view(kv).substr(eq + 1));
+        if (eq == 0 || !v || *v < INT32_MIN || *v > INT32_MAX)
+            throw LaunchError{"--set: expected KEY=INT (a whole number that fits 32 bits), got " + shownValue(kv)};
         if (std::string why = nonUtf8(kv.substr(0, eq), "key"); !why.empty())
             throw LaunchError{"--set " + std::to_string(&kv - sets.data() + 1) + ": " + why};
-        o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(v));
+        o.sets.emplace_back(kv.substr(0, eq), static_cast<int32_t>(*v));
     }
     if (!model.empty()) o.model = model;
     if (steps.empty() && script.empty()) throw LaunchError{"play: give the steps with --do or --script"};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "setup/LaunchArguments.h"
+
 namespace game {
 
 std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what) {
@@ -37,7 +39,7 @@ std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what
 
 void validateLaunch(const LaunchOptions& o) {
     static const std::set<std::string> modes = {"studio", "campaign", "random", "tutorial"};
-    if (!modes.count(o.mode)) throw LaunchError{"--mode: unknown mode \"" + o.mode + "\" (studio, campaign, random, tutorial)"};
+    if (!modes.count(o.mode)) throw LaunchError{"--mode: unknown mode " + shownValue(o.mode) + " (studio, campaign, random, tutorial)"};
     if (o.mode == "studio") {
         // 9: the field for huge battles, beside the chooser's eight.
         if (o.location < 1 || o.location > 9) throw LaunchError{"--location: must be 1 to 9"};
@@ -54,6 +56,28 @@ void validateLaunch(const LaunchOptions& o) {
         parseArmySpec(o.enemy, "--enemy");
     }
     if (o.mode == "tutorial" && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
+}
+
+}  // namespace game
+
+namespace game {
+
+void refuseUnusedLaunchOptions(const LaunchOptions& o, const std::function<bool(std::string_view)>& given) {
+    const auto refuse = [&](const char* option, const std::string& why) {
+        if (given(option)) throw LaunchError{std::string(option) + ": " + why};
+    };
+    const std::string in = "has no use in a " + o.mode + " battle";
+    if (o.mode != "campaign") refuse("--battle", in + " (it numbers the campaign's battles); leave it out");
+    if (o.mode != "tutorial") refuse("--tutorial", in + " (it numbers the tutorial's battles); leave it out");
+    if (o.mode == "campaign") {
+        refuse("--enemy", "a campaign battle's enemy is the campaign's own; leave it out");
+        refuse("--location", "a campaign battle's battlefield is the campaign's own; leave it out");
+    }
+    if (o.mode == "random" && o.player.empty() && o.enemy.empty())
+        refuse("--location", "a random battle without armies draws its battlefield; leave it out, or give --player and --enemy");
+    if (o.mode == "tutorial")
+        for (const char* option : {"--location", "--player", "--enemy"})
+            refuse(option, "the tutorial's battles and armies are its own; leave it out");
 }
 
 }  // namespace game

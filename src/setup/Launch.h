@@ -4,6 +4,7 @@
 // them drives the menu controller, so it lives beside it (flow/BattleLaunch.h).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,11 @@ struct LaunchOptions {
 
 /// Throws LaunchError for options that cannot describe a battle.
 void validateLaunch(const LaunchOptions& o);
+
+/// Throws LaunchError, with the reason, for a launch option the command line gave (`given`
+/// answers for a name such as "--location") that the battle of `o.mode` has no use for: the
+/// campaign's enemy and battlefield are the campaign's, a random battle without armies draws its
+/// battlefield, the tutorial's battles are set.
+void refuseUnusedLaunchOptions(const LaunchOptions& o, const std::function<bool(std::string_view)>& given);
 
 }  // namespace game

@@ -37,6 +37,7 @@ struct RunOptions : LaunchOptions {
     std::optional<uint64_t> seed;
     double dt = 1.0 / 60.0;
     double maxTime = 900;
+    std::optional<uint64_t> frameLimit;  ///< also stop after this many frames (a replay ends where its recording did)
     std::vector<std::pair<double, int>> selects;  ///< game time, player line
     std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line (a recording)
     bool events = false;

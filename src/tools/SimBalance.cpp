@@ -166,11 +166,9 @@ std::vector<unitIdentification> parseKindList(const std::string& list) {
 
 void runBalance(const GameContent& content, const BalanceOptions& o, std::ostream& out, std::ostream* progress) {
     if (o.budget < 200 || o.budget > 100000) throw ArgumentError{"--budget: must be 200 to 100000"};
-    if (o.runs < 1 || o.runs > 10000) throw ArgumentError{"--runs: must be 1 to 10000 per pair"};
+    if (o.runs < 1 || o.runs > kMaxBalanceRuns) throw ArgumentError{"--runs: must be 1 to 10000 per pair"};
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
-    if (o.jobs < 0) throw ArgumentError{"--jobs: must be 1 or more (0 or none: every core)"};
-
-    const int jobs = o.jobs == 0 ? availableCores() : o.jobs;
+    const int jobs = workersFor(o.jobs, progress);
 
     std::vector<unitIdentification> ids;
     if (o.kinds.empty()) {

@@ -34,6 +34,21 @@ int availableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+int workersFor(int jobs, std::ostream* warnings) {
+    if (jobs < 0 || jobs > kMaxJobs)
+        throw ArgumentError{"--jobs: must be a whole number from 0 to " + std::to_string(kMaxJobs) + " (got " +
+                            std::to_string(jobs) + ")"};
+    const int cores = availableCores();
+    if (jobs == 0) return cores;
+    if (jobs > cores) {
+        if (warnings)
+            *warnings << "battle-sim: --jobs " << jobs << ": this machine has " << cores << " cores; running " << cores
+                      << " workers\n";
+        return cores;
+    }
+    return jobs;
+}
+
 namespace {
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "workers share counters through plain memory");
@@ -191,11 +206,6 @@ BattleOutcome outcomeOf(const BattleResult& r) {
 
 double rate(double x) { return std::round(x * 1e6) / 1e6; }
 
-int resolveJobs(int jobs) {
-    if (jobs < 0) throw ArgumentError{"--jobs: must be 1 or more (0 or none: every core)"};
-    return jobs == 0 ? availableCores() : jobs;
-}
-
 json wallJson(int jobs, double seconds, uint64_t battles) {
     return {{"jobs", jobs},
             {"seconds", tidy(seconds)},
@@ -208,9 +218,9 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     const auto player = parseSpec(o.player, "--player");
     const auto enemy = parseSpec(o.enemy, "--enemy");
     if (!o.allLocations && (o.location < 1 || o.location > 8)) throw ArgumentError{"--location: must be 1 to 8"};
-    if (o.runs < 1 || o.runs > 10'000'000) throw ArgumentError{"--runs: must be 1 to 10000000"};
+    if (o.runs < 1 || o.runs > kMaxOddsRuns) throw ArgumentError{"--runs: must be 1 to 10000000"};
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
-    const int jobs = resolveJobs(o.jobs);
+    const int jobs = workersFor(o.jobs, progress);
 
     auto optionsFor = [&](uint64_t i) {
         RunOptions r;

@@ -18,6 +18,13 @@ namespace game::sim {
 /// Workers used when none are asked for: the processors this process may run on.
 int availableCores();
 
+/// The most worker processes --jobs may ask for, and the most battles odds and balance run.
+inline constexpr int kMaxJobs = 1024;
+inline constexpr uint64_t kMaxOddsRuns = 10'000'000, kMaxBalanceRuns = 10'000;
+/// The workers for --jobs `jobs`: 0 means every core; more than the cores are cut to the cores
+/// (each battle keeps a core busy, so more workers would only take turns), said on `warnings`.
+int workersFor(int jobs, std::ostream* warnings);
+
 /// One finished battle as the workers report it (plain data, shared between processes).
 struct BattleOutcome {
     int8_t winner = -1;  ///< 1 player, 0 enemy, -1 unfinished at the time cap

@@ -137,7 +137,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
     BattleControls controls(s.world);
     controls.takeLines(r.playerTroops.size());
-    while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap) {
+    while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap && (!o.frameLimit || frames < *o.frameLimit)) {
         // Presses land from the end of the first frame on, once the deployers have started (their
         // start makes line 0 active) and before any unit is deployed.
         while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time) {
@@ -201,6 +201,11 @@ RunOptions replayOptions(const RunOptions& o, const BattleRecording& rec) {
     r.presses.clear();
     for (const LinePress& p : rec.presses) r.presses.emplace_back(p.frame, p.line);
     r.prefsPath.reset();  // a replay never touches the player's preferences
+    // The replay runs as long as the recorded battle ran, whatever time cap it was recorded with.
+    if (rec.frames > 0) {
+        r.maxTime = kMaxGameTime;
+        r.frameLimit = rec.frames;
+    }
     return r;
 }
 

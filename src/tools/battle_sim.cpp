@@ -29,30 +29,27 @@
 namespace {
 
 std::pair<double, int> parseSelect(const std::string& s) {
-    auto colon = s.find(':');
-    try {
-        if (colon == std::string::npos) throw std::invalid_argument("no colon");
-        size_t used = 0;
-        double t = std::stod(s.substr(0, colon), &used);
-        if (used != colon) throw std::invalid_argument("time");
-        std::string lineText = s.substr(colon + 1);
-        int line = std::stoi(lineText, &used);
-        if (used != lineText.size()) throw std::invalid_argument("line");
-        return {t, line};
-    } catch (const std::exception&) {
-        throw game::sim::ArgumentError{"--select: expected T:LINE (game seconds and a line 0 to 4), got \"" + s + "\""};
-    }
+    const auto colon = s.find(':');
+    const auto t = colon == std::string::npos ? std::nullopt : game::readNumber(std::string_view(s).substr(0, colon));
+    const auto line = colon == std::string::npos ? std::nullopt : game::readWholeNumber(std::string_view(s).substr(colon + 1));
+    if (!t || !line || *t < 0 || *line < 0 || *line > 4)
+        throw game::sim::ArgumentError{"--select: expected T:LINE (game seconds from 0 and a line 0 to 4), got " +
+                                       game::shownValue(s)};
+    return {*t, static_cast<int>(*line)};
 }
 
-// The options the commands that run many battles share: how many, on how many workers, the seed
-// their seeds derive from (as text, parsed once the command runs) and each battle's time cap.
+// The options the commands that run many battles share: how many, on how many workers (at most
+// as many as the machine has cores: more would only take turns), the seed their seeds derive
+// from and each battle's time cap.
 template <class Options>
-void addBatchOptions(CLI::App& cmd, Options& o, const std::string& runsWhat, std::string& seedText) {
-    cmd.add_option("--runs", o.runs, runsWhat)->capture_default_str();
-    cmd.add_option("--jobs", o.jobs, "worker processes (default: every core)");
-    seedText = std::to_string(o.seed);
-    cmd.add_option("--seed", seedText, "seed the battles' seeds derive from, 0 to 2^64-1")->capture_default_str();
-    cmd.add_option("--max-time", o.maxTime, "game-time cap per battle in seconds")->capture_default_str();
+void addBatchOptions(CLI::App& cmd, game::NumberOptions& numbers, Options& o, const std::string& runsWhat, uint64_t maxRuns) {
+    numbers.whole(cmd, "--runs", o.runs, runsWhat + ", 1 to " + std::to_string(maxRuns), 1, static_cast<int64_t>(maxRuns));
+    numbers.whole(cmd, "--jobs", o.jobs,
+                  "worker processes, 0 to " + std::to_string(game::sim::kMaxJobs) +
+                      " (0: every core; more than the machine's cores run as many as its cores, with a warning)",
+                  0, game::sim::kMaxJobs);
+    numbers.seed(cmd, "--seed", o.seed, "seed the battles' seeds derive from, 0 to 2^64-1");
+    numbers.number(cmd, "--max-time", o.maxTime, "game-time cap per battle in seconds, 1 to 3600", 1, game::kMaxGameTime);
 }
 
 }  // namespace
@@ -63,31 +60,31 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string contentDir;
     app.add_option("--content", contentDir, "folder of the game's content data (default: the installed or built-in one)");
+    game::NumberOptions numbers;
     int threads = 0;
-    app.add_option("--threads", threads,
-                   "threads that share each frame's per-unit loops (0: the hardware's, at most 8; 1: the main one only)")
-        ->check(CLI::Range(0, engine::WorkerPool::kMaxThreads))
-        ->capture_default_str();
+    numbers.whole(app, "--threads", threads,
+                  "threads that share each frame's per-unit loops, 0 to 64 (0: the hardware's, at most 8; 1: the main one only)",
+                  0, engine::WorkerPool::kMaxThreads);
 
     game::sim::RunOptions run;
     std::vector<std::string> selects;
-    std::string seedText;
     CLI::App* runCmd = app.add_subcommand("run", "run one battle to its end popup or the time cap");
     runCmd->add_option("--mode", run.mode, "studio, campaign, random or tutorial")->capture_default_str();
-    runCmd->add_option("--location", run.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)")->capture_default_str();
+    numbers.whole(*runCmd, "--location", run.location,
+                  "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)", 1, 9);
     runCmd->add_option("--player", run.player, "the player's lines, kind:count joined by commas");
     runCmd->add_option("--enemy", run.enemy, "the enemy's lines (studio)");
-    runCmd->add_option("--battle", run.battle, "campaign battle number")->capture_default_str();
-    runCmd->add_option("--tutorial", run.tutorial, "tutorial battle 1 or 2")->capture_default_str();
-    CLI::Option* runSeed = runCmd->add_option("--seed", seedText, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
-    runCmd->add_option("--dt", run.dt, "frame delta in seconds, 0.001 to 0.25")->capture_default_str();
-    runCmd->add_option("--max-time", run.maxTime, "game-time cap in seconds, 1 to 3600")->capture_default_str();
+    numbers.whole(*runCmd, "--battle", run.battle, "campaign battle number, 1 to 1000000", 1, game::kMaxBattleNumber);
+    numbers.whole(*runCmd, "--tutorial", run.tutorial, "tutorial battle 1 or 2", 1, 2);
+    numbers.seed(*runCmd, "--seed", run.seed, "seed of the global generator, 0 to 2^64-1 (default: drawn and printed)");
+    numbers.number(*runCmd, "--dt", run.dt, "frame delta in seconds, 0.001 to 0.25", game::kMinDt, game::kMaxDt);
+    numbers.number(*runCmd, "--max-time", run.maxTime, "game-time cap in seconds, 1 to 3600", 1, game::kMaxGameTime);
     runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
     runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
     std::string replayPath, recordPath, historyPath;
     auto* replayOpt = runCmd->add_option("--replay", replayPath, "replay a recorded battle: a recording or a history file");
-    runCmd->add_option("--entry", run.replayEntry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest)")
-        ->capture_default_str()
+    numbers.whole(*runCmd, "--entry", run.replayEntry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest) down",
+                  INT32_MIN, INT32_MAX)
         ->needs(replayOpt);
     runCmd->add_option("--record", recordPath, "write the battle's recording (setup, seed, line presses) to FILE");
     runCmd->add_option("--history", historyPath, "add the battle's recording to the history FILE (the last 100)");
@@ -99,11 +96,11 @@ int main(int argc, char** argv) {
     game::sim::ArmyOptions army;
     int armyBattle = 0;
     bool armyJson = false;
-    std::string armySeed = "1";
     CLI::App* armyCmd = app.add_subcommand("army", "print a generated army");
-    armyCmd->add_option("--battle", armyBattle, "campaign battle number");
+    CLI::Option* armyBattleOpt =
+        numbers.whole(*armyCmd, "--battle", armyBattle, "campaign battle number, 1 to 1000000", 1, game::kMaxBattleNumber);
     armyCmd->add_flag("--random", army.random, "random-mode army");
-    armyCmd->add_option("--seed", armySeed, "seed of the global generator (random mode)");
+    CLI::Option* armySeedOpt = numbers.seed(*armyCmd, "--seed", army.seed, "seed of the global generator (random mode)");
     armyCmd->add_flag("--json", armyJson, "JSON output (the only form)");
 
     bool catalogueJson = false;
@@ -111,15 +108,15 @@ int main(int argc, char** argv) {
     catCmd->add_flag("--json", catalogueJson, "JSON output (the only form)");
 
     game::sim::BenchOptions bench;
-    std::string benchSeed = "1";
     CLI::App* benchCmd = app.add_subcommand("bench", "measure the frame cost with many units");
-    benchCmd->add_option("--per-side", bench.perSide, "units per side, 1 to 20000")->capture_default_str();
-    benchCmd->add_option("--seconds", bench.seconds, "game seconds to run, 0.1 to 600")->capture_default_str();
-    benchCmd->add_option("--seed", benchSeed, "seed of the global generator")->capture_default_str();
+    numbers.whole(*benchCmd, "--per-side", bench.perSide, "units per side, 1 to 20000", 1, game::kMaxPerSide);
+    numbers.number(*benchCmd, "--seconds", bench.seconds, "game seconds to run, 0.1 to 600", game::kMinBenchSeconds,
+                   game::kMaxBenchSeconds);
+    numbers.seed(*benchCmd, "--seed", bench.seed, "seed of the global generator");
     benchCmd->add_option("--field", bench.field,
                          "battlefield by name (default: the second one while it holds the units, else the roomiest)");
-    benchCmd->add_option("--spread", bench.spread, "game seconds over which the units are placed (0: all at once)")
-        ->capture_default_str();
+    numbers.number(*benchCmd, "--spread", bench.spread, "game seconds over which the units are placed, 0 to 60 (0: all at once)",
+                   0, 60);
     benchCmd->add_option("--kind", bench.kind, "the kind of every unit (default: the catalogue's first)");
     benchCmd->add_flag("--phases", bench.phases, "also report the median and mean time of each stage of the frame");
 
@@ -127,35 +124,33 @@ int main(int argc, char** argv) {
     CLI::App* oddsCmd = app.add_subcommand("odds", "win odds of a studio matchup over many seeded battles");
     oddsCmd->add_option("--player", odds.player, "the player's lines, kind:count joined by commas")->required();
     oddsCmd->add_option("--enemy", odds.enemy, "the enemy's lines")->required();
-    auto* oddsLocation = oddsCmd->add_option("--location", odds.location, "battlefield, 1 to 8")->capture_default_str();
+    auto* oddsLocation = numbers.whole(*oddsCmd, "--location", odds.location, "battlefield, 1 to 8", 1, 8);
     oddsCmd->add_flag("--all-locations", odds.allLocations, "battle i on battlefield 1 + i mod 8")->excludes(oddsLocation);
-    std::string oddsSeed;
-    addBatchOptions(*oddsCmd, odds, "battles to run", oddsSeed);
+    addBatchOptions(*oddsCmd, numbers, odds, "battles to run", game::sim::kMaxOddsRuns);
     oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
 
     game::sim::BalanceOptions balance;
     std::string balancePng;
     CLI::App* balanceCmd = app.add_subcommand("balance", "every kind against every kind at equal cost");
-    balanceCmd->add_option("--budget", balance.budget, "cost of each side's army")->capture_default_str();
-    std::string balanceSeed;
-    addBatchOptions(*balanceCmd, balance, "battles per ordered pair of kinds", balanceSeed);
+    numbers.whole(*balanceCmd, "--budget", balance.budget, "cost of each side's army, 200 to 100000", 200, 100000);
+    addBatchOptions(*balanceCmd, numbers, balance, "battles per ordered pair of kinds", game::sim::kMaxBalanceRuns);
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
 
     game::play::PlayOptions play;
     std::string playPrefs, playScript, playModel;
     std::vector<std::string> playSets, playDo;
-    std::string playSeed = "1";
     CLI::App* playCmd = app.add_subcommand("play", "drive the whole game from the menu scene, observed as JSON lines");
     playCmd->add_option("--prefs", playPrefs, "preferences file (default: an empty store in memory)");
     playCmd->add_option("--set", playSets, "store KEY=INT before the menu scene loads");
-    playCmd->add_option("--seed", playSeed, "seed of the global generator")->capture_default_str();
-    playCmd->add_option("--dt", play.dt, "frame delta in seconds")->capture_default_str();
+    numbers.seed(*playCmd, "--seed", play.seed, "seed of the global generator");
+    numbers.number(*playCmd, "--dt", play.dt, "frame delta in seconds, 0.001 to 0.25", game::kMinDt, game::kMaxDt);
     playCmd->add_option("--model", playModel, "the device model text");
     auto* doOpt = playCmd->add_option("--do", playDo, "one step (repeatable): press OP [ARG], hold OP SEC, back, wait SEC, "
                                                       "focus on|off, until COND [SEC], battle [T:LINE]..., snapshot");
     playCmd->add_option("--script", playScript, "a file of steps, one a line (# starts a comment)")->excludes(doOpt);
 
+    game::refuseOptionsAsValues(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -165,8 +160,8 @@ int main(int argc, char** argv) {
 
     // Values are checked before the content loads, so a mistyped option costs nothing.
     try {
+        numbers.read();
         if (*runCmd) {
-            if (*runSeed) run.seed = game::parseSeed(seedText, "--seed");
             for (auto& s : selects) run.selects.push_back(parseSelect(s));
             if (*runPrefs) run.prefsPath = game::checkedPrefsPath(prefsPath);
             if (!timelinePath.empty()) run.timeline = timelinePath;
@@ -174,32 +169,31 @@ int main(int argc, char** argv) {
             if (!historyPath.empty()) run.history = historyPath;
             if (!replayPath.empty()) {
                 for (const char* opt : {"--mode", "--location", "--player", "--enemy", "--battle", "--tutorial", "--seed",
-                                        "--dt", "--select", "--prefs"})
+                                        "--dt", "--max-time", "--select", "--prefs"})
                     if (runCmd->count(opt) > 0)
                         throw game::sim::ArgumentError{std::string("--replay: the recording sets the battle; leave out ") + opt};
                 run.replay = replayPath;  // its battle is checked when the recording is read
             } else {
                 game::sim::validate(run);
+                game::refuseUnusedLaunchOptions(run, [&](std::string_view opt) { return runCmd->count(std::string(opt)) > 0; });
             }
         } else if (*armyCmd) {
-            army.seed = game::parseSeed(armySeed, "--seed");
+            if (army.random && *armyBattleOpt)
+                throw game::sim::ArgumentError{"--battle: a random army (--random) is drawn from the seed; leave out --battle"};
+            if (!army.random && *armySeedOpt)
+                throw game::sim::ArgumentError{"--seed: a campaign army is the same for every seed; leave out --seed or add --random"};
             if (!army.random) army.battle = game::checkedRange(armyBattle, "--battle", 1, game::kMaxBattleNumber);
-        } else if (*benchCmd) {
-            bench.seed = game::parseSeed(benchSeed, "--seed");
-        } else if (*oddsCmd) {
-            odds.seed = game::parseSeed(oddsSeed, "--seed");
         } else if (*playCmd) {
-            double dt = play.dt;
+            const double dt = play.dt;
+            const uint64_t seed = play.seed;
             play = game::play::playOptions(playPrefs.empty() ? playPrefs : game::checkedPrefsPath(playPrefs), playSets,
                                           playModel, playDo, playScript);
-            play.dt = game::checkedRange(dt, "--dt", game::kMinDt, game::kMaxDt);
-            play.seed = game::parseSeed(playSeed, "--seed");
+            play.dt = dt;
+            play.seed = seed;
             play.contentDir = game::contentFolder(contentDir);
-        } else if (*balanceCmd) {
-            balance.seed = game::parseSeed(balanceSeed, "--seed");
         }
     } catch (const game::sim::ArgumentError& e) {
-        std::cerr << "battle-sim: " << e.message << '\n';
+        std::cerr << "battle-sim: " << game::oneLine(e.message) << '\n';
         return 2;
     }
 
@@ -212,7 +206,7 @@ int main(int argc, char** argv) {
     try {
         content = game::GameContent::load(game::contentFolder(contentDir));
     } catch (const std::exception& e) {
-        std::cerr << "battle-sim: " << e.what() << '\n';
+        std::cerr << "battle-sim: " << game::oneLine(e.what()) << '\n';
         return 1;
     }
     try {
@@ -233,10 +227,10 @@ int main(int argc, char** argv) {
             game::sim::runBalance(*content, balance, std::cout, &std::cerr);
         }
     } catch (const game::sim::ArgumentError& e) {
-        std::cerr << "battle-sim: " << e.message << '\n';
+        std::cerr << "battle-sim: " << game::oneLine(e.message) << '\n';
         return 2;
     } catch (const std::runtime_error& e) {
-        std::cerr << "battle-sim: " << e.what() << '\n';
+        std::cerr << "battle-sim: " << game::oneLine(e.what()) << '\n';
         return 1;
     }
     return 0;

@@ -156,27 +156,27 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
         {"largest seed", kSim, "run --mode random --max-time 1 --seed 18446744073709551615", 0, "",
          "\"seed\":18446744073709551615"},
         // Times and steps: finite and within bounds, so every run ends and soon.
-        {"endless max-time", kSim, "run --mode random --max-time 1e20", 2, "--max-time: must be from 1 to 3600 seconds"},
+        {"endless max-time", kSim, "run --mode random --max-time 1e20", 2, "--max-time: must be a number from 1 to 3600 seconds (got \"1e20\")"},
         {"infinite max-time", kSim, "run --mode random --max-time inf", 2, "--max-time"},
-        {"step that is 0 as a float", kSim, "run --mode random --dt 1e-300", 2, "--dt: must be from 0.001 to 0.25 seconds"},
+        {"step that is 0 as a float", kSim, "run --mode random --dt 1e-300", 2, "--dt: must be a number from 0.001 to 0.25 seconds (got \"1e-300\")"},
         {"step that runs for hours", kSim, "run --mode random --dt 1e-7", 2, "--dt"},
         {"nan step", kSim, "run --mode random --dt nan", 2, "--dt"},
         {"odds max-time", kSim, "odds --player karate:1 --enemy karate:1 --max-time inf", 2, "--max-time"},
         {"select at infinity", kSim, kShortStudio + " --select inf:1", 2, "--select"},
-        {"tiny bench", kSim, "bench --per-side 10 --seconds 0.001", 2, "--seconds: must be from 0.1 to 600 seconds"},
+        {"tiny bench", kSim, "bench --per-side 10 --seconds 0.001", 2, "--seconds: must be a number from 0.1 to 600 seconds"},
         {"endless bench", kSim, "bench --per-side 10 --seconds inf", 2, "--seconds"},
         {"huge bench", kSim, "bench --per-side 10 --seconds 1e12", 2, "--seconds"},
-        {"crowded bench", kSim, "bench --per-side 100000 --seconds 1", 2, "--per-side: must be from 1 to 20000"},
-        {"screenshot at infinity", kClient, "--screenshot {dir}/x.png --at inf", 2, "--at: must be from 0 to 900 seconds"},
+        {"crowded bench", kSim, "bench --per-side 100000 --seconds 1", 2, "--per-side: must be a whole number from 1 to 20000"},
+        {"screenshot at infinity", kClient, "--screenshot {dir}/x.png --at inf", 2, "--at: must be a number from 0 to 900 seconds"},
         {"screenshot far away", kClient, "--screenshot {dir}/x.png --at 1e300", 2, "--at"},
         {"screenshot minutes away", kClient, "--screenshot {dir}/x.png --at 1e7", 2, "--at"},
-        {"nan quit-after", kClient, "--quit-after nan", 2, "--quit-after: must be from 0 to 86400 seconds"},
+        {"nan quit-after", kClient, "--quit-after nan", 2, "--quit-after: must be a number from 0 to 86400 seconds (got \"nan\")"},
         {"negative quit-after", kClient, "--quit-after -1", 2, "--quit-after"},
-        {"draw bench without bound", kClient, "--draw-bench 200000", 2, "--draw-bench: must be from 1 to 5000"},
+        {"draw bench without bound", kClient, "--draw-bench 200000", 2, "--draw-bench: must be a whole number from 1 to 5000"},
         {"frame of no pixels", kClient, "--screenshot {dir}/x.png --width 0", 2, "--width"},
         // Battle numbers: a documented range, and the stored number never wraps.
         {"last 32-bit battle", kSim, "run --mode campaign --battle 2147483647 --player karate:1", 2,
-         "--battle: must be from 1 to 1000000"},
+         "--battle: must be a whole number from 1 to 1000000"},
         {"army battle 0", kSim, "army --battle 0", 2, "--battle"},
         // Preferences paths: a folder or nothing is refused; what is not a regular file is left alone.
         {"root folder as preferences", kSim, kShortStudio + " --prefs /", 2, "--prefs: \"/\" is a folder"},
@@ -219,7 +219,7 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
              ASSERT_EQ(::mkfifo((dir / "content" / "battlefields.json").c_str(), 0600), 0);
          }},
         // CLI11's own refusals are one line too.
-        {"not a number", kSim, "run --dt abc", 2, "battle-sim: Could not convert: --dt = abc"},
+        {"not a number", kSim, "run --dt abc", 2, "battle-sim: --dt: must be a number from 0.001 to 0.25 seconds (got \"abc\")"},
         {"unknown option", kClient, "--bogus", 2, "skirmish-lines: The following argument was not expected: --bogus"},
     };
     for (const Case& c : cases) {
@@ -254,3 +254,65 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
 }
 
 }  // namespace
+
+namespace {
+
+// A numeric option of either program: the words before its value and after it.
+struct NumberOption {
+    const std::string& program;
+    std::vector<std::string> before, after;
+    std::string refusal;  // the message up to the value shown
+};
+
+}  // namespace
+
+TEST(CommandLineTest, EveryNumberOfBothProgramsIsReadOneWayAndRefusedInOneForm) {
+    const std::string studio = "--mode studio --player karate:1 --enemy karate:1 --max-time 1";
+    const std::string seed = "--seed: must be a whole number from 0 to 18446744073709551615";
+    const auto words = [](const std::string& text) { return split(text, {}); };
+    const auto opt = [&](const std::string& program, const std::string& before, const std::string& after,
+                         const std::string& refusal) { return NumberOption{program, words(before), words(after), refusal}; };
+    const std::vector<NumberOption> options{
+        opt(kSim, "--threads", "catalogue", "--threads: must be a whole number from 0 to 64"),
+        opt(kSim, "run " + studio + " --seed", "", seed),
+        opt(kSim, "run " + studio + " --location", "", "--location: must be a whole number from 1 to 9"),
+        opt(kSim, "run --mode campaign --player karate:1 --battle", "", "--battle: must be a whole number from 1 to 1000000"),
+        opt(kSim, "run --mode tutorial --tutorial", "", "--tutorial: must be a whole number from 1 to 2"),
+        opt(kSim, "run " + studio + " --dt", "", "--dt: must be a number from 0.001 to 0.25 seconds"),
+        opt(kSim, "run --mode random --max-time", "", "--max-time: must be a number from 1 to 3600 seconds"),
+        opt(kSim, "run --replay none.json --entry", "", "--entry: must be a whole number from -2147483648 to 2147483647"),
+        opt(kSim, "army --random --seed", "", seed),
+        opt(kSim, "bench --per-side", "", "--per-side: must be a whole number from 1 to 20000"),
+        opt(kSim, "bench --seconds", "", "--seconds: must be a number from 0.1 to 600 seconds"),
+        opt(kSim, "odds --player karate:1 --enemy karate:1 --runs", "", "--runs: must be a whole number from 1 to 10000000"),
+        opt(kSim, "odds --player karate:1 --enemy karate:1 --jobs", "", "--jobs: must be a whole number from 0 to 1024"),
+        opt(kSim, "balance --budget", "", "--budget: must be a whole number from 200 to 100000"),
+        opt(kSim, "play --do snapshot --dt", "", "--dt: must be a number from 0.001 to 0.25 seconds"),
+        opt(kSim, "play --do snapshot --seed", "", seed),
+        opt(kClient, "--seed", "--do snapshot", seed),
+        opt(kClient, "--width", "", "--width: must be a whole number from 16 to 8192"),
+        opt(kClient, "--height", "", "--height: must be a whole number from 16 to 8192"),
+        opt(kClient, "--screenshot x.png --at", "", "--at: must be a number from 0 to 900 seconds"),
+        opt(kClient, "--quit-after", "", "--quit-after: must be a number from 0 to 86400 seconds"),
+        opt(kClient, "--draw-bench", "", "--draw-bench: must be a whole number from 1 to 5000"),
+        opt(kClient, "--location", "--mode studio", "--location: must be a whole number from 1 to 9"),
+    };
+    // Forms that other readers take for numbers, and the text a message must show for each.
+    const std::vector<std::pair<std::string, std::string>> forms{
+        {"0x10", "\"0x10\""}, {"+4", "\"+4\""}, {" 1", "\" 1\""}, {"", "\"\""},   {"1e400", "\"1e400\""},
+        {"inf", "\"inf\""},   {"2\n", "\"2\\n\""},
+    };
+    TempDir dir("numbers");
+    for (const NumberOption& o : options)
+        for (const auto& [form, shown] : forms) {
+            std::vector<std::string> args = o.before;
+            args.push_back(form);
+            args.insert(args.end(), o.after.begin(), o.after.end());
+            std::string line;
+            for (const std::string& a : args) line += " " + a;
+            SCOPED_TRACE(line);
+            const Outcome r = run(o.program, args, dir.path);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, (o.program == kSim ? "battle-sim: " : "skirmish-lines: ") + o.refusal + " (got " + shown + ")\n");
+        }
+}

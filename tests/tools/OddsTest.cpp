@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/ScratchDir.h"
 
 #include <csignal>
@@ -141,7 +143,7 @@ TEST(OddsTest, TheSameWhateverTheWorkersAndEachBattleIsTheOneRunGives) {
     ASSERT_EQ(four.size(), 11u);
     json a = one.back(), b = four.back();
     EXPECT_EQ(a["wall"]["jobs"], 1);
-    EXPECT_EQ(b["wall"]["jobs"], 4);
+    EXPECT_EQ(b["wall"]["jobs"], std::min(4, sim::availableCores()));  // never more workers than cores
     a.erase("wall");
     b.erase("wall");
     EXPECT_EQ(a, b);

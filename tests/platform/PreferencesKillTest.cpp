@@ -1,19 +1,27 @@
 // A process killed while it saves its preferences leaves the old or the new file, whole: a child
-// saves in a loop, is killed at a random moment, and the file is checked, many times over.
+// saves in a loop and tells the parent through a pipe when each save starts and ends (and how
+// long it took); the parent kills it at a random point of a save it has been told started, and
+// checks the file, many times over. The checks hold however fast or loaded the machine is:
+// every kill comes after saves the child reported done, so the file must hold the last of them
+// or the one that was under way.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/PreferencesStore.h"
 
@@ -24,8 +32,20 @@ namespace fs = std::filesystem;
 
 constexpr int kKeys = 40;  // enough that a torn write would show as a short or mixed file
 
+// What the saving child tells the parent: save `number` starts, or has ended after `nanos`.
+struct Report {
+    int32_t number = 0;
+    int32_t ended = 0;
+    int64_t nanos = 0;
+};
+
+void send(int fd, const Report& r) {
+    // Smaller than PIPE_BUF: written whole or not at all. A parent that is gone ends the child.
+    if (::write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(4);
+}
+
 // Every key holds the same number; each save raises it by one.
-[[noreturn]] void saveForever(const fs::path& file) {
+[[noreturn]] void saveForever(const fs::path& file, int reports) {
     std::ostringstream quiet;
     PreferencesStore store(file, quiet);
     int32_t next = store.getInt("key00") + 1;
@@ -35,9 +55,36 @@ constexpr int kKeys = 40;  // enough that a torn write would show as a short or 
             std::snprintf(name, sizeof name, "key%02d", k);
             store.setInt(name, next);
         }
+        send(reports, {next, 0, 0});
+        const auto start = std::chrono::steady_clock::now();
         if (!store.save()) _exit(3);
+        send(reports, {next, 1, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()});
     }
 }
+
+// The next report, or none at the end of the pipe (the child is gone).
+std::optional<Report> receive(int fd) {
+    Report r;
+    for (;;) {
+        const ssize_t n = ::read(fd, &r, sizeof r);
+        if (n == static_cast<ssize_t>(sizeof r)) return r;
+        if (n < 0 && errno == EINTR) continue;
+        return std::nullopt;
+    }
+}
+
+// Kills and reaps the child however the test leaves its scope.
+struct Child {
+    pid_t pid = -1;
+    int status = 0;
+    void kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~Child() { kill(); }
+};
 
 // The number all keys hold, or -1 with `why` when the file is not one complete save.
 int32_t completeSave(const fs::path& file, std::string& why) {
@@ -65,35 +112,59 @@ TEST(PreferencesKillTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     fs::create_directories(folder);
     const fs::path file = folder / "preferences.json";
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayMicros(0, 20000);
+    std::uniform_int_distribution<int> savesFirst(1, 3);
+    std::uniform_real_distribution<double> pointOfTheSave(0.0, 1.0);
 
     int32_t last = 0;
-    int saw = 0, advanced = 0;
+    int inside = 0, newer = 0;
     for (int i = 0; i < kills; ++i) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) saveForever(file);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself (status " << status << ")";
-        if (!fs::exists(file)) {
-            ASSERT_EQ(last, 0) << "the file vanished after kill " << i;
-            continue;  // killed before its first save was in place
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        Child child;
+        child.pid = ::fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            ::close(pipeEnds[0]);
+            saveForever(file, pipeEnds[1]);
         }
+        ::close(pipeEnds[1]);
+        // A few whole saves first; they tell how long a save takes now.
+        std::vector<int64_t> took;
+        const int before = savesFirst(random);
+        std::optional<Report> r;
+        int32_t done = 0, started = 0;  // the last save the child reported done, and started
+        while (static_cast<int>(took.size()) < before && (r = receive(pipeEnds[0]))) {
+            (r->ended ? done : started) = r->number;
+            if (r->ended) took.push_back(r->nanos);
+        }
+        ASSERT_EQ(static_cast<int>(took.size()), before) << "the saving child stopped by itself";
+        // Then the next save's start, and the kill at a random point of a save that long (or
+        // just after it).
+        while ((r = receive(pipeEnds[0])) && r->ended) done = r->number;
+        ASSERT_TRUE(r) << "the saving child stopped by itself";
+        started = r->number;
+        const int64_t typical = *std::max_element(took.begin(), took.end());
+        std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(pointOfTheSave(random) * 1.2 * static_cast<double>(typical))));
+        child.kill();
+        ASSERT_TRUE(WIFSIGNALED(child.status)) << "the saving child stopped by itself (status " << child.status << ")";
+        // What else it told before it died.
+        while ((r = receive(pipeEnds[0]))) (r->ended ? done : started) = r->number;
+        ::close(pipeEnds[0]);
+        inside += started > done;
+
         std::string why;
         const int32_t v = completeSave(file, why);
         ASSERT_GE(v, 0) << "after kill " << i << ": " << why;
-        ASSERT_GE(v, last) << "after kill " << i << ": an older save came back";
-        advanced += v > last;
+        ASSERT_TRUE(v == done || (v == started && started == done + 1))
+            << "after kill " << i << ": the file holds save " << v << ", the child had saved " << done
+            << (started > done ? " and started " + std::to_string(started) : std::string());
+        ASSERT_GT(v, last) << "after kill " << i << ": the saves reported done are not in the file";
+        newer += v > done;
         last = v;
-        ++saw;
     }
     fs::remove_all(folder);
-    std::cout << "[ kills    ] " << kills << " kills, the file checked " << saw << " times, " << advanced
-              << " of them after new saves, " << last << " saves in all\n";
-    EXPECT_GT(advanced, kills / 4) << "most kills should land while saves go on";
+    std::cout << "[ kills    ] " << kills << " kills, " << inside << " of them during a save, " << newer
+              << " found that save already in place, " << last << " saves in all\n";
 }
 
 }  // namespace

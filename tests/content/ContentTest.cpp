@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,6 +155,31 @@ TEST(ContentTest, ShippedBattlefieldsAreEightDistinctFieldsAndOneForHugeBattles)
     EXPECT_FALSE(names.count(huge.name));
     const double area = (huge.maxX - huge.minX) * (huge.maxZ - huge.minZ);
     EXPECT_GT(area * 0.9069 / (3.14159 * 0.35 * 0.35), 2.5 * 16000.0) << huge.name;
+}
+
+// Neither side's half of a battlefield is its own: each field is its own image under the half-turn
+// about the middle between the bases (ground, bases and every obstacle), so a mirror match offers
+// both sides the same fight.
+TEST(ContentTest, EveryBattlefieldLooksTheSameFromEitherBase) {
+    constexpr float kTolerance = 1e-3f;
+    for (const game::BattlefieldSpec& b : shippedContent().battlefields()) {
+        SCOPED_TRACE(b.name);
+        const float cx = (b.playerBaseX + b.enemyBaseX) * 0.5f, cz = (b.playerBaseZ + b.enemyBaseZ) * 0.5f;
+        EXPECT_NEAR(b.minX + b.maxX, 2 * cx, kTolerance) << "the ground is not centred on the bases' middle";
+        EXPECT_NEAR(b.minZ + b.maxZ, 2 * cz, kTolerance) << "the ground is not centred on the bases' middle";
+        for (size_t i = 0; i < b.obstacles.size(); ++i) {
+            const game::ObstacleSpec& o = b.obstacles[i];
+            // A box turned half round is the same box, so its image keeps its size and its yaw.
+            const bool imaged = std::any_of(b.obstacles.begin(), b.obstacles.end(), [&](const game::ObstacleSpec& m) {
+                return std::abs(m.x - (2 * cx - o.x)) < kTolerance && std::abs(m.z - (2 * cz - o.z)) < kTolerance &&
+                       std::abs(m.size.x - o.size.x) < kTolerance && std::abs(m.size.y - o.size.y) < kTolerance &&
+                       std::abs(m.size.z - o.size.z) < kTolerance &&
+                       std::abs(std::remainder(m.yaw - o.yaw, 180.0f)) < kTolerance;
+            });
+            EXPECT_TRUE(imaged) << "obstacles[" << i << "] at (" << o.x << ", " << o.z << ") has no image at ("
+                                << 2 * cx - o.x << ", " << 2 * cz - o.z << ")";
+        }
+    }
 }
 
 TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
@@ -324,7 +351,7 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          {"\"enemyBase\"", "base point"}},
         {"battlefields.json",
          [&](Json& d) {
-             fields(d)[0]["playerBase"] = {-3, -12};
+             fields(d)[0]["playerBase"] = {-5, -12};
          },
          {"\"playerBase\"", "obstacles[0]"}},
         {"battlefields.json",

@@ -19,17 +19,15 @@ std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what
         size_t comma = spec.find(',', pos);
         std::string_view item = spec.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
         size_t colon = item.find(':');
-        if (colon == std::string_view::npos || colon == 0) fail("malformed line \"" + std::string(item) + "\"");
+        if (colon == std::string_view::npos || colon == 0) fail("malformed line " + shownValue(item));
         std::string_view kindText = item.substr(0, colon), countText = item.substr(colon + 1);
         unitIdentification kind{};
-        if (!UnitsData::kindFromName(kindText, kind)) fail("unknown kind \"" + std::string(kindText) + "\"");
-        if (countText.empty() || countText.size() > 6 ||
-            !std::all_of(countText.begin(), countText.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            fail("bad count \"" + std::string(countText) + "\" for " + std::string(kindText));
-        int count = std::stoi(std::string(countText));
-        if (count < 1) fail("count below 1 for " + std::string(kindText));
+        if (!UnitsData::kindFromName(kindText, kind)) fail("unknown kind " + shownValue(kindText));
+        const std::optional<int64_t> count = readWholeNumber(countText);
+        if (!count || *count > 999'999) fail("bad count " + shownValue(countText) + " for " + std::string(kindText));
+        if (*count < 1) fail("count below 1 for " + std::string(kindText));
         if (!seen.insert(kind).second) fail("kind " + std::string(kindText) + " named twice");
-        lines.push_back({kind, count});
+        lines.push_back({kind, static_cast<int32_t>(*count)});
         if (lines.size() > 5) fail("more than five lines");
         if (comma == std::string_view::npos) break;
         pos = comma + 1;

@@ -46,7 +46,8 @@ TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
         std::string needle;
     };
     for (const Case& c : {Case{"", "no army lines"}, Case{"karate", "malformed"}, Case{"ninja:3", "unknown kind"},
-                          Case{"karate:0", "below 1"}, Case{"karate:x", "bad count"},
+                          Case{"karate:0", "below 1"}, Case{"karate:x", "bad count"}, Case{"karate:+3", "bad count \"+3\""},
+                          Case{"karate: 3", "bad count"}, Case{"karate:1000000", "bad count"},
                           Case{"karate:1,karate:2", "named twice"},
                           Case{"karate:1,heavy:1,spear:1,hammer:1,knight:1,brute:1", "more than five"}}) {
         try {

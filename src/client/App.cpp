@@ -23,6 +23,7 @@
 #include "client/Session.h"
 #include "content/GameContent.h"
 #include "platform/Device.h"
+#include "platform/FileOutput.h"
 #include "play/Play.h"
 #include "setup/LaunchArguments.h"
 
@@ -167,23 +168,34 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     s.world().service<engine::Device>().setUrlOpener(std::make_unique<DesktopUrlOpener>());
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
+    // The language choice and the history live beside the preferences; while those are kept in
+    // memory (their file is not usable), so are these.
+    const bool kept = s.world().preferences().persistent();
+    AppOptions opened = o;
+    if (!kept) opened.languageFile.clear();
     std::optional<game::BattleHistory> history;
     if (o.prefsFile) {
-        history.emplace(game::BattleHistory::besidePreferences(*o.prefsFile));
+        history.emplace(kept ? game::BattleHistory(game::BattleHistory::besidePreferences(*o.prefsFile))
+                             : game::BattleHistory::inMemory());
         s.setHistory(&*history);
     }
     bool first = true;
     try {
-        begin(s, o, onScene, first);
+        begin(s, opened, onScene, first);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
         return 1;
     }
-    playLoop(w, s, o, onScene, first);
+    playLoop(w, s, opened, onScene, first);
     return 0;
 }
 
 int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_t seed) {
+    // Refused before the battle runs: a folder, device, FIFO or socket given as the picture.
+    if (auto refused = engine::refusedTarget(*o.screenshot)) {
+        std::fprintf(stderr, "skirmish-lines: --screenshot: %s\n", refused->message.c_str());
+        return 2;
+    }
     try {
         OffscreenTarget target(o.width, o.height);
         Session s(content, seed, o.width, o.height);

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -13,6 +12,7 @@
 #include "client/Music.h"
 #include "client/SoundMath.h"
 #include "platform/Audio.h"
+#include "platform/FileOutput.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "battle/BattleView.h"
@@ -777,8 +777,8 @@ private:
     std::map<ClipPtr, ClipPtr> made_;  // keeps the originals alive, so no address is reused
 };
 
-void putLe(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFFu));
+void putLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
 
 }  // namespace
@@ -815,13 +815,13 @@ void fillClipSamples(engine::World& w, std::ostream& messages) {
 
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate) {
     if (sampleRate <= 0) return false;
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
+    std::string out;
     const auto rate = static_cast<uint32_t>(sampleRate);
     const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
+    out.reserve(44 + samples.size() * 2);
+    out += "RIFF";
     putLe(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
+    out += "WAVEfmt ";
     putLe(out, 16, 4);        // format chunk size
     putLe(out, 1, 2);         // PCM
     putLe(out, 1, 2);         // mono
@@ -829,14 +829,14 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& sampl
     putLe(out, rate * 2, 4);  // bytes per second
     putLe(out, 2, 2);         // bytes per frame
     putLe(out, 16, 2);        // bits per sample
-    out.write("data", 4);
+    out += "data";
     putLe(out, dataBytes, 4);
     for (float s : samples) {
         const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
         const auto v = static_cast<int16_t>(std::lround(clamped * 32767.0f));
         putLe(out, static_cast<uint16_t>(v), 2);
     }
-    return static_cast<bool>(out);
+    return !engine::replaceFileAtomically(path, out);
 }
 
 }  // namespace client

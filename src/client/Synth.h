@@ -35,8 +35,9 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
 /// again after every scene load (as the client must) is cheap.
 void fillClipSamples(engine::World& w, std::ostream& messages = std::cerr);
 
-/// Writes `samples` (clamped to [-1, 1]) as a 16-bit mono PCM WAV file. False when the file
-/// cannot be written or `sampleRate` is not positive.
+/// Writes `samples` (clamped to [-1, 1]) as a 16-bit mono PCM WAV file, through
+/// engine::replaceFileAtomically. False when the file cannot be written (or is not a regular
+/// file's place) or `sampleRate` is not positive.
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate);
 
 }  // namespace client

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/FileOutput.h"
 
 namespace engine {
 
@@ -170,11 +170,9 @@ std::vector<uint8_t> encodePng(int width, int height, std::span<const uint8_t> r
 }
 
 void writePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgba) {
-    std::vector<uint8_t> png = encodePng(width, height, rgba);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) throw std::runtime_error("cannot write " + path.string() + ": cannot open the file for writing");
-    if (std::fwrite(png.data(), 1, png.size(), f.get()) != png.size() || std::fflush(f.get()) != 0)
-        throw std::runtime_error("cannot write " + path.string() + ": the write failed (disk full?)");
+    const std::vector<uint8_t> png = encodePng(width, height, rgba);
+    if (auto failure = replaceFileAtomically(path, {reinterpret_cast<const char*>(png.data()), png.size()}))
+        throw std::runtime_error(failure->refused ? failure->message : "cannot write " + path.string() + ": " + failure->message);
 }
 
 }  // namespace engine

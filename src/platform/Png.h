@@ -19,7 +19,8 @@ uint32_t adler32(std::span<const uint8_t> bytes);
 /// * 4 bytes). Throws std::invalid_argument for a size below 1 or a buffer of the wrong length.
 std::vector<uint8_t> encodePng(int width, int height, std::span<const uint8_t> rgba);
 
-/// Writes encodePng's result to `path`. Throws std::runtime_error naming the path when the file
+/// Writes encodePng's result to `path` through replaceFileAtomically (so a FIFO, device or folder
+/// there is refused, never opened). Throws std::runtime_error naming the path when the file
 /// cannot be written.
 void writePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgba);
 

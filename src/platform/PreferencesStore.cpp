@@ -1,15 +1,10 @@
 #include "platform/PreferencesStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -21,25 +16,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-FileError systemError(int code, const std::string& step) {
-    std::error_code ec(code, std::system_category());
-    return {ec, step + ": " + ec.message()};
-}
-
-fs::path folderOf(const fs::path& file) {
-    fs::path folder = file.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
-std::optional<FileError> syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return systemError(errno, "opening folder " + folder.string() + " to sync it");
-    std::optional<FileError> failure;
-    if (::fsync(fd) != 0) failure = systemError(errno, "syncing folder " + folder.string());
-    ::close(fd);
-    return failure;
-}
 
 // Checks the file's JSON and fills `out`; returns what was wrong, or nothing when it is good.
 std::optional<std::string> parseSettings(const std::string& bytes, std::map<std::string, int32_t, std::less<>>& out) {
@@ -70,117 +46,7 @@ bool folderIsUnwritable(const std::error_code& code) {
            code == std::errc::read_only_file_system;
 }
 
-FileError refusal(const fs::path& path, const std::string& kind) {
-    FileError e{std::make_error_code(std::errc::invalid_argument),
-                path.string() + " is " + kind + ", not a regular file; nothing there was changed", true};
-    return e;
-}
-
-// What replaceFileAtomically replaces for `target`: itself when it is absent or a regular file,
-// the final target of a link to a regular file, or a refusal.
-std::variant<fs::path, FileError> replaceableTarget(const fs::path& target) {
-    struct stat link {};
-    if (::lstat(target.c_str(), &link) != 0) return target;  // absent: created by the rename
-    if (S_ISREG(link.st_mode)) return target;
-    if (auto kind = nonRegularKind(target)) return refusal(target, *kind);
-    std::error_code ec;
-    fs::path real = fs::canonical(target, ec);
-    if (ec) return systemError(ec.value(), "following the link " + target.string());
-    return real;
-}
-
-// The temporary name is ours: a leftover file or link there (from a killed save) is removed, so
-// the write below never goes through a link. Anything else there is somebody else's.
-std::optional<FileError> clearTemporary(const fs::path& temporary) {
-    struct stat st {};
-    if (::lstat(temporary.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-        if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
-            return systemError(errno, "removing the leftover " + temporary.string());
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) return systemError(EISDIR, "creating " + temporary.string());
-    return systemError(EEXIST, "creating " + temporary.string() + " (something that is not a file is in the way)");
-}
-
-// Writes `bytes` to `file` opened with `flags` and syncs it; `created` tells whether the file
-// was opened (and so is ours to remove after a failure).
-std::optional<FileError> writeAndSync(const fs::path& file, std::string_view bytes, int flags, bool& created) {
-    created = false;
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging the game.
-    int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return systemError(errno, "creating " + file.string());
-    created = true;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            FileError failure = systemError(n < 0 ? errno : ENOSPC, "writing " + file.string());
-            ::close(fd);
-            return failure;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        FileError failure = systemError(errno, "syncing " + file.string());
-        ::close(fd);
-        return failure;
-    }
-    if (::close(fd) != 0) return systemError(errno, "closing " + file.string());
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-    for (int n = 1; n <= 10000; ++n) {
-        fs::path aside = file;
-        aside += ".damaged-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) { error = systemError(errno, "renaming").message; return std::nullopt; }
-        // The file system cannot refuse to replace; check by hand (a race here is harmless for one game).
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
-        error = systemError(errno, "renaming").message;
-        return std::nullopt;
-    }
-    error = "no free name for the damaged copy";
-    return std::nullopt;
-}
-
-std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
-    bool created = false;
-    return writeAndSync(file, bytes, O_WRONLY | O_CREAT | O_TRUNC, created);
-}
-
-fs::path temporaryPathFor(const fs::path& target) {
-    fs::path temporary = target;
-    temporary += ".tmp";
-    return temporary;
-}
-
-std::optional<FileError> replaceFileAtomically(const fs::path& given, std::string_view bytes) {
-    auto resolved = replaceableTarget(given);
-    if (auto* refused = std::get_if<FileError>(&resolved)) return *refused;
-    const fs::path target = std::get<fs::path>(resolved);
-    const fs::path temporary = temporaryPathFor(target);
-    if (auto failure = clearTemporary(temporary)) return failure;
-    bool created = false;
-    if (auto failure = writeAndSync(temporary, bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, created)) {
-        if (created) ::unlink(temporary.c_str());  // a half-written temporary is useless
-        return failure;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        FileError failure = systemError(errno, "renaming " + temporary.string() + " to " + target.string());
-        ::unlink(temporary.c_str());
-        return failure;
-    }
-    // Without this the rename itself may not survive a power cut.
-    return syncFolder(folderOf(target));
-}
 
 fs::path PreferencesStore::defaultFolder(std::string_view appFolderName) {
     const std::string name(appFolderName);
@@ -269,7 +135,7 @@ void PreferencesStore::fallBackToMemory(const std::string& reason) {
 }
 
 bool PreferencesStore::ensureFolder() {
-    const fs::path folder = folderOf(target_);
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!ec && !fs::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);

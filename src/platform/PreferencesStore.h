@@ -1,7 +1,7 @@
 #pragma once
 // Integer settings that survive restarts, kept in one small JSON file. Every save replaces the
-// file whole (temporary file, sync, rename, folder sync), so a crash or a power cut leaves
-// either the old or the new content, never a torn file.
+// file whole through replaceFileAtomically (platform/FileOutput.h), so a crash or a power cut
+// leaves either the old or the new content, never a torn file.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,36 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileOutput.h"
+
 namespace engine {
-
-/// A failed file operation: the system error and one sentence naming the file and the step.
-struct FileError {
-    std::error_code code;
-    std::string message;
-    /// The path holds something that is not ours to replace (a folder, device, FIFO, socket or a
-    /// link to one of these or to nothing): nothing was written and nothing there was touched.
-    bool refused = false;
-};
-
-/// Writes `bytes` to `file` (created or truncated), then forces them to the device with fsync.
-/// Returns the failure, or nothing on success; never removes `file`.
-std::optional<FileError> writeAndSyncFile(const std::filesystem::path& file, std::string_view bytes);
-
-/// The temporary file used while replacing `target`: same folder, name + ".tmp".
-std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
-
-/// Replaces `target` by `bytes` atomically: writes and syncs a fresh temporaryPathFor(target),
-/// renames it over `target`, syncs the folder. The folder must exist. On a failed write or rename
-/// the temporary file is removed and `target` is untouched; a failed folder sync is reported too.
-/// Only a regular file is ever replaced: a `target` that is a symbolic link is followed and its
-/// final target replaced (the link stays a link); a folder, device, FIFO, socket, or a link to one
-/// of them or to nothing is refused (`refused`). A leftover file or link at the temporary name
-/// is removed first (never written through); anything else there fails the write.
-std::optional<FileError> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
-
-/// Renames a damaged `file` to the first free <name>.damaged-<N>, never replacing an earlier
-/// copy. Returns the new name, or nothing with the reason in `error`.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string& error);
 
 class PreferencesStore {
 public:

@@ -4,12 +4,15 @@
 #include <limits>
 
 #include "flow/BattleLaunch.h"
+#include "platform/PreferencesStore.h"
 
 namespace game::play {
 
 HistoryReplay::HistoryReplay(engine::World& w, const std::optional<std::string>& prefsPath)
     : w_(w), controls_(w) {
-    if (prefsPath) history_.emplace(BattleHistory::besidePreferences(*prefsPath));
+    // Preferences kept in memory (their file is not usable) keep the history beside them in memory too.
+    if (prefsPath && w.preferences().persistent()) history_.emplace(BattleHistory::besidePreferences(*prefsPath));
+    else if (prefsPath) history_.emplace(BattleHistory::inMemory());
     w_.service<HistoryDesk>().history = history_ ? &*history_ : nullptr;
 }
 

@@ -16,7 +16,8 @@ namespace game::play {
 
 class HistoryReplay {
 public:
-    /// Lists the history beside `prefsPath` (none without one) on the world's history screen.
+    /// Lists the history beside `prefsPath` (none without one; in memory while the world's
+    /// preferences are) on the world's history screen.
     HistoryReplay(engine::World& w, const std::optional<std::string>& prefsPath);
     /// Before each step: starts a replay the screen asked for, then presses the lines due.
     void beforeStep();

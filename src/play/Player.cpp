@@ -120,9 +120,10 @@ private:
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
     : o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
     engine::World& w = s_.world;
-    // The language choice is kept beside the preferences, so it lasts as long as they do.
+    // The language choice is kept beside the preferences, so it lasts as long as they do (and
+    // stays in memory while they do).
     std::filesystem::path choice;
-    if (o.prefsPath) choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
+    if (o.prefsPath && s_.prefs().persistent()) choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
     w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, choice));
     music_ = std::make_unique<MusicWatch>(w, [this](json e) {
         json j{{"t", tidy(s_.world.time().time)}};

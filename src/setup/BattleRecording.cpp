@@ -8,8 +8,9 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
-#include "platform/PreferencesStore.h"
+#include "platform/FileOutput.h"
 #include "setup/LaunchArguments.h"
 
 namespace game {
@@ -171,18 +172,41 @@ fs::path BattleHistory::besidePreferences(const fs::path& preferencesFile) {
     return preferencesFile.parent_path() / "history.json";
 }
 
-BattleHistory::BattleHistory(fs::path file, std::ostream& warnings) : file_(std::move(file)), warnings_(&warnings) {
-    load();
+BattleHistory::BattleHistory(fs::path file, std::ostream& warnings)
+    : file_(std::move(file)), target_(file_), warnings_(&warnings), persistent_(!file_.empty()) {
+    if (persistent_) load();
+}
+
+BattleHistory BattleHistory::inMemory(std::ostream& warnings) { return BattleHistory({}, warnings); }
+
+void BattleHistory::keepInMemory(const std::string& problem) {
+    persistent_ = false;
+    *warnings_ << "history: " << file_.string() << " " << problem
+               << "; battles are kept in memory only and nothing there is changed\n";
 }
 
 void BattleHistory::load() {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file_, ec))) return;
+    // Only a regular file is ours: a device, FIFO, socket or folder given as the file is left alone.
+    if (auto kind = engine::nonRegularKind(file_)) {
+        keepInMemory("is " + *kind + ", not a regular file");
+        return;
+    }
+    // A link is followed: loads, damaged copies and saves use the file it leads to.
+    auto resolved = engine::writableTarget(file_);
+    if (auto* e = std::get_if<engine::FileError>(&resolved)) {
+        keepInMemory("cannot be followed (" + e->message + ")");
+        return;
+    }
+    target_ = std::get<fs::path>(resolved);
     std::string problem;
     std::vector<BattleRecording> loaded;
     {
-        engine::FileRead read = engine::readRegularFile(file_, kMaxRecordingBytes);
+        engine::FileRead read = engine::readRegularFile(target_, kMaxRecordingBytes);
         if (read.status == engine::FileRead::Status::absent) return;
+        if (read.status == engine::FileRead::Status::notRegular || read.status == engine::FileRead::Status::failed) {
+            keepInMemory(read.problem);
+            return;
+        }
         auto deep = read.status == engine::FileRead::Status::ok ? engine::jsonNestingProblem(read.bytes) : std::nullopt;
         if (read.status != engine::FileRead::Status::ok) {
             problem = read.problem;
@@ -213,13 +237,15 @@ void BattleHistory::load() {
     if (problem.empty()) return;
     // Keep the damaged file as it is; the readable entries carry on.
     std::string error;
-    if (auto aside = engine::moveAside(file_, error)) {
-        *warnings_ << "history: " << file_.string() << " " << problem << "; kept it as " << aside->string() << " and kept "
+    const std::string named = target_ == file_ ? file_.string() : file_.string() + " (" + target_.string() + ")";
+    if (auto aside = engine::moveAside(target_, error)) {
+        *warnings_ << "history: " << named << " " << problem << "; kept it as " << aside->string() << " and kept "
                    << entries_.size() << " readable entries\n";
     } else {
-        *warnings_ << "history: " << file_.string() << " " << problem << " and could not be moved aside (" << error
-                   << "); battles are not recorded this run\n";
-        file_.clear();
+        // Saving would destroy the only copy of the old battles, so stay off the disk.
+        persistent_ = false;
+        *warnings_ << "history: " << named << " " << problem << " and could not be moved aside (" << error
+                   << "); battles are kept in memory only\n";
     }
 }
 
@@ -230,18 +256,18 @@ bool BattleHistory::add(BattleRecording r) {
 }
 
 bool BattleHistory::save() {
-    if (file_.empty()) return false;  // a damaged file we could not move aside stays untouched
+    if (!persistent_) return false;  // in memory only: the load said why, once
     ojson entries = ojson::array();
     for (const BattleRecording& r : entries_) entries.push_back(recordingToJson(r));
     const std::string bytes = ojson{{"kind", "history"}, {"version", kVersion}, {"entries", entries}}.dump(1) + "\n";
     std::error_code ec;
-    const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     fs::create_directories(folder, ec);
     if (ec) {
         *warnings_ << "history: cannot make the folder " << folder.string() << " (" << ec.message() << ")\n";
         return false;
     }
-    if (auto failure = writer_(file_, bytes)) {
+    if (auto failure = writer_(target_, bytes)) {
         *warnings_ << "history: " << failure->message << "; the battle stays unsaved until the next save\n";
         return false;
     }

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/PreferencesStore.h"
+#include "platform/FileOutput.h"
 #include "setup/Launch.h"
 #include "platform/World.h"
 
@@ -66,10 +66,15 @@ public:
     /// The history file beside a preferences file.
     static std::filesystem::path besidePreferences(const std::filesystem::path& preferencesFile);
 
-    /// History kept in `file`, loaded now if present. A damaged file is moved aside to
-    /// <name>.damaged-<N> and the history starts empty; problems are reported as one line each on
-    /// `warnings` (which must outlive the history).
+    /// History kept in `file`, loaded now if present. A damaged regular file is moved aside to
+    /// <name>.damaged-<N> and the history starts with its readable entries. Anything at `file` that
+    /// is not a regular file (a folder, device, FIFO, socket, or a link to one of them or to nothing)
+    /// is never opened, renamed or written: the history is kept in memory. A link to a regular file
+    /// is followed. Problems are reported as one line each on `warnings` (which must outlive the
+    /// history). An empty `file` is a history kept in memory by choice, quietly.
     explicit BattleHistory(std::filesystem::path file, std::ostream& warnings = std::cerr);
+    /// A history that never touches the disk (beside preferences that are kept in memory).
+    static BattleHistory inMemory(std::ostream& warnings = std::cerr);
 
     /// How the file is replaced: engine::replaceFileAtomically, or a stand-in (a full disk in tests).
     using Writer = std::function<std::optional<engine::FileError>(const std::filesystem::path&, std::string_view)>;
@@ -78,9 +83,12 @@ public:
     /// Oldest first; at most kMaxEntries.
     const std::vector<BattleRecording>& entries() const { return entries_; }
     const std::filesystem::path& path() const { return file_; }
+    /// False for a history kept in memory (by choice, or because its file is not usable).
+    bool persistent() const { return persistent_; }
 
     /// Appends `r` (dropping the oldest beyond kMaxEntries) and saves. False when the file could
-    /// not be written (warned): the entry is kept in memory and the next save writes it.
+    /// not be written (warned): the entry is kept in memory and the next save writes it; false too,
+    /// quietly, for a history kept in memory.
     bool add(BattleRecording r);
     /// Writes the entries to the file (creating its folder). False on failure (warned); the old
     /// file is then untouched.
@@ -88,8 +96,11 @@ public:
 
 private:
     void load();
+    void keepInMemory(const std::string& problem);
     std::filesystem::path file_;
+    std::filesystem::path target_;  // where saves go: `file_`, or the file it linked to at load
     std::ostream* warnings_;
+    bool persistent_;
     std::vector<BattleRecording> entries_;
     Writer writer_ = engine::replaceFileAtomically;
 };

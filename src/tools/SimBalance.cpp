@@ -11,6 +11,7 @@
 
 #include "content/BattleScene.h"
 #include "flow/Campaign.h"
+#include "platform/FileOutput.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 #include "tools/SimOdds.h"
@@ -177,6 +178,8 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
         ids = parseKindList(o.kinds);
     }
     const size_t kKinds = ids.size();
+    if (o.png)  // refused before the battles run: a folder, device, FIFO or socket given as the picture
+        if (auto refused = engine::refusedTarget(*o.png)) throw ArgumentError{"--png: " + refused->message};
     Report r;
     for (unitIdentification id : ids) {
         KindRow row;

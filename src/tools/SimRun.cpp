@@ -4,6 +4,9 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +20,7 @@
 #include "tools/SimCommon.h"
 #include "setup/BattleRecording.h"
 #include "setup/LaunchArguments.h"
-#include "platform/PreferencesStore.h"
+#include "platform/FileOutput.h"
 #include "tools/SimTimeline.h"
 
 namespace game::sim {
@@ -248,6 +251,10 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
         }
     }
     if (o.timeline) checkTimelinePath(*o.timeline);
+    // Refused before the battle runs: a folder, device, FIFO or socket given as a file to write.
+    for (const auto& [option, path] : {std::pair{"--timeline", o.timeline}, {"--record", o.record}, {"--history", o.history}})
+        if (path)
+            if (auto refused = engine::refusedTarget(*path)) throw ArgumentError{std::string(option) + ": " + refused->message};
     UnitNumbers numbers;
     std::vector<BattleEvent> seen;
     BattleResult r = simulateBattle(content, o, [&](const BattleEvent& e) {
@@ -265,8 +272,17 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
         if (o.history) {
             std::ostringstream warnings;
             BattleHistory h(*o.history, warnings);
-            if (!h.add(rec)) throw std::runtime_error("--history: " + warnings.str());
-            if (!warnings.str().empty()) std::cerr << "battle-sim: " << warnings.str();
+            const bool saved = h.add(rec);
+            // The history's lines ("history: ..."): the last says why a failed save failed.
+            std::vector<std::string> said;
+            std::istringstream lines(warnings.str());
+            for (std::string line; std::getline(lines, line);) said.push_back(line);
+            if (!saved && !said.empty()) {
+                for (size_t i = 0; i + 1 < said.size(); ++i) std::cerr << "battle-sim: " << said[i] << '\n';
+                throw std::runtime_error("--" + said.back());
+            }
+            if (!saved) throw std::runtime_error("--history: " + *o.history + " was not written");
+            for (const std::string& line : said) std::cerr << "battle-sim: " << line << '\n';
         }
     }
     // A recording without a summary line (the client's) is checked by its result.

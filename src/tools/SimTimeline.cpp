@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/FileOutput.h"
 
 #include "tools/SimCommon.h"
 #include "tools/SimPicture.h"
@@ -221,10 +222,8 @@ void writeJson(const std::filesystem::path& path, const Timeline& tl, const Batt
         marks.push_back(j);
     }
     json out{{"battle", json::parse(result.summary)}, {"series", series}, {"marks", marks}};
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f << out.dump() << '\n';
-    f.close();
-    if (!f) throw std::runtime_error("timeline: could not write " + path.string());
+    if (auto failure = engine::replaceFileAtomically(path, out.dump() + '\n'))
+        throw std::runtime_error("--timeline: " + failure->message);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/PathKinds.h"
 #include "common/ScratchDir.h"
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,6 +154,53 @@ TEST_F(HistoryTest, AFullDiskKeepsTheOldFileAndTheNextSaveWritesTheBattle) {
     full = false;  // space is freed
     EXPECT_TRUE(h.save());
     EXPECT_EQ(BattleHistory(file, warnings).entries().size(), 2u);
+}
+
+TEST_F(HistoryTest, AnythingThatIsNotARegularFileIsLeftAloneAndBattlesStayInMemory) {
+    const auto& kinds = testctx::notFiles();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const testctx::NotAFile& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        const fs::path folder = root / std::to_string(i);
+        fs::create_directory(folder);
+        const fs::path path = folder / "history.json";
+        ASSERT_TRUE(k.place(path)) << "cannot make it here (devices need root)";
+        const auto before = testctx::listing(folder);
+        std::ostringstream w;
+        BattleHistory h(path, w);
+        EXPECT_FALSE(h.persistent());
+        EXPECT_FALSE(h.add(battle(1))) << "the battle is not on disk";
+        EXPECT_FALSE(h.add(battle(2)));
+        EXPECT_EQ(h.entries().size(), 2u) << "but it is kept for this run";
+        EXPECT_EQ(w.str(), "history: " + path.string() + " is " + k.phrase +
+                               ", not a regular file; battles are kept in memory only and nothing there is changed\n");
+        EXPECT_EQ(testctx::kindAt(path), k.kind);
+        EXPECT_EQ(testctx::listing(folder), before) << "nothing moved aside, added or replaced";
+    }
+}
+
+TEST_F(HistoryTest, ALinkIsFollowedAndADamagedTargetIsKeptAsideBesideItself) {
+    fs::create_directory(root / "real");
+    const fs::path real = root / "real" / "battles.json";
+    write(real, "{\"kind\": \"history\", \"entr");
+    fs::create_symlink(real, file);
+    BattleHistory h(file, warnings);
+    EXPECT_TRUE(h.persistent());
+    EXPECT_EQ(read(root / "real" / "battles.json.damaged-1"), "{\"kind\": \"history\", \"entr");
+    EXPECT_EQ(testctx::kindAt(file), "link") << "the link is not moved";
+    ASSERT_TRUE(h.add(battle(3)));
+    EXPECT_EQ(testctx::kindAt(file), "link");
+    EXPECT_EQ(BattleHistory(real, warnings).entries().size(), 1u) << "the save went through the link";
+    EXPECT_EQ(std::ranges::count(warnings.str(), '\n'), 1) << warnings.str();
+}
+
+TEST_F(HistoryTest, AHistoryInMemoryIsQuietAndTouchesNoFile) {
+    std::ostringstream w;
+    BattleHistory h = BattleHistory::inMemory(w);
+    EXPECT_FALSE(h.persistent());
+    EXPECT_FALSE(h.add(battle(1)));
+    EXPECT_EQ(h.entries().size(), 1u);
+    EXPECT_EQ(w.str(), "");
 }
 
 TEST_F(HistoryTest, BadRecordingsNameWhatIsWrong) {

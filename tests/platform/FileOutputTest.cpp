@@ -1,0 +1,144 @@
+// The one writer every file goes through, tried on every kind of path: what is written, what is
+// refused, and that nothing that is not a regular file is ever opened, moved or replaced.
+
+#include "platform/FileOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/PathKinds.h"
+#include "common/ScratchDir.h"
+#include "common/TextFiles.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testctx::kindAt;
+using testctx::listing;
+using testctx::readText;
+using testctx::writeText;
+
+class FileOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { root = testctx::freshTestFolder("file-output-"); }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+// The read end of the FIFO at or behind `p`, opened without blocking, so that a writer that
+// wrongly opened it would neither hang nor go unseen; -1 for anything else.
+int fifoReader(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+    return ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+TEST_F(FileOutputTest, NothingButARegularFileIsEverOpenedMovedOrReplaced) {
+    const auto& kinds = testctx::notFiles();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const testctx::NotAFile& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        const fs::path folder = root / std::to_string(i);
+        fs::create_directory(folder);
+        const fs::path path = folder / "out.json";
+        ASSERT_TRUE(k.place(path)) << "cannot make it here (devices need root)";
+        const auto before = listing(folder);
+        const std::string linkTarget = k.kind == "link" ? fs::read_symlink(path).string() : "";
+        const int reader = fifoReader(path);
+
+        auto failure = replaceFileAtomically(path, "{\"new\": 1}\n");
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->refused);
+        EXPECT_EQ(failure->message, path.string() + " is " + k.phrase + ", not a regular file; nothing there was changed");
+        EXPECT_TRUE(refusedTarget(path).has_value());
+        std::string error;
+        EXPECT_FALSE(moveAside(path, error).has_value());
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+        EXPECT_EQ(kindAt(path), k.kind);
+        if (!linkTarget.empty()) {
+            EXPECT_EQ(fs::read_symlink(path).string(), linkTarget);
+        }
+        EXPECT_EQ(listing(folder), before) << "nothing moved, added or removed beside it";
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+            ::close(reader);
+        }
+    }
+}
+
+TEST_F(FileOutputTest, RegularFilesAndFreeNamesAreWrittenWholeAndNothingElseChanges) {
+    struct Case {
+        std::string name;
+        fs::path (*place)(const fs::path& folder);  // returns the path to write
+        fs::path written;                           // relative to the folder: where the bytes land
+        std::string failure;                        // part of the message, or "" for success
+    };
+    const std::vector<Case> cases{
+        {"nothing there", [](const fs::path& f) { return f / "out.json"; }, "out.json", ""},
+        {"a regular file",
+         [](const fs::path& f) {
+             writeText(f / "out.json", "old and longer than the new content\n");
+             return f / "out.json";
+         },
+         "out.json", ""},
+        {"a link to a regular file: the file is replaced, the link stays",
+         [](const fs::path& f) {
+             fs::create_directory(f / "real");
+             writeText(f / "real" / "kept.json", "old");
+             fs::create_symlink("real/kept.json", f / "out.json");
+             return f / "out.json";
+         },
+         "real/kept.json", ""},
+        {"an unwritable folder (a regular file in the folder's place)",
+         [](const fs::path& f) {
+             writeText(f / "blocker", "a file where the folder should be");
+             return f / "blocker" / "out.json";
+         },
+         "", "blocker/out.json.tmp: Not a directory"},
+        {"a missing folder", [](const fs::path& f) { return f / "missing" / "out.json"; }, "",
+         "missing/out.json.tmp: No such file or directory"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / std::to_string(i);
+        fs::create_directory(folder);
+        const fs::path path = c.place(folder);
+        const std::string kind = kindAt(path);
+        const auto before = listing(folder);
+
+        auto failure = replaceFileAtomically(path, "{\"new\": 1}\n");
+        if (c.failure.empty()) {
+            ASSERT_FALSE(failure.has_value()) << failure->message;
+            EXPECT_EQ(readText(folder / c.written), "{\"new\": 1}\n");
+            EXPECT_EQ(kindAt(path), kind == "absent" ? "file" : kind);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryPathFor(folder / c.written))));
+        } else {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_FALSE(failure->refused) << "a failed write, not a refusal";
+            EXPECT_NE(failure->message.find(c.failure), std::string::npos) << failure->message;
+            EXPECT_EQ(listing(folder), before);
+        }
+    }
+}
+
+TEST_F(FileOutputTest, ADamagedRegularFileMovesToTheFirstFreeName) {
+    const fs::path file = root / "history.json";
+    writeText(root / "history.json.damaged-1", "earlier");
+    writeText(file, "damaged");
+    std::string error;
+    auto aside = moveAside(file, error);
+    ASSERT_TRUE(aside.has_value()) << error;
+    EXPECT_EQ(*aside, root / "history.json.damaged-2");
+    EXPECT_EQ(readText(*aside), "damaged");
+    EXPECT_EQ(readText(root / "history.json.damaged-1"), "earlier");
+    EXPECT_EQ(kindAt(file), "absent");
+}
+
+}  // namespace
+}  // namespace engine

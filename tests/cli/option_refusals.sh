@@ -62,7 +62,7 @@ expect 2 'long.play:2: expected seconds from 0 to 100000, got "xxxx' "$sim" play
 expect 2 '--do 1: unknown step "xxxx' "$client" --do "$long"
 expect 2 "--player: unknown kind" "$sim" run --mode studio --player "$long:1" --enemy karate:1
 ln -s "$tmp/nowhere/history.json" dangling.json
-expect 1 "--history: " "$sim" run "${studio[@]}" --history dangling.json
+expect 2 "--history: dangling.json is a link to nothing, not a regular file" "$sim" run "${studio[@]}" --history dangling.json
 
 # Numbers: one reader for every option and step; what it refuses everywhere.
 expect 2 '--select: expected T:LINE (game seconds from 0 and a line 0 to 4), got "1: 1"' "$sim" run "${studio[@]}" --select "1: 1"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/FileInput.h"
-#include "platform/PreferencesStore.h"
+#include "platform/FileOutput.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/PreferencesStore.h"
+#include "platform/FileOutput.h"
 
 namespace engine::nav {
 

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -97,35 +98,67 @@ void addOptions(CLI::App& cli, Command& c) {
 
 bool scripted(const Command& c) { return !c.script.steps.empty() || !c.script.script.empty(); }
 
+// The options each way of running takes (beside --content, --width and --height, which all take).
+// A run is the drawing bench with --draw-bench, a script with --do or --script, a picture with
+// --screenshot, else the window.
+const char* const kBattleOptions[] = {"--mode", "--location", "--player", "--enemy", "--battle", "--tutorial"};
+struct RunKind {
+    const char* name;  // as a refusal names it
+    std::vector<std::string> takes;
+};
+
+RunKind runKind(const Command& c) {
+    std::vector<std::string> battle(std::begin(kBattleOptions), std::end(kBattleOptions));
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), battle.begin(), battle.end());
+        return more;
+    };
+    if (c.given("--draw-bench")) return {"the drawing bench (--draw-bench)", {"--draw-bench", "--frames"}};
+    if (scripted(c)) return {"a run of steps (--do, --script)", {"--do", "--script", "--set", "--prefs", "--seed", "--model"}};
+    if (c.given("--screenshot"))
+        return {"a screenshot (it keeps its settings in memory)",
+                with({"--screenshot", "--at", "--crowd", "--seed", "--replay", "--entry", "--model"})};
+    return {"the window", with({"--seed", "--prefs", "--replay", "--entry", "--model", "--quit-after"})};
+}
+
 void checkOptions(Command& c) {
     c.numbers.read();
     if (c.screenshotOption->count() > 0 && c.screenshot.empty())
         throw game::LaunchError{"--screenshot: needs the path of the PNG to write (got nothing)"};
-    // Options of a run the command line does not make are refused, not ignored.
-    const bool benching = c.given("--draw-bench");
+    // Options the run has no use for are refused, not ignored.
     const auto onlyWith = [&](const char* option, bool used, const char* why) {
         if (c.given(option) && !used) throw game::LaunchError{std::string(option) + ": " + why};
     };
-    onlyWith("--at", !c.screenshot.empty(), "goes with --screenshot (the game time of the frame)");
-    onlyWith("--crowd", !c.screenshot.empty(), "goes with --screenshot (the units put on its field)");
-    onlyWith("--frames", benching, "goes with --draw-bench (the frames it measures)");
-    onlyWith("--set", scripted(c), "goes with --do or --script (a window keeps the settings of its preferences file)");
+    const bool window = !c.given("--draw-bench") && !scripted(c) && !c.given("--screenshot");
+    if (window) {
+        onlyWith("--at", false, "goes with --screenshot (the game time of the frame)");
+        onlyWith("--crowd", false, "goes with --screenshot (the units put on its field)");
+        onlyWith("--frames", false, "goes with --draw-bench (the frames it measures)");
+        onlyWith("--set", false, "goes with --do or --script (a window keeps the settings of its preferences file)");
+    }
+    if (scripted(c)) {
+        onlyWith("--mode", false, "the steps start at the home screen; leave out --mode");
+        onlyWith("--screenshot", false, "a run of steps takes its screenshots with the step \"shot PATH\"");
+    }
+    const RunKind run = runKind(c);
+    for (const CLI::Option* opt : c.cli->get_options()) {
+        const std::string& name = opt->get_name();
+        if (opt->count() == 0 || name == "--help" || name == "--content" || name == "--width" || name == "--height") continue;
+        if (std::find(run.takes.begin(), run.takes.end(), name) == run.takes.end())
+            throw game::LaunchError{name + ": has no use in " + run.name + "; leave it out"};
+    }
     // Without --mode the window opens on the game's home screen (a screenshot still shows a
     // random battle, as it always has).
     if (!*c.modeOption && c.screenshot.empty()) {
         c.app.battle.reset();
-        for (const char* option : {"--location", "--player", "--enemy", "--battle", "--tutorial"})
+        for (const char* option : kBattleOptions)
             onlyWith(option, false, "goes with --mode (without it the game opens on its home screen)");
     }
     if (c.app.battle) {
         game::validateLaunch(*c.app.battle);
         game::refuseUnusedLaunchOptions(*c.app.battle, [&](std::string_view option) { return c.given(std::string(option)); });
     }
-    if (scripted(c)) {
-        if (c.app.battle) throw game::LaunchError{"--do, --script: the steps start at the home screen; leave out --mode"};
-        if (!c.screenshot.empty()) throw game::LaunchError{"--do, --script: take screenshots with the step \"shot PATH\""};
-        client::checkScript(c.script);
-    }
+    if (scripted(c)) client::checkScript(c.script);
     if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 

@@ -88,6 +88,11 @@ expect 2 '--set: goes with --do or --script' "$client" --set TutorialPlayed=1
 expect 2 '--location: goes with --mode' "$client" --location 3
 expect 2 '--at: goes with --screenshot' "$client" --at 3
 expect 2 "--location: the tutorial's battles and armies are its own" "$client" --mode tutorial --location 2
+expect 2 '--prefs: has no use in a screenshot (it keeps its settings in memory)' "$client" --screenshot x.png --prefs p.json
+expect 2 '--replay: has no use in a run of steps' "$client" --do snapshot --replay full.json
+expect 2 '--quit-after: has no use in a run of steps' "$client" --do snapshot --quit-after 3
+expect 2 '--mode: has no use in the drawing bench' "$client" --draw-bench 10 --mode studio
+expect 2 '--mode: the steps start at the home screen' "$client" --mode studio --do snapshot
 expect 0 '' "$sim" run --mode random --location 3 --player karate:2 --enemy spear:2 --max-time 1 --seed 1
 
 # A scripted client run without --seed says the seed it drew; that seed repeats the run.

@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
                 throw game::sim::ArgumentError{"--battle: a random army (--random) is drawn from the seed; leave out --battle"};
             if (!army.random && *armySeedOpt)
                 throw game::sim::ArgumentError{"--seed: a campaign army is the same for every seed; leave out --seed or add --random"};
-            if (!army.random) army.battle = game::checkedRange(armyBattle, "--battle", 1, game::kMaxBattleNumber);
+            if (!army.random && !*armyBattleOpt)
+                throw game::sim::ArgumentError{"army: give --battle N (a campaign battle's army) or --random"};
+            if (!army.random) army.battle = armyBattle;
         } else if (*playCmd) {
             const double dt = play.dt;
             const uint64_t seed = play.seed;

@@ -84,6 +84,7 @@ expect 2 "--enemy: a campaign battle's enemy is the campaign's own" "$sim" run -
 expect 2 '--battle: has no use in a studio battle' "$sim" run "${studio[@]}" --battle 3
 expect 2 '--battle: a random army (--random) is drawn from the seed' "$sim" army --random --battle 5
 expect 2 '--seed: a campaign army is the same for every seed' "$sim" army --battle 5 --seed 2
+expect 2 "army: give --battle N (a campaign battle's army) or --random" "$sim" army --json
 expect 2 '--set: goes with --do or --script' "$client" --set TutorialPlayed=1
 expect 2 '--location: goes with --mode' "$client" --location 3
 expect 2 '--at: goes with --screenshot' "$client" --at 3

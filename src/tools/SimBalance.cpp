@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numeric>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -254,7 +256,13 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
                    {"win_rate", r.winRate}, {"unfinished", r.open}};
     j["wall"] = {{"jobs", jobs}, {"seconds", tidy(wall)},
                  {"battles_per_second", wall > 0 ? tidy(static_cast<double>(count) / wall) : 0.0}};
-    if (o.png) drawHeatmap(r, o, *o.png);
+    if (o.png) {
+        try {
+            drawHeatmap(r, o, *o.png);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("--png: ") + e.what());
+        }
+    }
     out << j.dump() << '\n';
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -230,10 +231,15 @@ void writeJson(const std::filesystem::path& path, const Timeline& tl, const Batt
 
 void writeTimeline(const std::filesystem::path& path, const std::vector<BattleEvent>& events, const BattleResult& result) {
     const Timeline tl = timelineOf(events);
-    if (path.extension() == ".json")
+    if (path.extension() == ".json") {
         writeJson(path, tl, result);
-    else
+        return;
+    }
+    try {
         drawChart(path, tl, result);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("--timeline: ") + e.what());
+    }
 }
 
 }  // namespace game::sim

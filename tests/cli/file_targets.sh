@@ -13,6 +13,7 @@ client=${2:-}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 work=$(mktemp -d /tmp/file-targets-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data"  # the programs' own files (navmeshes) stay out of the user's folder
 failed=0
 fail() { echo "file_targets: $*" >&2; failed=1; }
 
@@ -72,6 +73,19 @@ for kind in "${kinds[@]}"; do
   refused "$kind" matrix.png --png "$sim" balance --kinds karate,spear --runs 1 --max-time 5
   [ -n "$client" ] && refused "$kind" shot.png --screenshot "$client" --at 0.5
 done
+
+# A regular file where the folder should be (an unwritable folder, as root sees one): the write
+# fails with status 1 and one line naming the option, and the file stays as it was.
+dir="$work/blocked"
+mkdir -p "$dir"
+echo kept >"$dir/blocker"
+for target in "--history history.json" "--record battle.json" "--timeline t.json" "--timeline t.png"; do
+  read -r option name <<<"$target"
+  run 1 "$option: " "$sim" "${battle[@]}" "$option" "$dir/blocker/$name"
+done
+run 1 "--png: " "$sim" balance --kinds karate,spear --runs 1 --max-time 5 --png "$dir/blocker/m.png"
+[ -n "$client" ] && run 1 "cannot write $dir/blocker/s.png" "$client" --screenshot "$dir/blocker/s.png" --at 0.5
+[ "$(listing "$dir")" = "blocker f" ] && [ "$(cat "$dir/blocker")" = kept ] || fail "the blocker changed: $(listing "$dir")"
 
 # A regular file is written; a damaged history is kept aside and a fresh one written.
 dir="$work/regular"

@@ -58,6 +58,11 @@ const engine::Rect* rectOf(engine::UiService& ui, const engine::GameObject* g, e
 
 }  // namespace
 
+engine::Rect BattleHud::enemyMarker(const engine::Rect& widget, float unit) {
+    const float s = 9 * unit;
+    return {widget.center().x - s, widget.yMax() + 6 * unit, 2 * s, s * 1.3f};
+}
+
 void BattleHud::label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col,
                       bool bold) {
     const TextCache::Label* l = text_.get(s, size, bold);
@@ -72,7 +77,7 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     if (!view.present()) return;
     auto& ui = world.service<engine::UiService>();
     const float W = static_cast<float>(ui.screenWidth()), H = static_cast<float>(ui.screenHeight());
-    const float unit = std::min(W / 540.0f, H / 960.0f);  // 1 on the phone-shaped window
+    const float unit = unitFor(W, H);  // 1 on the phone-shaped window
     const int small = std::max(9, static_cast<int>(15 * unit));
     const bool over = view.over();
     // A tutorial page, the paused status or a popup over the battle: the HUD stays under it.
@@ -101,9 +106,8 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             if (l.active) {
                 frame(batch, r, std::max(3.0f, 4 * unit), side);
                 if (!player) {  // the enemy's active line: a marker under its widget
-                    const float s = 9 * unit;
-                    batch.triangle({c.x - s, r.yMax() + 6 * unit}, {c.x + s, r.yMax() + 6 * unit},
-                                   {c.x, r.yMax() + 6 * unit + s * 1.3f}, side);
+                    const engine::Rect m = enemyMarker(r, unit);
+                    batch.triangle({m.x, m.y}, {m.xMax(), m.y}, {m.center().x, m.yMax()}, side);
                 }
             }
             // Seconds to the next unit in a pill at the top left (the line's own timer holds

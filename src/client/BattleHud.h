@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ public:
     /// nullopt for what it did not draw.
     const std::optional<engine::Rect>& bannerRect() const { return banner_; }
     const std::optional<engine::Rect>& cardRect() const { return card_; }
+    /// Where the marker under the enemy's active line widget `widget` goes (a triangle pointing
+    /// down in this box), `unit` being the HUD's scale (1 on the 540 x 960 window).
+    static engine::Rect enemyMarker(const engine::Rect& widget, float unit);
+    /// The HUD's scale on a `width` x `height` screen.
+    static float unitFor(float width, float height) { return std::min(width / 540.0f, height / 960.0f); }
 
 private:
     void label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col, bool bold = true);

@@ -130,7 +130,7 @@ void buildPauseControl(engine::World& w, GameObject& canvas, GameManager& gm) {
     auto& rt = b.addComponent<engine::RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
     rt.sizeDelta = {130, 110};
-    rt.anchoredPosition = {-20, -210};
+    rt.anchoredPosition = {-20, -250};  // clear of the marker under the enemy line widget above
     b.addComponent<engine::Image>().color = kGrey;
     auto& opener = b.addComponent<engine::PopupOpener>();
     opener.popupTemplate = &p;

@@ -228,19 +228,27 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         GameObject& count = topBox(w, page, "PageNumber", {300, 60}, 1000);
         text(count, 40, {0.35f, 0.36f, 0.4f, 1}).text = std::to_string(i + 1) + " / " + std::to_string(kPages);
     }
-    GameObject& feet = topBox(w, p, "Footprints", {800, 520}, 540);
-    for (int i = 0; i < kFootprints; ++i) {
-        // A trail across the page, left and right feet in turn.
-        GameObject& f = w.createObject("foot" + std::to_string(i), &feet);
-        auto& rt = f.addComponent<engine::RectTransform>();
-        rt.anchorMin = rt.anchorMax = {static_cast<float>(i) / (kFootprints - 1), 0.5f};
-        rt.sizeDelta = {120, 64};  // pointing the way the trail goes
-        rt.anchoredPosition = {0, i % 2 ? -50.0f : 50.0f};
-        auto& print = f.addComponent<engine::Image>();
-        print.color = kFoot;
-        print.sprite = engine::Sprite{"footprint"};
-        f.setActive(false);
-    }
+    // A trail across the page, left and right feet in turn.
+    auto trail = [&](GameObject& parent, const char* name, Color color, bool shown) {
+        GameObject& feet = topBox(w, parent, name, {800, 520}, 540);
+        for (int i = 0; i < kFootprints; ++i) {
+            GameObject& f = w.createObject("foot" + std::to_string(i), &feet);
+            auto& rt = f.addComponent<engine::RectTransform>();
+            rt.anchorMin = rt.anchorMax = {static_cast<float>(i) / (kFootprints - 1), 0.5f};
+            rt.sizeDelta = {120, 64};  // pointing the way the trail goes
+            rt.anchoredPosition = {0, i % 2 ? -50.0f : 50.0f};
+            auto& print = f.addComponent<engine::Image>();
+            print.color = color;
+            print.sprite = engine::Sprite{"footprint"};
+            print.raycastTarget = false;
+            f.setActive(shown);
+        }
+        return &feet;
+    };
+    // The walked trail stays on its page, faint (a quarter of the print's colour on the paper),
+    // once the walk is over and the walking prints have gone.
+    if (GameObject* page1 = pages.child(1)) trail(*page1, "WalkedTrail", {0.825f, 0.7725f, 0.705f, 1}, true);
+    GameObject& feet = *trail(p, "Footprints", kFoot, false);
     ui.textParent = &pages;
     ui.feetParent = &feet;
 

@@ -506,7 +506,9 @@ void MenuSceneBuilder::makeLocationPopups(GameObject& opener) {
         addImage(entry, kCard);
         auto& e = entry.addComponent<locationEntry>();
         e.index = static_cast<int32_t>(i + 1);
-        entry.addComponent<engine::Button>().bind(e, "setLocationIndexForStudioMode");
+        engine::Button& pick = entry.addComponent<engine::Button>();
+        pick.bind(e, "setLocationIndexForStudioMode");
+        pick.bind(*chooser.getComponent<engine::Popup>(), "close");  // a choice made is a choice done
         GameObject& label = child("Label", entry);
         stretch(label);
         // The name in the player's language where the tables have it (content may bring new fields).

@@ -10,6 +10,7 @@
 
 #include "common/ShippedContent.h"
 #include "battle/BattleView.h"
+#include "client/BattleHud.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
 #include "client/Session.h"
@@ -89,6 +90,35 @@ TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
             EXPECT_GE(r.y, 0.0f);
             EXPECT_LE(r.yMax(), static_cast<float>(s.h));
         }
+    }
+}
+
+TEST(LayoutTest, TheEnemysNextLineMarkerStaysClearOfThePauseControl) {
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{540, 960}, Size{360, 640}, Size{320, 568}, Size{768, 1024}, Size{1280, 720}, Size{1100, 620}}) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        client::Session session(content(), 5, s.w, s.h);
+        session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
+                                                  "skeleton:4,brute:2,spear:1,hunter:1,ak47:1", 2));
+        testctx::runFor(session.world(), 0.5);
+        engine::World& w = session.world();
+        auto& ui = w.service<engine::UiService>();
+        const engine::GameObject* pause = w.find("Pause");
+        ASSERT_NE(pause, nullptr);
+        engine::Rect p = ui.screenRect(*pause->getComponent<engine::RectTransform>());
+        p = {p.x - 2, p.y - 2, p.width + 4, p.height + 4};  // and a little air
+        const float unit = client::BattleHud::unitFor(static_cast<float>(s.w), static_cast<float>(s.h));
+        int widgets = 0;
+        // Whichever line the enemy makes its next, its marker is not on the control.
+        for (const game::LineView& l : game::BattleView::of(w).lines(false)) {
+            if (!l.widget || !l.widget->activeInHierarchy()) continue;
+            const engine::Rect r = ui.screenRect(*l.widget->getComponent<engine::RectTransform>());
+            EXPECT_FALSE(overlaps(client::BattleHud::enemyMarker(r, unit), p)) << l.widget->name();
+            ++widgets;
+        }
+        EXPECT_EQ(widgets, 5);
     }
 }
 

@@ -162,10 +162,9 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     const float below = H - pr.yMax() - 2 * gap;
     const bool cardOnTop = popup && below < pr.y - 2 * gap;
     if (over) {
-        // The banner first in the middle of the field, then in the room above the popup; with no
-        // room there the popup's own title says it.
-        const float y = !popup ? H * 0.17f : pr.y / 2;
-        if (!popup || (!cardOnTop && pr.y >= bandH + 2 * gap)) {
+        // The banner in the upper field until the popup comes; then the popup's own title says it.
+        const float y = H * 0.17f;
+        if (!popup) {
             const bool won = view.playerWon();
             banner_ = engine::Rect{0, y - bandH / 2, W, bandH};
             batch.rect(0, y - 48 * unit, W, bandH, {0, 0, 0, 170});

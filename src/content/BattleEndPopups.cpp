@@ -1,6 +1,7 @@
 #include "content/BattleEndPopups.h"
 
 #include <string>
+#include <vector>
 
 #include "battle/GameManager.h"
 #include "flow/Youtube_Solutions.h"
@@ -40,6 +41,15 @@ engine::Text& label(GameObject& g, const char* key, float size, Color color) {
     t.raycastTarget = false;
     g.addComponent<engine::LocalizedText>().key = key;
     return t;
+}
+
+// A text centred `fromTop` reference units below the top edge of `parent`.
+GameObject& topText(engine::World& w, GameObject& parent, const char* name, const char* key, float fromTop, float size) {
+    GameObject& g = w.createObject(name, &parent);
+    rect(g, {0.5f, 1}, {760, 120});
+    g.getComponent<engine::RectTransform>()->anchoredPosition = {0, -fromTop};
+    label(g, key, size, kInk);
+    return g;
 }
 
 GameObject& text(engine::World& w, GameObject& parent, const char* name, const char* key, float y, float size) {
@@ -83,21 +93,25 @@ GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& 
     auto& popup = p.addComponent<engine::Popup>();
     p.addComponent<battleEndPopupBackKey>();
 
-    text(w, p, "Title", win ? "win" : "lose", 0.88f, 96);
+    topText(w, p, "Title", win ? "win" : "lose", 130, 96);
     auto& u = p.addComponent<uiUtilities>();
-    u.message = &text(w, p, "message", win ? "campaign_won" : "campaign_lost", 0.74f, 50);
-    u.studio = &text(w, p, "studio", "studio_over", 0.74f, 50);
-    u.random = &text(w, p, "random", "random_over", 0.74f, 50);
-    u.tutorial = &text(w, p, "tutorial", win ? "tutorial_won" : "tutorial_lost", 0.74f, 50);
+    u.message = &topText(w, p, "message", win ? "campaign_won" : "campaign_lost", 280, 50);
+    u.studio = &topText(w, p, "studio", "studio_over", 280, 50);
+    u.random = &topText(w, p, "random", "random_over", 280, 50);
+    u.tutorial = &topText(w, p, "tutorial", win ? "tutorial_won" : "tutorial_lost", 280, 50);
 
+    // The controls, of which each mode keeps some: the column closes up over the ones that go.
+    std::vector<GameObject*> column;
     if (win) {
         Control next = control(w, p, "Next", "next", 0.58f, kGo, "LevelSelection");
         next.button->bind(next.object->addComponent<nextLevelButton>(), "pressNext");
         next.button->bind(*next.transition, "perform");
+        column.push_back(next.object);
     }
     Control another = control(w, p, "AnotherBattle", "new_battle", win ? 0.45f : 0.58f, kGo, "Game");
     another.button->bind(another.object->addComponent<randomNextLevel>(), "pressNext");
     another.button->bind(*another.transition, "perform");
+    column.push_back(another.object);
     if (!win) {
         Control retry = control(w, p, "Retry", "retry", 0.45f, kBlue, "Game");
         retry.button->bind(*retry.transition, "perform");
@@ -105,9 +119,19 @@ GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& 
         auto& offer = video.object->addComponent<Youtube_Solutions>();
         offer.links = links.solutionVideos;
         video.button->bind(offer, "OpenVideo");
+        column.push_back(retry.object);
+        column.push_back(video.object);
     }
     Control home = control(w, p, "Home", "home", 0.12f, kGrey, "LevelSelection");
     home.button->bind(*home.transition, "perform");
+    column.push_back(home.object);
+    GameObject& layout = w.createObject("Column", &p);  // after the controls: they settle first
+    auto& c = layout.addComponent<engine::ColumnLayout>();
+    c.frame = &p;
+    for (GameObject* g : column) c.items.emplace_back(g);
+    c.firstCentre = 460;
+    c.pitch = 150;
+    c.below = 115;
     (void)popup;
     return p;
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/ShippedContent.h"
 #include "battle/BattleView.h"
@@ -23,6 +25,7 @@
 #include "platform/GameObject.h"
 #include "platform/Localization.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"
 #include "setup/Launch.h"
@@ -213,6 +216,39 @@ TEST(LayoutTest, FightShowsForItsTimeInEveryBattleOfARun) {
             session.step();
             frame.draw(w, 0.0f);
         }
+    }
+}
+
+TEST(LayoutTest, EndPopupsCloseUpOverTheControlsTheirModeLeavesOutAndSayTheResultOnce) {
+    // A studio battle lost keeps two of the lose popup's four controls, a random battle three.
+    for (bool random : {false, true}) {
+        SCOPED_TRACE(random ? "random" : "studio");
+        client::Session session(content(), 4, 540, 960);
+        engine::World& w = random ? session.world() : playLostBattle(session);
+        if (random) {
+            session.startRandomBattle();
+            for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
+            testctx::runFor(w, 1.0);
+        }
+        engine::Popup* popup = engine::Popup::current(w);
+        ASSERT_NE(popup, nullptr) << "the battle did not end";
+        client::OffscreenTarget target(540, 960);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(w, 0.0f);
+        EXPECT_FALSE(frame.hud().bannerRect()) << "a banner over the popup that says the same";
+        auto& ui = w.service<engine::UiService>();
+        const engine::Rect pr = ui.screenRect(*popup->gameObject().getComponent<engine::RectTransform>());
+        std::vector<engine::Rect> controls;
+        for (engine::GameObject* g : popup->gameObject().children())
+            if (g->activeInHierarchy() && !g->pendingDestroy() && g->getComponent<engine::Button>())
+                controls.push_back(ui.screenRect(*g->getComponent<engine::RectTransform>()));
+        std::sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+        ASSERT_EQ(controls.size(), random ? 3u : 2u);
+        for (size_t i = 1; i < controls.size(); ++i)
+            EXPECT_NEAR(controls[i].y - controls[i - 1].yMax(), controls[1].y - controls[0].yMax(), 1.0f) << "a gap";
+        EXPECT_LT(controls[1].y - controls[0].yMax(), controls[0].height / 2);
+        EXPECT_GT(pr.yMax(), controls.back().yMax());
+        EXPECT_LT(pr.yMax() - controls.back().yMax(), controls.back().height) << "room left under the last control";
     }
 }
 

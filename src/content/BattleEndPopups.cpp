@@ -93,7 +93,9 @@ GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& 
     auto& popup = p.addComponent<engine::Popup>();
     p.addComponent<battleEndPopupBackKey>();
 
-    topText(w, p, "Title", win ? "win" : "lose", 130, 96);
+    // The title says the result, in the banner's colours darkened for the paper.
+    topText(w, p, "Title", win ? "win" : "lose", 130, 96).getComponent<engine::Text>()->color =
+        win ? Color{0.7f, 0.5f, 0.05f, 1} : Color{0.72f, 0.2f, 0.15f, 1};
     auto& u = p.addComponent<uiUtilities>();
     u.message = &topText(w, p, "message", win ? "campaign_won" : "campaign_lost", 280, 50);
     u.studio = &topText(w, p, "studio", "studio_over", 280, 50);

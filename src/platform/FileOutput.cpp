@@ -81,6 +81,18 @@ std::optional<FileError> writeAndSync(const fs::path& file, std::string_view byt
     return std::nullopt;
 }
 
+// Renames without replacing an existing file where the C library can (glibc's renameat2);
+// elsewhere (emscripten's libc has no renameat2) fails with ENOSYS, and the caller checks by hand.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(__GLIBC__)
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    (void)from, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 }  // namespace
 
 std::variant<fs::path, FileError> writableTarget(const fs::path& path) {
@@ -146,7 +158,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     for (int n = 1; n <= 10000; ++n) {
         fs::path aside = file;
         aside += ".damaged-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (renameNoReplace(file, aside) == 0) return aside;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS) { error = systemError(errno, "renaming").message; return std::nullopt; }
         // The file system cannot refuse to replace; check by hand (a race here is harmless for one game).

@@ -97,7 +97,7 @@ void PhysicsService::add(Collider& c) {
     if (!freeUsers_.empty()) {
         user = freeUsers_.back();
         freeUsers_.pop_back();
-        byUser_[user - 1] = &c;
+        byUser_[static_cast<size_t>(user - 1)] = &c;
     } else {
         byUser_.push_back(&c);
         user = byUser_.size();
@@ -114,8 +114,8 @@ void PhysicsService::add(Collider& c) {
 
 void PhysicsService::remove(Collider& c) {
     if (c.id_) tw_.remove(c.id_);
-    if (c.user_ && c.user_ <= byUser_.size() && byUser_[c.user_ - 1] == &c) {
-        byUser_[c.user_ - 1] = nullptr;
+    if (c.user_ && c.user_ <= byUser_.size() && byUser_[static_cast<size_t>(c.user_ - 1)] == &c) {
+        byUser_[static_cast<size_t>(c.user_ - 1)] = nullptr;
         releasedUsers_.push_back(c.user_);  // its exit report may still name it this step
         --live_;
     }
@@ -148,8 +148,8 @@ void PhysicsService::fixedStep(float) {
     reports.clear();
     for (const phys::TriggerEvent& e : tw_.step()) {
         if (e.kind == phys::EventKind::Exit) continue;
-        Collider* v = e.volumeUser && e.volumeUser <= byUser_.size() ? byUser_[e.volumeUser - 1] : nullptr;
-        Collider* o = e.colliderUser && e.colliderUser <= byUser_.size() ? byUser_[e.colliderUser - 1] : nullptr;
+        Collider* v = e.volumeUser && e.volumeUser <= byUser_.size() ? byUser_[static_cast<size_t>(e.volumeUser - 1)] : nullptr;
+        Collider* o = e.colliderUser && e.colliderUser <= byUser_.size() ? byUser_[static_cast<size_t>(e.colliderUser - 1)] : nullptr;
         if (v && o)
             reports.push_back({v->instanceId(), o->instanceId(), Ref<Collider>(v), Ref<Collider>(o),
                                e.kind == phys::EventKind::Enter});

@@ -58,7 +58,7 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::defaultThreads() {
     const unsigned hw = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(hw), 1, kMaxDefaultThreads);
+    return std::clamp(static_cast<int>(hw), 1, std::min(kMaxDefaultThreads, kMaxThreads));
 }
 
 uint32_t WorkerPool::partsFor(uint32_t n, uint32_t minPerPart) const {

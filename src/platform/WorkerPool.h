@@ -59,7 +59,11 @@ public:
     /// The hardware's threads, at most kMaxDefaultThreads, at least 1.
     static int defaultThreads();
     static constexpr int kMaxDefaultThreads = 8;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static constexpr int kMaxThreads = 1;  // WebAssembly without threads: every loop runs inline
+#else
     static constexpr int kMaxThreads = 64;
+#endif
 
 private:
     using Call = void (*)(void*, uint32_t part, uint32_t begin, uint32_t end, int worker);

@@ -217,7 +217,7 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
     r.open.assign(kKinds, std::vector<uint64_t>(kKinds, 0));
     for (uint64_t i = 0; i < count; ++i) {
         const size_t pair = static_cast<size_t>(i / o.runs), a = pair / kKinds, b = pair % kKinds;
-        const int8_t w = outcomes[i].winner;
+        const int8_t w = outcomes[static_cast<size_t>(i)].winner;
         if (w == 1) r.winRate[a][b] += 1;
         if (w < 0) ++r.open[a][b];
         if (a == b) continue;

@@ -28,9 +28,11 @@ namespace game::sim {
 using json = nlohmann::ordered_json;
 
 int availableCores() {
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -122,10 +124,10 @@ std::string describeStatus(int status) {
 std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function<BattleOutcome(uint64_t)>& battle,
                                    std::ostream* progress, const std::string& label) {
     if (jobs < 1) throw std::invalid_argument("workers: at least one is needed");
-    std::vector<BattleOutcome> results(count);
+    std::vector<BattleOutcome> results(static_cast<size_t>(count));
     if (count == 0) return results;
     const auto workers = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(jobs), count));
-    SharedMapping mapping(sizeof(SharedRun) + sizeof(BattleOutcome) * count);
+    SharedMapping mapping(sizeof(SharedRun) + sizeof(BattleOutcome) * static_cast<size_t>(count));
     auto* run = new (mapping.get()) SharedRun();
     auto* slots = reinterpret_cast<BattleOutcome*>(static_cast<char*>(mapping.get()) + sizeof(SharedRun));
     std::uninitialized_default_construct_n(slots, count);
@@ -242,7 +244,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     double lost[2] = {0, 0};
     std::vector<double> times;
     for (uint64_t i = 0; i < outcomes.size(); ++i) {
-        const BattleOutcome& b = outcomes[i];
+        const BattleOutcome& b = outcomes[static_cast<size_t>(i)];
         if (b.winner < 0) ++unfinished;
         else {
             ++wins[b.winner];

@@ -18,6 +18,9 @@ expect 2 "unknown option --frist" soak.sh --frist 3
 expect 2 "--jobs needs a value" soak.sh --jobs
 expect 2 "--jobs takes a whole number, not \"x\"" soak.sh --jobs x
 expect 2 "one battle count at most" soak.sh 5 6
+expect 2 "unknown option --frist" web_sim.sh --frist
+expect 2 "--jobs takes a whole number, not \"x\"" web_sim.sh --jobs x
+expect 2 "no arguments besides the options" web_sim.sh build-web
 expect 2 "the battle count is a whole number" soak.sh 1e3
 expect 2 "--seconds takes a whole number, not \"3x\"" fuzz.sh --seconds 3x
 expect 2 "--parallel needs a value" fuzz.sh content --parallel

@@ -370,8 +370,8 @@ void TriggerWorld::collectHits(const VolumeRec& v, std::vector<uint32_t>& hits) 
         if (cellRange(cx - ex - pad, cx + ex + pad, g.minX, g.invCell, g.nx, cx0, cx1) &&
             cellRange(cz - ez - pad, cz + ez + pad, g.minZ, g.invCell, g.nz, cz0, cz1)) {
             for (int64_t row = cz0; row <= cz1; ++row) {
-                uint32_t begin = g.cellStart[row * g.nx + cx0];
-                uint32_t end = g.cellStart[row * g.nx + cx1 + 1];
+                uint32_t begin = g.cellStart[static_cast<size_t>(row * g.nx + cx0)];
+                uint32_t end = g.cellStart[static_cast<size_t>(row * g.nx + cx1 + 1)];
                 for (uint32_t i = begin; i < end; ++i) test(g.entries[i]);
             }
         }

@@ -64,12 +64,13 @@ run --seed 4 "${walk[@]}" --do "press goStudio" --do "until state=studio" \
 # A fresh installation: the privacy policy to accept first.
 run --seed 4 --do "wait 1" --do "shot $out/consent.png"
 # How to play: the tutorial pages (the second with its footprint trail walking), then the tutorial
-# battle: its page, and a battle lost without a line pressed.
+# battle: its page, and a battle lost without a line pressed (a rare seed: a player who only
+# watches wins nearly every one).
 tutorial=(--do "press open" --do "wait 0.8" --do "shot $out/tutorial-page1.png" --do "press pushButton"
           --do "wait 0.4" --do "shot $out/tutorial-page2.png" --do "wait 2.1" --do "press pushButton"
           --do "wait 0.3" --do "press pushButton" --do "until scene=Game" --do "wait 0.8"
           --do "shot $out/tutorial-battle-page.png" --do "press startTutorial1")
-run --seed 1 "${walk[@]}" "${tutorial[@]}" --do "battle" --do "wait 0.8" --do "shot $out/end-tutorial-lose.png"
+run --seed 242 "${walk[@]}" "${tutorial[@]}" --do "battle" --do "wait 0.8" --do "shot $out/end-tutorial-lose.png"
 # ... and won with the heavy line sent first.
 run --seed 2 "${walk[@]}" --do "press open" --do "wait 0.5" --do "press pushButton" --do "wait 2.5" \
     --do "press pushButton" --do "wait 0.3" --do "press pushButton" --do "until scene=Game" --do "wait 0.5" \
@@ -108,5 +109,15 @@ battle battle-crowd 4 --seed 3 --mode studio --location 3 --player karate:1 --en
 # --- other window shapes ---------------------------------------------------------------------------
 for size in 360x640 768x1024 1280x720 1920x1080; do
     run --screenshot "$out/battle-$size.png" --at 30 --seed 3 --width "${size%x*}" --height "${size#*x}"
+done
+# --- a tablet -------------------------------------------------------------------------------------
+# The tablet layout (an iPad's model text) at a tablet's shape and at its full resolution: the home
+# screen, the campaign level page, the selection screen and a battle.
+for size in 768x1024 1536x2048; do
+    tablet=(--model iPad8,1 --width "${size%x*}" --height "${size#*x}")
+    run --seed 4 "${walk[@]}" "${tablet[@]}" --do "wait 0.5" --do "shot $out/tablet-home-$size.png" \
+        --do "press goCampaign" --do "until state=campaign" --do "wait 0.6" --do "shot $out/tablet-campaign-$size.png" \
+        --do "press goToCompaignUnitSelection" --do "wait 0.6" --do "shot $out/tablet-selection-$size.png"
+    run --screenshot "$out/tablet-battle-$size.png" --at 30 --seed 3 "${tablet[@]}"
 done
 echo "screenshots in $out/"

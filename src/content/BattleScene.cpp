@@ -9,6 +9,7 @@
 #include "content/BattlefieldNav.h"
 #include "content/GameContent.h"
 #include "content/UiBuild.h"
+#include "flow/iPadLayout.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
@@ -68,6 +69,7 @@ private:
     void makeUi();
     void makePlayerWidget(GameObject& row, int line);
     void makeEnemyLines(GameObject& canvas);
+    void makeTabletDecor(GameObject& canvas);
     GameObject& makeOverlay(GameObject& canvas, const char* name, const char* messageKey, const char* label,
                             const char* labelKey,
                             const char* op);
@@ -240,16 +242,42 @@ void BattleSceneBuilder::makeUi() {
     canvas_ = &root("Canvas");
     canvas_->addComponent<engine::Canvas>();
     stretch(*canvas_);
+    makeTabletDecor(*canvas_);
     playerLines_ = &child("PlayerLines", *canvas_);
     place(*playerLines_, {0, 0}, {1, 0}, {0, 240}, {0, 24}, {0.5f, 0});
     for (int i = 0; i < kLines; ++i) makePlayerWidget(*playerLines_, i);
     makeEnemyLines(*canvas_);
+    // A tablet's screen is wider for its height than a phone's: both rows of line widgets are drawn
+    // smaller there, which leaves the field more of the height.
+    playerLines_->addComponent<iPadButtonSelection>();
+    enemyLines_->addComponent<iPadButtonSelection>();
     // The pause control before the full-screen messages, so a tutorial page or the halt overlay
     // covers it (drawn over it, and taking its clicks) while it is up.
     buildPauseControl(w_, *canvas_, *gm_);
     tutorial1_ = &makeOverlay(*canvas_, "TutorialParent", "tutorial_1_text", "Start", "start", "startTutorial1");
     tutorial2_ = &makeOverlay(*canvas_, "Tutorial2", "tutorial_2_text", "Start", "start", "startTutorial1");
     pause_ = &makeOverlay(*canvas_, "SpecialPauseStatus", "paused", "Resume", "resume", "unHalt");
+}
+
+// On a tablet the field leaves room at both sides of the screen: a pennant in each side's colour
+// stands in each corner beside the field, the enemy's at the top and the player's at the bottom,
+// clear of the pause and speed controls. On a phone the decoration removes itself.
+void BattleSceneBuilder::makeTabletDecor(GameObject& canvas) {
+    GameObject& decor = child("TabletDecor", canvas);
+    stretch(decor);
+    decor.addComponent<iPadGameScene>();
+    constexpr engine::Vec2 kPennant{70, 380};
+    constexpr float kEdge = 30, kFromEnd = 400;
+    const engine::Color enemy{0.78f, 0.22f, 0.2f, 0.55f}, player{0.2f, 0.42f, 0.86f, 0.55f};
+    for (float x : {0.0f, 1.0f}) {
+        const float inward = x == 0 ? kEdge : -kEdge;
+        GameObject& top = child(x == 0 ? "EnemyPennantLeft" : "EnemyPennantRight", decor);
+        place(top, {x, 1}, {x, 1}, kPennant, {inward, -kFromEnd}, {x, 1});
+        addImage(top, enemy, {}, false);
+        GameObject& bottom = child(x == 0 ? "PlayerPennantLeft" : "PlayerPennantRight", decor);
+        place(bottom, {x, 0}, {x, 0}, kPennant, {inward, kFromEnd}, {x, 0});
+        addImage(bottom, player, {}, false);
+    }
 }
 
 // widget -> "Button" (icon, deploy button, line selection) -> "SelectionAnim"; widget -> "Fill", "Count".

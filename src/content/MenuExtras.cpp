@@ -21,6 +21,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
+#include "platform/ui/UiService.h"
 #include "selection/characterSelectionManager.h"
 #include "selection/tutorialUI.h"
 
@@ -269,22 +270,37 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     GameObject& page = hiddenPage(w, "compaignLevels", panel);
     m.compaignLevels = &page;
 
+    // The page is laid out in one frame of the 1080 x 1920 design, hung from the top of the screen.
+    // On a tablet its parts are rescaled and moved (iPadStageSelectionPanel), so the frame's first
+    // six children are, in order: the header with the way back, the rules (hung from the frame's
+    // bottom), the battle tiles, the next battlefield's label, its picture (hung from the frame's
+    // middle) and the page's text; the title is the panel's static part.
+    GameObject& frame = w.createObject("Layout", &page);
+    ui::place(frame, {0.5f, 1}, {0.5f, 1}, {engine::UiService::kReferenceWidth, engine::UiService::kReferenceHeight}, {0, 0},
+              {0.5f, 1});
+    auto& tablet = frame.addComponent<iPadStageSelectionPanel>();
+
     // The same way home as the selection screen's, in the same place; the page closes on the way.
     // (This selector has no mode buttons of its own: going back to the mode selection only
     // closes its page.)
-    engine::Button& back = button(w, page, "Back", {200, 100}, 20, -420, kButton, "back", 40);
+    GameObject& header = w.createObject("Header", &frame);
+    ui::place(header, {0, 1}, {1, 1}, {0, 100}, {0, -20}, {0.5f, 1});
+    engine::Button& back = button(w, header, "Back", {200, 100}, 0, -420, kButton, "back", 40);
     back.bind(m, "goBackToModeSelection");
     if (GameObject* menuObj = w.findIncludingInactive("UiManager"))
         if (auto* menu = menuObj->getComponent<UiManager>()) back.bind(*menu, "goHome");
-    GameObject& title = topBox(w, page, "Title", {560, 120}, 20);
-    text(title, 72, Color::white());
-    title.addComponent<engine::LocalizedText>().key = "campaign";
-    GameObject& about = topBox(w, page, "About", {960, 200}, 190);
-    text(about, 44, {0.85f, 0.87f, 0.92f, 1});
-    about.addComponent<engine::LocalizedText>().key = "campaign_page_text";
+
+    GameObject& rules = w.createObject("Rules", &frame);
+    ui::place(rules, {0.5f, 0}, {0.5f, 0}, {960, 240}, {0, 340}, {0.5f, 0.5f});
+    text(rules, 40, {0.85f, 0.87f, 0.92f, 1});
+    auto& r = rules.addComponent<engine::LocalizedText>();
+    r.key = "campaign_rules";
+    r.args = {std::to_string(characterSelectionManager::kMaxLines), std::to_string(characterSelectionManager::kMaxUnits),
+              std::to_string(characterSelectionManager::kMaxLineCost),
+              std::to_string(characterSelectionManager::kLinesToLaunch)};
 
     auto& list = page.addComponent<campaignLevelList>();
-    GameObject& row = topBox(w, page, "Battles", {1000, 170}, 450);
+    GameObject& row = topBox(w, frame, "Battles", {1000, 170}, 450);
     list.tiles = &row;
     for (int i = 0; i < kBattleTiles; ++i) {
         GameObject& tile = w.createObject("Battle" + std::to_string(i), &row);
@@ -298,25 +314,27 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
         text(number, 64, Color::white());
     }
 
-    GameObject& fieldLabel = topBox(w, page, "NextBattlefield", {900, 80}, 680);
+    GameObject& fieldLabel = topBox(w, frame, "NextBattlefield", {900, 80}, 680);
     text(fieldLabel, 44, Color::white());
     fieldLabel.addComponent<engine::LocalizedText>().key = "next_battlefield";
-    GameObject& picture = topBox(w, page, "Picture", {760, 430}, 770);
+    GameObject& picture = w.createObject("Picture", &frame);
+    ui::place(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {760, 430}, {0, -25}, {0.5f, 0.5f});
     auto& img = picture.addComponent<engine::Image>();
     img.raycastTarget = false;
     auto& see = picture.addComponent<seeLocation>();
     for (const BattlefieldSpec& b : content.battlefields()) see.images.push_back(engine::Sprite{"battlefield_" + b.theme});
 
-    engine::Button& go = button(w, page, "ChooseArmy", {920, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
+    GameObject& about = topBox(w, frame, "About", {960, 200}, 190);
+    text(about, 44, {0.85f, 0.87f, 0.92f, 1});
+    about.addComponent<engine::LocalizedText>().key = "campaign_page_text";
+    GameObject& title = topBox(w, frame, "Title", {560, 120}, 20);
+    text(title, 72, Color::white());
+    title.addComponent<engine::LocalizedText>().key = "campaign";
+    tablet.staticObj = &title;
+
+    engine::Button& go = button(w, frame, "ChooseArmy", {920, 150}, 1260, 0, kOn, "campaign_choose_army", 52);
     go.bind(m, "goToCompaignUnitSelection");
     list.nextBattleText = go.gameObject().child(0)->getComponent<engine::LocalizedText>();
-    GameObject& rules = topBox(w, page, "Rules", {960, 260}, 1450);
-    text(rules, 40, {0.85f, 0.87f, 0.92f, 1});
-    auto& r = rules.addComponent<engine::LocalizedText>();
-    r.key = "campaign_rules";
-    r.args = {std::to_string(characterSelectionManager::kMaxLines), std::to_string(characterSelectionManager::kMaxUnits),
-              std::to_string(characterSelectionManager::kMaxLineCost),
-              std::to_string(characterSelectionManager::kLinesToLaunch)};
 
     // The home screen's campaign and studio controls (after their own operation) tell the screen
     // which panel opens; the campaign one opens the level page over it.

@@ -125,6 +125,102 @@ TEST(LayoutTest, TheEnemysNextLineMarkerStaysClearOfThePauseControl) {
     }
 }
 
+// A tablet's screen (here 768 x 1024) is wider for its height than the phone design: there the
+// battle's rows of line widgets are drawn smaller, so the field is drawn larger, and a pennant of
+// each side stands in the corners beside the field, clear of the widgets, the bases and the
+// controls. Any other device model shows the phone's battle.
+TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
+    struct Seen {
+        float pixelsPerUnit = 0, widgetWidth = 0;
+        int pennants = 0;
+    };
+    auto battleOn = [](const std::string& model) {
+        client::Session session(content(), 5, 768, 1024);
+        session.setModel(model);
+        session.startBattle(testctx::studioLaunch("karate:3,heavy:2", "spear:3,hunter:1", 2));
+        testctx::runFor(session.world(), 1.0);
+        client::OffscreenTarget target(768, 1024);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(session.world(), 0.0f);
+        engine::World& w = session.world();
+        auto& ui = w.service<engine::UiService>();
+        Seen seen;
+        seen.pixelsPerUnit = frame.lastView().pixelsPerUnit();
+        std::vector<engine::Rect> clear;  // what a pennant must not cover
+        for (const char* tag : {"PlayerBase", "EnemyBase"}) clear.push_back(baseRect(frame.lastView(), *w.findWithTag(tag)));
+        for (bool player : {true, false})
+            for (const game::LineView& l : game::BattleView::of(w).lines(player)) {
+                if (!l.widget || !l.widget->activeInHierarchy()) continue;
+                const engine::Rect r = ui.screenRect(*l.widget->getComponent<engine::RectTransform>());
+                seen.widgetWidth = r.width;
+                clear.push_back(r);
+            }
+        for (const char* control : {"Pause", "SpeedControl"}) {
+            const engine::GameObject* g = w.find(control);
+            EXPECT_NE(g, nullptr) << control;
+            if (g) clear.push_back(ui.screenRect(*g->getComponent<engine::RectTransform>()));
+        }
+        if (const engine::GameObject* decor = w.find("TabletDecor"))
+            for (const engine::GameObject* p : decor->children()) {
+                const engine::Rect r = ui.screenRect(*p->getComponent<engine::RectTransform>());
+                EXPECT_GE(r.x, 0.0f);
+                EXPECT_LE(r.xMax(), 768.0f);
+                for (const engine::Rect& c : clear) EXPECT_FALSE(overlaps(r, c)) << p->name();
+                ++seen.pennants;
+            }
+        return seen;
+    };
+    const Seen tablet = battleOn("iPad8,1"), phone = battleOn("iPhone12,1");
+    EXPECT_EQ(tablet.pennants, 4);
+    EXPECT_EQ(phone.pennants, 0);
+    EXPECT_NEAR(tablet.widgetWidth, phone.widgetWidth * 0.75f, 0.5f);
+    EXPECT_GT(tablet.pixelsPerUnit, phone.pixelsPerUnit * 1.05f);
+}
+
+// The campaign level page on a tablet takes its tablet layout: its parts are rescaled and moved
+// (the title lower, the picture shorter), and still none covers another or leaves the screen.
+TEST(LayoutTest, TheCampaignLevelPageKeepsItsPartsApartOnATablet) {
+    auto pageOn = [](const std::string& model) {
+        std::vector<std::pair<std::string, engine::Rect>> parts;
+        game::play::PlayOptions o = game::play::playOptions(
+            "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, model,
+            {"press goCampaign", "until state=campaign", "wait 0.6", "check page"}, "", {"check"});
+        o.contentDir = SL_CONTENT_DIR;
+        o.width = 768;
+        o.height = 1024;
+        o.custom = [&](engine::World& world, const game::play::PlayStep&) -> std::optional<std::string> {
+            auto& ui = world.service<engine::UiService>();
+            const engine::GameObject* layout = world.find("Layout");
+            if (!layout) return "no level page";
+            for (const engine::GameObject* g : layout->children()) {
+                // The header is a band across the page; its control is what is drawn.
+                const engine::GameObject* part = g->name() == "Header" ? g->child(0) : g;
+                parts.emplace_back(part->name(), ui.screenRect(*part->getComponent<engine::RectTransform>()));
+            }
+            return std::nullopt;
+        };
+        std::ostringstream out;
+        EXPECT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+        return parts;
+    };
+    const auto tablet = pageOn("iPad8,1"), phone = pageOn("iPhone12,1");
+    ASSERT_EQ(tablet.size(), phone.size());
+    ASSERT_GE(tablet.size(), 8u);
+    int moved = 0;
+    for (size_t i = 0; i < tablet.size(); ++i) {
+        const auto& [name, r] = tablet[i];
+        EXPECT_GE(r.x, 0.0f) << name;
+        EXPECT_GE(r.y, 0.0f) << name;
+        EXPECT_LE(r.xMax(), 768.0f) << name;
+        EXPECT_LE(r.yMax(), 1024.0f) << name;
+        for (size_t k = i + 1; k < tablet.size(); ++k)
+            EXPECT_FALSE(overlaps(r, tablet[k].second)) << name << " over " << tablet[k].first;
+        const engine::Rect& p = phone[i].second;
+        if (std::abs(r.y - p.y) > 1 || std::abs(r.height - p.height) > 1) ++moved;
+    }
+    EXPECT_GE(moved, 5);
+}
+
 TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
     // A 320 px wide window would make the widgets' 36-unit counts 11 px high.
     client::Session session(content(), 5, 320, 568);

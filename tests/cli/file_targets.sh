@@ -110,6 +110,25 @@ if [ -n "$client" ]; then
   [ "$(listing "$dir")" = "f.png p" ] || fail "shot into a FIFO changed the folder: $(listing "$dir")"
 fi
 
+# The history beside usable preferences holds something else: the window and the play driver
+# leave it where it is (one warning) and keep their battles in memory.
+for kind in device folder fifo; do
+  dir="$work/beside-$kind"
+  mkdir -p "$dir"
+  place "$kind" "$dir/history.json"
+  before=$(listing "$dir")
+  out=$(timeout 60 "$sim" play --prefs "$dir/prefs.json" --do "wait 0.1" 2>&1 >/dev/null)
+  [ $? = 124 ] && fail "play beside a history that is a $kind hung"
+  [[ "$out" == "history: $dir/history.json is a"*", not a regular file; battles are kept in memory only"* ]] ||
+    fail "play beside a history that is a $kind said: $out"
+  if [ -n "$client" ]; then
+    timeout 60 "$client" --prefs "$dir/prefs.json" --quit-after 0.5 >/dev/null 2>&1
+    [ $? = 124 ] && fail "the window beside a history that is a $kind hung"
+  fi
+  [ "$(listing "$dir" | grep -v '^prefs.json ')" = "$before" ] ||
+    fail "a history that is a $kind was changed: $(listing "$dir")"
+done
+
 # Preferences at a device: the language choice and the history beside them stay in memory (a
 # damaged history there is not moved aside, no language.json appears).
 dir="$work/prefs"

@@ -163,6 +163,11 @@ void MenuSceneBuilder::makeAudio() {
 }
 
 void MenuSceneBuilder::makeHome(GameObject& canvas) {
+    // The menus' ground colour behind every screen: a tablet draws the home screen a little shorter
+    // (iPadLandingPage), and the strips it leaves above and below are this, not the bare window.
+    GameObject& backdrop = child("Backdrop", canvas);
+    stretch(backdrop);
+    addImage(backdrop, kPanel, {}, false);
     home_ = &child("HomePageBtnParent", canvas);
     stretch(*home_);
     addImage(*home_, kPanel, {}, false);

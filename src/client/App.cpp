@@ -8,11 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "battle/BattleControls.h"
 #include "client/DesktopUrlOpener.h"
@@ -30,6 +37,8 @@
 namespace client {
 
 namespace {
+
+const auto kSetUpStart = std::chrono::steady_clock::now();
 
 constexpr const char* kHeadlessHint =
     "battles run headless with battle-sim, and skirmish-lines --screenshot PATH --at SECONDS draws a frame without one";
@@ -99,12 +108,14 @@ bool pumpEvents(Window& w, Session& s) {
     return !s.world().service<engine::Device>().quitRequested();
 }
 
-void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onScene, bool& first) {
+void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onScene, const FrameHook& eachFrame,
+              bool& first) {
     FrameRenderer frame(w.renderer);
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const double target = kFrameSeconds;
     Uint64 start = SDL_GetPerformanceCounter(), last = start;
     double shownSpeed = 1;
+    bool firstPresent = true;
     while (pumpEvents(w, s)) {
         Uint64 now = SDL_GetPerformanceCounter();
         double real = static_cast<double>(now - last) / static_cast<double>(freq);
@@ -122,8 +133,13 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
             std::snprintf(title, sizeof title, shownSpeed == 1 ? "Skirmish Lines" : "Skirmish Lines - speed %gx", shownSpeed);
             SDL_SetWindowTitle(w.window, title);
         }
+        if (eachFrame) eachFrame(s.world());
         frame.draw(s.world(), static_cast<float>(sinceStart));
         SDL_RenderPresent(w.renderer);
+        if (o.firstFrameTime && std::exchange(firstPresent, false)) {
+            std::printf("skirmish-lines: first frame %.3f s after the start\n", secondsSinceProcessStart());
+            std::fflush(stdout);
+        }
         // Vsync paces the loop where it works; otherwise sleep off the rest of the 60th of a second.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         if (spent < target - 0.001) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
@@ -155,7 +171,33 @@ std::string missingDisplayReason() {
     return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
 }
 
-int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene) {
+double secondsSinceProcessStart() {
+    const double sinceSetUp = std::chrono::duration<double>(std::chrono::steady_clock::now() - kSetUpStart).count();
+#ifdef __linux__
+    // /proc/self/stat's 22nd field: the start in clock ticks after boot, on CLOCK_BOOTTIME.
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');  // the command name may hold spaces and parentheses
+    timespec now{};
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (end != std::string::npos && ticks > 0 && ::clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+        std::istringstream fields(text.substr(end + 1));
+        std::string field;
+        for (int i = 3; i < 22 && fields >> field; ++i) {
+        }
+        unsigned long long start = 0;
+        if (fields >> start) {
+            const double since = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+                                 static_cast<double>(start) / static_cast<double>(ticks);
+            if (since >= sinceSetUp - 0.02) return std::max(since, sinceSetUp);  // ticks are coarse
+        }
+    }
+#endif
+    return sinceSetUp;
+}
+
+int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene,
+              const FrameHook& eachFrame) {
     if (std::string why = missingDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "skirmish-lines: %s; %s\n", why.c_str(), kHeadlessHint);
         return 1;
@@ -186,7 +228,7 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
         std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
         return 1;
     }
-    playLoop(w, s, opened, onScene, first);
+    playLoop(w, s, opened, onScene, eachFrame, first);
     return 0;
 }
 

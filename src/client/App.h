@@ -34,6 +34,7 @@ struct AppOptions {
     double quitAfter = 0;                 ///< close the window after this many real seconds (0: never)
     std::optional<std::string> prefsFile;  ///< the window's durable preferences (screenshots keep theirs in memory)
     std::optional<game::BattleRecording> replay;  ///< play this recorded battle first instead of `battle`
+    bool firstFrameTime = false;          ///< print the time from the process's start to the window's first present
 };
 
 /// Why there is no display to open a window on, or empty when one may be there: a missing
@@ -43,6 +44,12 @@ std::string missingDisplayReason();
 /// Runs after each scene has loaded, before its first frame; `first` for the first scene: where
 /// the sound output is installed and given the scene's clips.
 using SceneHook = std::function<void(engine::World&, bool first)>;
+/// Runs before each frame is drawn: where sounds made meanwhile reach their clips.
+using FrameHook = std::function<void(engine::World&)>;
+
+/// Seconds since this process started (from the system's record of its start where there is
+/// one, else from the start of the program's static set-up).
+double secondsSinceProcessStart();
 
 /// The game's frame: the window steps the game by this much game time, as many times as real
 /// time asks (at most a few per drawn frame), so a battle runs as it runs in battle-sim.
@@ -50,7 +57,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 /// Opens the window and plays until the player quits. Returns the exit status; with no display
 /// (or no window) it says so in one line on stderr and returns 1.
-int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene);
+int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t seed, const SceneHook& onScene,
+              const FrameHook& eachFrame = {});
 
 /// Runs the first battle (or the menu scene) headless at a fixed 1/60 s step to game time `o.at`
 /// (or as far as a halted game lets it within twice as many frames) and writes that frame as a

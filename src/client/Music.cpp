@@ -4,15 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <future>
-#include <map>
 #include <stdexcept>
 
 #include "client/SoundMath.h"
-#include "flow/MusicManager.h"
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
 
 namespace client {
 
@@ -489,49 +483,6 @@ std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name,
     return std::make_shared<const std::vector<float>>(r.finish(0.75f));
 }
 
-namespace {
-
-using Samples = std::shared_ptr<const std::vector<float>>;
-using ClipPtr = std::shared_ptr<const engine::AudioClip>;
-
-// The tracks made in a world, by name, so that later scene loads cost nothing.
-class MusicLibrary : public engine::Service {
-public:
-    explicit MusicLibrary(engine::World&) {}
-    std::map<std::string, ClipPtr, std::less<>> made;
-};
-
-bool needsSamples(const ClipPtr& c) { return c && (!c->samples || c->samples->empty()) && styleOf(c->name); }
-
-}  // namespace
-
-void fillMusicClips(engine::World& w) {
-    game::MusicManager* m = game::MusicManager::Instance.get();
-    if (!m || &m->world() != &w) return;
-    engine::AudioSource* src = m->source();
-    std::vector<ClipPtr*> slots;
-    for (auto* list : {&m->calm, &m->attack})
-        for (ClipPtr& c : *list) slots.push_back(&c);
-    if (src) slots.push_back(&src->clip);
-
-    MusicLibrary& lib = w.service<MusicLibrary>();
-    std::map<std::string, std::future<Samples>> pending;
-    for (ClipPtr* slot : slots)
-        if (needsSamples(*slot) && !lib.made.count((*slot)->name) && !pending.count((*slot)->name)) {
-            const std::string name = (*slot)->name;
-            pending.emplace(name, std::async(std::launch::async, [name] { return synthesizeMusic(name); }));
-        }
-    for (auto& [name, f] : pending) {
-        auto clip = std::make_shared<engine::AudioClip>();
-        clip->name = name;
-        clip->sampleRate = kMusicSampleRate;
-        clip->samples = f.get();
-        clip->length = static_cast<float>(clip->samples->size()) / static_cast<float>(kMusicSampleRate);
-        lib.made.emplace(name, std::move(clip));
-    }
-    for (ClipPtr* slot : slots)
-        if (needsSamples(*slot))
-            if (auto it = lib.made.find((*slot)->name); it != lib.made.end()) *slot = it->second;
-}
+bool isMusicTrack(std::string_view name) { return styleOf(name) != nullptr; }
 
 }  // namespace client

@@ -29,9 +29,13 @@ std::vector<std::string> musicTrackNames();
 /// that is not a track. Throws std::invalid_argument for a rate outside 8000..192000 Hz.
 std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate = kMusicSampleRate);
 
+/// Whether `name` is one of musicTrackNames().
+bool isMusicTrack(std::string_view name);
+
 /// Gives samples to the music manager's tracks in `w` (its calm and attack lists and its source's
-/// clip) that have none, each track made once per world; the tracks missing are made side by side
-/// on their own threads. fillClipSamples calls this first.
+/// clip) that have none, and waits for them: each track is made once per process, the missing
+/// ones side by side on threads; every scene's clip of a track gets the world's one copy.
+/// fillClipSamples does this first.
 void fillMusicClips(engine::World& w);
 
 }  // namespace client

@@ -180,7 +180,6 @@ bool installSdlAudio(engine::World& w, std::ostream& messages) {
         if (initialisedHere) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return silent(error);
     }
-    fillClipSamples(w, messages);
     w.service<engine::AudioService>().setDevice(std::move(device));
     return true;
 }

@@ -96,10 +96,10 @@ private:
     std::vector<Voice> voices_;
 };
 
-/// Initialises SDL audio, opens the sound card, fills the world's clip samples (fillClipSamples)
-/// and installs an SdlAudioDevice as the world's audio device. Without a sound card prints one
-/// line, "skirmish-lines: no audio device (<reason>); running silent", and returns false,
-/// leaving the silent device in place. After each later scene load call fillClipSamples(w) again.
+/// Initialises SDL audio, opens the sound card and installs an SdlAudioDevice as the world's
+/// audio device. Without a sound card prints one line, "skirmish-lines: no audio device
+/// (<reason>); running silent", and returns false, leaving the silent device in place. The
+/// clips get their samples apart (fillClipSamples or fillReadyClipSamples, after each scene load).
 bool installSdlAudio(engine::World& w, std::ostream& messages = std::cerr);
 
 }  // namespace client

@@ -6,16 +6,20 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "client/Music.h"
+#include "client/SoundMaker.h"
 #include "client/SoundMath.h"
 #include "platform/Audio.h"
 #include "platform/FileOutput.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "battle/BattleView.h"
+#include "flow/MusicManager.h"
 #include "flow/UiAudioManager.h"
 
 namespace client {
@@ -728,54 +732,98 @@ Buffer render(Family f, Cue& c) {
 using ClipPtr = std::shared_ptr<const engine::AudioClip>;
 using SamplesPtr = std::shared_ptr<const Buffer>;
 
-// The world's synthesised sounds by name and rate, kept across scene loads so that filling the
-// clips of a reloaded battle costs nothing; an unknown name is remembered (and reported) once.
-class CueLibrary : public engine::Service {
+// The world's filled copies of its sample-less clips, kept across scene loads so that filling
+// the clips of a reloaded scene costs nothing: a music track's by its name (every scene's clip of
+// a track gets the same copy), a cue's by the original clip (whose samples follow its own rate).
+class FilledClips : public engine::Service {
 public:
-    explicit CueLibrary(engine::World&) {}
-    SamplesPtr get(const std::string& name, int rate, std::ostream& messages) {
-        auto key = std::make_pair(name, rate);
-        if (auto it = made_.find(key); it != made_.end()) return it->second;
-        SamplesPtr s = synthesizeCue(name, rate);
-        if (!s) messages << "skirmish-lines: no synthesised sound for clip \"" << name << "\"; it stays silent\n";
-        made_.emplace(std::move(key), s);
-        return s;
-    }
-
-private:
-    std::map<std::pair<std::string, int>, SamplesPtr> made_;
+    explicit FilledClips(engine::World&) {}
+    std::map<std::string, ClipPtr, std::less<>> tracks;
+    std::map<ClipPtr, ClipPtr> cues;  // keeps the originals alive, so no address is reused
+    std::set<std::string, std::less<>> reported;
 };
 
-// Replaces sample-less clips by synthesised copies, once per distinct clip.
+// Gives one clip slot its copy with samples once `maker` has its sound; false while it waits.
 class ClipFiller {
 public:
-    ClipFiller(CueLibrary& library, std::ostream& messages) : library_(library), messages_(messages) {}
+    ClipFiller(engine::World& w, SoundMaker& maker, std::ostream& messages)
+        : world_(w), clips_(w.service<FilledClips>()), maker_(maker), messages_(messages) {}
 
-    void fill(ClipPtr& clip) {
-        if (!clip || (clip->samples && !clip->samples->empty())) return;
-        if (auto it = made_.find(clip); it != made_.end()) {
-            clip = it->second;
-            return;
+    bool fill(ClipPtr& clip) {
+        if (!clip || (clip->samples && !clip->samples->empty())) return true;
+        const bool music = isMusicTrack(clip->name);
+        if (music) {
+            if (auto it = clips_.tracks.find(clip->name); it != clips_.tracks.end()) return settle(clip, it->second);
+        } else if (auto it = clips_.cues.find(clip); it != clips_.cues.end()) {
+            return settle(clip, it->second);
         }
-        const int rate = clip->sampleRate >= 8000 && clip->sampleRate <= 192000 ? clip->sampleRate : kCueSampleRate;
-        SamplesPtr samples = library_.get(clip->name, rate, messages_);
-        if (!samples) return;
-        auto copy = std::make_shared<engine::AudioClip>(*clip);
+        const int asked = clip->sampleRate >= 8000 && clip->sampleRate <= 192000 ? clip->sampleRate : kCueSampleRate;
+        const int rate = music ? kMusicSampleRate : asked;
+        std::optional<SamplesPtr> samples = maker_.find(clip->name, rate);
+        if (!samples) return false;
+        if (!*samples) {
+            if (clips_.reported.insert(clip->name).second)
+                messages_ << "skirmish-lines: no synthesised sound for clip \"" << clip->name << "\"; it stays silent\n";
+            return true;
+        }
+        std::shared_ptr<engine::AudioClip> copy;
+        if (music) {
+            copy = std::make_shared<engine::AudioClip>();
+            copy->name = clip->name;
+        } else {
+            copy = std::make_shared<engine::AudioClip>(*clip);
+        }
         copy->sampleRate = rate;
-        copy->length = static_cast<float>(samples->size()) / static_cast<float>(rate);
-        copy->samples = std::move(samples);
-        made_.emplace(clip, copy);
-        clip = std::move(copy);
-    }
-    void fill(std::vector<ClipPtr>& clips) {
-        for (ClipPtr& c : clips) fill(c);
+        copy->length = static_cast<float>((*samples)->size()) / static_cast<float>(rate);
+        copy->samples = std::move(*samples);
+        if (music) clips_.tracks.emplace(clip->name, copy);
+        else clips_.cues.emplace(clip, copy);
+        return settle(clip, copy);
     }
 
 private:
-    CueLibrary& library_;
+    // The slot takes the copy; a sound already begun with the old clip carries on with it.
+    bool settle(ClipPtr& clip, const ClipPtr& copy) {
+        if (auto* audio = world_.findService<engine::AudioService>()) audio->swapSoundingClip(clip, copy);
+        clip = copy;
+        return true;
+    }
+
+    engine::World& world_;
+    FilledClips& clips_;
+    SoundMaker& maker_;
     std::ostream& messages_;
-    std::map<ClipPtr, ClipPtr> made_;  // keeps the originals alive, so no address is reused
 };
+
+// Every clip slot the client fills, the music's first (its source's clip, then its tracks), so
+// that the sound heard first is asked for first.
+bool fillSlots(engine::World& w, SoundMaker& maker, std::ostream& messages, bool musicOnly) {
+    ClipFiller filler(w, maker, messages);
+    bool all = true;
+    auto fill = [&](ClipPtr& c) { all = filler.fill(c) && all; };
+    if (game::MusicManager* m = game::MusicManager::Instance.get(); m && &m->world() == &w) {
+        if (engine::AudioSource* src = m->source()) fill(src->clip);
+        for (auto* list : {&m->calm, &m->attack})
+            for (ClipPtr& c : *list) fill(c);
+    }
+    if (musicOnly) return all;
+    for (engine::GameObject* root : w.rootObjects()) {
+        for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) fill(s->clip);
+        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root)) fill(*slot);
+    }
+    // The menu's cues wait in the menu sound player until one of its voices plays them.
+    for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
+        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
+                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
+            fill(*c);
+    return all;
+}
+
+// The sounds made for plain (waiting) fills: once per process, side by side on threads.
+SoundMaker& waitingMaker() {
+    static SoundMaker maker;
+    return maker;
+}
 
 void putLe(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
@@ -800,17 +848,17 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
 }
 
 void fillClipSamples(engine::World& w, std::ostream& messages) {
-    fillMusicClips(w);  // first, so the music source's clip is not taken for an unknown cue
-    ClipFiller filler(w.service<CueLibrary>(), messages);
-    for (engine::GameObject* root : w.rootObjects()) {
-        for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) filler.fill(s->clip);
-        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root)) filler.fill(*slot);
-    }
-    // The menu's cues wait in the menu sound player until one of its voices plays them.
-    for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
-        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
-                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
-            filler.fill(*c);
+    SoundMaker& maker = waitingMaker();
+    while (!fillSlots(w, maker, messages, false)) maker.finish();
+}
+
+bool fillReadyClipSamples(engine::World& w, SoundMaker& maker, std::ostream& messages) {
+    return fillSlots(w, maker, messages, false);
+}
+
+void fillMusicClips(engine::World& w) {
+    SoundMaker& maker = waitingMaker();
+    while (!fillSlots(w, maker, std::cerr, true)) maker.finish();
 }
 
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate) {

@@ -21,6 +21,8 @@ class World;
 
 namespace client {
 
+class SoundMaker;
+
 constexpr int kCueSampleRate = 44100;  ///< the rate the game synthesises at
 
 /// The sound for `clipName` as mono samples at `sampleRate`, or nullptr when no family matches
@@ -31,9 +33,15 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
 /// GlobalAudioManager cue field of the running world `w` holds (active or not): each such
 /// pointer is replaced by a copy whose samples are set and whose length is the samples'
 /// duration. Clips with samples stay as they are; a name no family matches stays silent and is
-/// reported on `messages` once per world. Sounds are made once per world and name, so calling it
-/// again after every scene load (as the client must) is cheap.
+/// reported on `messages` once per world. Sounds are made once per process and name (side by side
+/// on threads), so calling it again after every scene load is cheap. Waits for the sounds.
 void fillClipSamples(engine::World& w, std::ostream& messages = std::cerr);
+
+/// The same without waiting: the clips whose sounds `maker` has made get them, the others are
+/// asked of it. A source already sounding (or holding) such a clip carries on with the samples
+/// from where it has got to. True once no clip of `w` waits for a sound; call it after each scene
+/// load and then between frames until it is.
+bool fillReadyClipSamples(engine::World& w, SoundMaker& maker, std::ostream& messages = std::cerr);
 
 /// Writes `samples` (clamped to [-1, 1]) as a 16-bit mono PCM WAV file, through
 /// engine::replaceFileAtomically. False when the file cannot be written (or is not a regular

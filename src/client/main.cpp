@@ -20,6 +20,7 @@
 
 #include "client/App.h"
 #include "client/SdlAudio.h"
+#include "client/SoundMaker.h"
 #include "client/Synth.h"
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
@@ -93,6 +94,7 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--model", c.model, "the device model text (an iPad model gives the tablet layout)");
     cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\" (repeatable; runs headless)");
     cli.add_option("--script", c.script.script, "a file of such steps, one a line");
+    cli.add_flag("--first-frame-time", c.app.firstFrameTime, "print the seconds from the start to the window's first frame");
     cli.add_option("--set", c.script.sets, "KEY=INT written to the preferences before the menu loads (with --do/--script)");
 }
 
@@ -118,7 +120,7 @@ RunKind runKind(const Command& c) {
     if (c.given("--screenshot"))
         return {"a screenshot (it keeps its settings in memory)",
                 with({"--screenshot", "--at", "--crowd", "--seed", "--replay", "--entry", "--model"})};
-    return {"the window", with({"--seed", "--prefs", "--replay", "--entry", "--model", "--quit-after"})};
+    return {"the window", with({"--seed", "--prefs", "--replay", "--entry", "--model", "--quit-after", "--first-frame-time"})};
 }
 
 void checkOptions(Command& c) {
@@ -162,13 +164,24 @@ void checkOptions(Command& c) {
     if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 
-// The sound card comes with the first scene; each later scene brings its clips again.
-void connectSound(engine::World& world, bool first) {
-    if (first)
-        client::installSdlAudio(world);  // false: no sound card, already said in one line
-    else
-        client::fillClipSamples(world);
-}
+// The sound card comes with the first scene. The sounds are made off the frame loop, so the
+// window shows its first frame at once; each scene's clips get their samples as they are made.
+class Sound {
+public:
+    void sceneLoaded(engine::World& world, bool first) {
+        if (first) client::installSdlAudio(world);  // false: no sound card, already said in one line
+        settled_ = client::fillReadyClipSamples(world, maker_);
+    }
+    void beforeFrame(engine::World& world) {
+        if (settled_) return;
+        maker_.step();  // makes one sound here only in a build without threads
+        settled_ = client::fillReadyClipSamples(world, maker_);
+    }
+
+private:
+    client::SoundMaker maker_;
+    bool settled_ = false;
+};
 
 }  // namespace
 
@@ -225,5 +238,8 @@ int main(int argc, char** argv) {
     const auto folder = engine::PreferencesStore::defaultFolder("skirmish-lines");
     c.app.prefsFile = !*c.prefsOption ? (folder / "preferences.json").string() : c.prefs;
     c.app.languageFile = (std::filesystem::path(*c.app.prefsFile).parent_path() / "language.json").string();
-    return client::runWindow(*content, c.app, seed, connectSound);
+    Sound sound;
+    return client::runWindow(
+        *content, c.app, seed, [&sound](engine::World& w, bool first) { sound.sceneLoaded(w, first); },
+        [&sound](engine::World& w) { sound.beforeFrame(w); });
 }

@@ -272,6 +272,25 @@ void AudioService::frame(FramePhase phase) {
     }
 }
 
+void AudioService::swapSoundingClip(const std::shared_ptr<const AudioClip>& from, const std::shared_ptr<const AudioClip>& to) {
+    if (!from || !to || from == to) return;
+    const double now = world_.time().unscaledTime;
+    for (size_t i = active_.size(); i-- > 0;) {  // backwards: an ending sound swaps with the last entry
+        AudioSource* s = active_[i].source.get();
+        if (!s || s->rt_.clip != from) continue;
+        catchUp(*s, now);
+        auto& rt = s->rt_;
+        rt.clip = to;
+        if (!rt.loop && rt.position >= static_cast<double>(to->duration())) {
+            end(*s);
+            continue;
+        }
+        const double pos = clipPosition(rt.position, static_cast<double>(to->duration()), rt.loop);
+        device_->start(soundStart(*s, static_cast<float>(pos)));
+        if (rt.paused) device_->pause(active_[i].voice);
+    }
+}
+
 void AudioService::setDevice(std::unique_ptr<AudioDevice> device) {
     if (!device) device = std::make_unique<HeadlessAudioDevice>();
     for (const Entry& e : active_) device_->stop(e.voice);

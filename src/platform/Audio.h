@@ -206,6 +206,11 @@ public:
     /// Replaces the output device (nullptr: back to a headless one). Sounds already playing
     /// move over: stopped on the old device, started on the new one at their position.
     void setDevice(std::unique_ptr<AudioDevice> device);
+    /// Sources sounding or held with the clip `from` carry on with `to` where they have got to, as
+    /// if `to` had sounded from their start (a clip whose samples were made after it began to play):
+    /// the device starts `to` at that position, or the sound ends there when `to` is shorter and
+    /// does not loop. The sources' `clip` fields are the caller's to change.
+    void swapSoundingClip(const std::shared_ptr<const AudioClip>& from, const std::shared_ptr<const AudioClip>& to);
     /// The device in use.
     AudioDevice& device() { return *device_; }
     /// Sources playing or paused.

@@ -16,7 +16,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -316,3 +319,51 @@ TEST(CommandLineTest, EveryNumberOfBothProgramsIsReadOneWayAndRefusedInOneForm) 
             EXPECT_EQ(r.err, (o.program == kSim ? "battle-sim: " : "skirmish-lines: ") + o.refusal + " (got " + shown + ")\n");
         }
 }
+
+namespace {
+
+// Sets an environment variable for the programs run until it goes (the tests run one at a time).
+struct EnvFor {
+    std::string name;
+    std::optional<std::string> before;
+    EnvFor(std::string n, const std::string& value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) before = v;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~EnvFor() { before ? ::setenv(name.c_str(), before->c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+TEST(CommandLineTest, TheWindowPrintsHowLongItsFirstFrameTook) {
+    TempDir dir("first-frame");
+    const Outcome o = run(kClient, split("--first-frame-time --quit-after 0.2 --prefs {dir}/p.json", dir.path), dir.path);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("\nskirmish-lines: first frame [0-9]+\\.[0-9]{3} s after the start\n")))
+        << o.out;
+}
+
+TEST(CommandLineTest, BattlesKeepTheirNavmeshesInTheDataFolderOrWarnOnceAndBuildThem) {
+    TempDir dir("navmeshes");
+    EnvFor data("XDG_DATA_HOME", (dir.path / "data").string());
+    const auto args = split(kShortStudio + " --location 9 --seed 3", dir.path);
+    const Outcome first = run(kSim, args, dir.path);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const fs::path kept = dir.path / "data" / "skirmish-lines" / "navmeshes";
+    ASSERT_TRUE(fs::is_directory(kept));
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 1);
+    const Outcome again = run(kSim, args, dir.path);  // read back: the same battle, nothing said
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, "");
+
+    fs::remove_all(dir.path / "data");
+    fs::create_directories(dir.path / "data");
+    writeText(dir.path / "data" / "skirmish-lines", "not a folder");
+    const Outcome blocked = run(kSim, args, dir.path);
+    EXPECT_EQ(blocked.status, 0);
+    EXPECT_EQ(blocked.out, first.out);
+    EXPECT_EQ(std::count(blocked.err.begin(), blocked.err.end(), '\n'), 1) << blocked.err;
+    EXPECT_EQ(blocked.err.rfind("navmesh cache: cannot make the folder " + kept.string(), 0), 0u) << blocked.err;
+    EXPECT_EQ(readText(dir.path / "data" / "skirmish-lines"), "not a folder");
+}
+
+}  // namespace

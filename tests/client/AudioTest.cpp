@@ -483,6 +483,7 @@ TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
         EXPECT_NE(dynamic_cast<engine::HeadlessAudioDevice*>(&svc.device()), nullptr);
         return;
     }
+    client::fillClipSamples(scene.world, messages);  // the clips are filled apart from the install
     EXPECT_EQ(messages.str(), "");
     auto* device = dynamic_cast<client::SdlAudioDevice*>(&svc.device());
     ASSERT_NE(device, nullptr);

@@ -228,6 +228,49 @@ TEST(AudioServiceTest, APluggedDeviceTakesOverPlayingSoundsAtTheirPosition) {
     EXPECT_EQ(d.stops, 1);
 }
 
+TEST(AudioServiceTest, ASoundingClipSwappedForOneWithSamplesCarriesOnWhereItHadGot) {
+    struct Case {
+        const char* what;
+        bool loop;
+        bool paused;
+        float swapLength;  // the new clip's length; the old one's is 1 s
+        bool sounds;       // still sounding (or held) after the swap
+        float offset;      // where the device starts the new clip
+    } cases[] = {
+        {"the same length", false, false, 1.0f, true, 0.75f},
+        {"longer", false, false, 3.0f, true, 0.75f},
+        {"shorter than the way played", false, false, 0.5f, false, 0},
+        {"shorter, looping", true, false, 0.5f, true, 0.25f},
+        {"held", false, true, 2.0f, true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        AudioFixture f;
+        AudioSource& other = f.world.createObject("Other").addComponent<AudioSource>();
+        other.clip = makeClip("other", 5);
+        other.play();
+        f.source.loop = c.loop;
+        f.source.play();
+        f.run(0.5);
+        if (c.paused) f.source.pause();
+        f.run(0.25);  // a held sound stays where it was
+        auto dev = std::make_unique<CountingDevice>();
+        CountingDevice& d = *dev;
+        f.audio.setDevice(std::move(dev));
+        d.started.clear();
+        const auto swapped = makeClip("sword_hit", c.swapLength);
+        f.audio.swapSoundingClip(f.hit, swapped);
+        EXPECT_EQ(f.source.isPlaying() || f.source.isPaused(), c.sounds) << c.what;
+        EXPECT_EQ(f.source.isPaused(), c.sounds && c.paused) << c.what;
+        EXPECT_TRUE(other.isPlaying()) << c.what;
+        ASSERT_EQ(d.started.size(), c.sounds ? 1u : 0u) << c.what;  // the other source is not restarted
+        if (!c.sounds) continue;
+        EXPECT_EQ(d.started[0].clip, swapped) << c.what;
+        EXPECT_EQ(d.started[0].voice, f.source.instanceId()) << c.what;
+        EXPECT_NEAR(d.started[0].offset, c.offset, kEps) << c.what;
+        EXPECT_NEAR(f.source.time(), c.offset, kEps) << c.what;
+    }
+}
+
 TEST(AudioSourceTest, ClonesOfATemplatePlayOnTheirOwnAndTheTemplateNeverRegisters) {
     World templates(World::Kind::Templates);
     WorldFixture f;

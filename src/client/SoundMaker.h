@@ -1,0 +1,63 @@
+#pragma once
+// Makes the game's synthesised music tracks and cues away from the frame loop. Making them all
+// takes seconds of CPU (the music is minutes long), so the window shows its first frame at once
+// and the sounds arrive while it runs: on worker threads, or, in a build without threads, one
+// sound per call of step() between frames. Either way a sound is made once per process and is
+// the same bits as a plain call of synthesizeMusic or synthesizeCue.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace client {
+
+class SoundMaker {
+public:
+    using Samples = std::shared_ptr<const std::vector<float>>;
+
+    /// Worker threads where the platform has them (up to four, leaving a core to the game),
+    /// else 0.
+    static int defaultThreads();
+
+    /// Makes sounds on `threads` worker threads (clamped to 0..8); 0 makes them in step() instead.
+    explicit SoundMaker(int threads = defaultThreads());
+    /// Waits for the sounds being made (the queued rest are dropped).
+    ~SoundMaker();
+    SoundMaker(const SoundMaker&) = delete;
+    SoundMaker& operator=(const SoundMaker&) = delete;
+
+    /// The sound `name` at `rate` Hz (a music track by name, else a cue; see Music.h and
+    /// Synth.h): nothing while it is being made (asked for now if it was not yet), then its
+    /// samples, or nullptr for a name no sound matches. A rate outside 8000..192000 is a cue's 44100.
+    std::optional<Samples> find(const std::string& name, int rate);
+    /// Without threads, makes the first sound asked for and not yet made; with threads, nothing.
+    void step();
+    /// Returns once no sound asked for is still to be made (with threads: waits for them;
+    /// without: makes them here).
+    void finish();
+    /// Sounds asked for and not yet made.
+    size_t pending() const;
+    int threads() const { return static_cast<int>(workers_.size()); }
+
+private:
+    using Key = std::pair<std::string, int>;
+    static Samples make(const Key& key);
+    void work();
+
+    mutable std::mutex lock_;
+    std::condition_variable wake_, madeOne_;
+    std::deque<Key> queue_;
+    std::map<Key, std::optional<Samples>> sounds_;  // nothing while queued or being made
+    size_t making_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace client

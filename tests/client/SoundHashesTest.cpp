@@ -1,0 +1,166 @@
+// The game's synthesised music and sounds, as the client gives them to the clips: every clip of
+// the menu and of a battle, by name, rate and a hash of its samples' bits.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "client/Session.h"
+#include "client/SoundMaker.h"
+#include "client/Synth.h"
+#include "common/ShippedContent.h"
+#include "battle/BattleView.h"
+#include "flow/MusicManager.h"
+#include "flow/UiAudioManager.h"
+#include "platform/Audio.h"
+#include "setup/LaunchArguments.h"
+
+namespace {
+
+uint64_t hashOf(const std::vector<float>& s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (float x : s) {
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xffu;
+            h *= 0x100000001b3ull;
+        }
+    }
+    return h;
+}
+
+using Heard = std::map<std::string, std::string>;  // clip name -> "rate:size:hash"
+
+void note(const std::shared_ptr<const engine::AudioClip>& c, Heard& out) {
+    if (!c) return;
+    const size_t n = c->samples ? c->samples->size() : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d:%zu:%016llx", c->sampleRate, n,
+                  static_cast<unsigned long long>(n ? hashOf(*c->samples) : 0));
+    out[c->name + "@" + std::to_string(c->sampleRate)] = text;
+}
+
+// Every clip the client fills: the sources', the battle's cue fields, the menu sound player's and the music's.
+void collect(engine::World& w, Heard& out) {
+    for (engine::GameObject* root : w.rootObjects()) {
+        for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) note(s->clip, out);
+        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root))
+            if (slot) note(*slot, out);
+    }
+    for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
+        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
+                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
+            note(*c, out);
+    if (game::MusicManager* m = game::MusicManager::Instance.get())
+        for (auto* list : {&m->calm, &m->attack})
+            for (auto& c : *list) note(c, out);
+}
+
+// What the client made before its sounds moved off the frame loop: rate, sample count and hash.
+const Heard kMade = {
+        {"ak47@44100", "44100:39690:cd4e94348e3ac46d"},
+        {"attack0@32000", "32000:2226086:d5a9e1c1c5b5195b"},
+        {"attack1@32000", "32000:2104109:cdfc696798f47b27"},
+        {"calm0@32000", "32000:2443636:879021caeaa3b6cc"},
+        {"calm1@32000", "32000:2304000:f0392ee9a062ab72"},
+        {"cough_1@44100", "44100:26460:788acf7b56a42a60"},
+        {"cough_2@44100", "44100:30870:fb50c1f3a1701102"},
+        {"cough_3@44100", "44100:22050:9e2825d5fd4bf5c2"},
+        {"death_1@44100", "44100:39690:f470e7765d546718"},
+        {"explosion@44100", "44100:61740:f9bacd47dbb48179"},
+        {"frost@44100", "44100:44100:e852425ec4f91ec2"},
+        {"gas_hiss@44100", "44100:66150:27d0b5c7df5bbcb0"},
+        {"grenade@44100", "44100:52920:498654d5e4d3de31"},
+        {"kick_1@44100", "44100:13230:990173b3879bae89"},
+        {"kick_2@44100", "44100:14994:49063127d4b8815d"},
+        {"lose@44100", "44100:114659:0c64a53799790408"},
+        {"mage@44100", "44100:48510:f69512a2dc2d7ba4"},
+        {"morse@44100", "44100:93491:7281c046c1cda188"},
+        {"nuke@44100", "44100:105840:adee723e05522d9e"},
+        {"pain_1@44100", "44100:26460:c6fa629741727077"},
+        {"pain_2@44100", "44100:30870:bde66420b67fddd0"},
+        {"pain_3@44100", "44100:22050:3dae7665cba80070"},
+        {"punch_1@44100", "44100:9702:bf286636d0f8a84b"},
+        {"punch_2@44100", "44100:11466:efd58cab73500abd"},
+        {"rifle@44100", "44100:35280:46bd4808d7a8dd70"},
+        {"ui_add@44100", "44100:4410:ea2c76de1aa49fd6"},
+        {"ui_ahah@44100", "44100:19845:6384540ce94a60f3"},
+        {"ui_click@44100", "44100:2646:f4d844306a6033a9"},
+        {"ui_close@44100", "44100:7938:54c229fe5a7f48ff"},
+        {"ui_error@44100", "44100:14112:b9dbc02df1ea66ba"},
+        {"ui_main_click@44100", "44100:5292:caff68cc5c4ff50c"},
+        {"ui_main_click_2@44100", "44100:5292:3a64efb872b9729f"},
+        {"ui_remove@44100", "44100:4410:9182e19090eb29db"},
+        {"ui_swipe@44100", "44100:9702:789808c12a09fee2"},
+        {"vortex@44100", "44100:79380:a18c1500149a1fac"},
+        {"vortex_victim@44100", "44100:35280:4676589c5c16c4b5"},
+        {"win@44100", "44100:97020:28b084afe0505669"},
+        {"zap_1@44100", "44100:22050:a72032f7a1c919fe"},
+        {"zap_2@44100", "44100:26460:8aefc891f4ec1c5b"},
+        {"zap_3@44100", "44100:19845:6b5a0e40efd7430c"},
+};
+
+// Steps the session's frames as the window does, its clips filled from `maker` between frames
+// (which makes nothing in the first `idle` frames), then lets `maker` finish. Returns whether
+// any frame found every clip filled before that.
+bool playWhileMaking(client::Session& s, client::SoundMaker& maker, int idle, int frames) {
+    std::ostringstream messages;
+    bool settled = client::fillReadyClipSamples(s.world(), maker, messages);
+    EXPECT_FALSE(settled) << "nothing is made before it is asked for";
+    for (int i = 0; i < idle + frames && !settled; ++i) {
+        s.advance(1.0 / 60);
+        if (i >= idle) maker.step();
+        settled = client::fillReadyClipSamples(s.world(), maker, messages);
+    }
+    const bool early = settled;
+    maker.finish();
+    EXPECT_TRUE(client::fillReadyClipSamples(s.world(), maker, messages));
+    EXPECT_EQ(messages.str(), "");
+    return early;
+}
+
+TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
+    for (int threads : {0, 2}) {
+        SCOPED_TRACE(threads == 0 ? "plain calls" : "worker threads");
+        client::SoundMaker maker(threads);
+        client::Session s(testctx::shippedContent(), 1, 540, 960);
+        s.startMenu();
+        // The menu's track begins at 0.15 s (frame 9). In plain calls nothing is made before
+        // frame 20, then one sound a frame: the track comes first, the last cues are left over.
+        const bool early = playWhileMaking(s, maker, 20, 5);
+        if (threads == 0) {
+            EXPECT_FALSE(early);
+        }
+        Heard heard;
+        collect(s.world(), heard);
+        game::MusicManager* m = game::MusicManager::Instance.get();
+        ASSERT_TRUE(m && m->source());
+        engine::AudioSource& music = *m->source();
+        EXPECT_TRUE(music.isPlaying());
+        ASSERT_TRUE(music.clip && music.clip->samples);
+        auto& device = dynamic_cast<engine::HeadlessAudioDevice&>(s.world().service<engine::AudioService>().device());
+        size_t musicStarts = 0;
+        for (const auto& start : device.starts()) musicStarts += start.voice == music.instanceId() ? 1 : 0;
+        // Begun without samples, then again with them where it had got to (with threads the
+        // samples may come first).
+        if (threads == 0) {
+            EXPECT_EQ(musicStarts, 2u);
+        } else {
+            EXPECT_GE(musicStarts, 1u);
+        }
+
+        game::LaunchOptions o;
+        o.mode = "random";
+        s.startBattle(o);
+        playWhileMaking(s, maker, 0, 1);
+        collect(s.world(), heard);
+        EXPECT_EQ(heard, kMade);
+    }
+}
+
+}  // namespace

@@ -7,8 +7,8 @@
 #   take_options "$@"              # the other words land in the array `words`, in order
 #
 # -h or --help prints the script's own comment (from line 2 to the first line that is not one).
-# An unknown option, a missing value or a value that is not a whole number stops the script with
-# status 2 and a message naming the option.
+# An unknown option, a missing value (or another option in its place) or a value that is not a
+# whole number stops the script with status 2 and a message naming the option.
 
 options_fail() {
   echo "$(basename "$0"): $1 (see --help)" >&2
@@ -31,6 +31,7 @@ take_options() {
           shift
         elif [[ " ${value_options[*]:-} " == *" $name "* ]]; then
           [ $# -ge 2 ] || options_fail "$1 needs a value"
+          [[ "$2" != --?* ]] || options_fail "$1 needs a value, not the option $2"
           if [[ " ${number_options[*]:-} " == *" $name "* ]] && ! [[ "$2" =~ ^[0-9]+$ ]]; then
             options_fail "$1 takes a whole number, not \"$2\""
           fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The scripts' shared option loop (scripts/options.sh): a bad option, a missing value or a value
-# that is not a whole number stops the script before it builds or runs anything, with status 2 and
-# a message naming the option; --help prints the script's own comment.
+# The scripts' shared option loop (scripts/options.sh): a bad option, a missing value (or another
+# option in its place) or a value that is not a whole number stops the script before it builds or
+# runs anything, with status 2 and a message naming the option; --help prints the script's own
+# comment.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 failed=0
@@ -16,6 +17,8 @@ expect() {  # STATUS MESSAGE SCRIPT ARGS...
 }
 expect 2 "unknown option --frist" soak.sh --frist 3
 expect 2 "--jobs needs a value" soak.sh --jobs
+expect 2 "--keep needs a value, not the option --jobs" same_battles.sh a b c d --keep --jobs 2
+expect 2 "--sim needs a value, not the option --update" golden.sh --sim --update
 expect 2 "--jobs takes a whole number, not \"x\"" soak.sh --jobs x
 expect 2 "one battle count at most" soak.sh 5 6
 expect 2 "unknown option --frist" web_sim.sh --frist

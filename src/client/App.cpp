@@ -233,9 +233,9 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
 }
 
 int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_t seed) {
-    // Refused before the battle runs: a folder, device, FIFO or socket given as the picture.
-    if (auto refused = engine::refusedTarget(*o.screenshot)) {
-        std::fprintf(stderr, "skirmish-lines: --screenshot: %s\n", refused->message.c_str());
+    // Refused before the battle runs: a folder, device, FIFO or socket given as the picture, or no folder for it.
+    if (auto bad = engine::unwritablePath(*o.screenshot)) {
+        std::fprintf(stderr, "skirmish-lines: --screenshot: %s\n", bad->message.c_str());
         return 2;
     }
     try {

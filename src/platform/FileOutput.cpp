@@ -112,6 +112,19 @@ std::optional<FileError> refusedTarget(const fs::path& path) {
     return std::nullopt;
 }
 
+std::optional<FileError> unwritablePath(const fs::path& path) {
+    auto resolved = writableTarget(path);
+    if (auto* refused = std::get_if<FileError>(&resolved)) return *refused;
+    const fs::path folder = folderOf(std::get<fs::path>(resolved));
+    struct stat st {};
+    const int found = ::stat(folder.c_str(), &st);
+    if (found == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    const bool missing = found != 0 && errno == ENOENT;
+    return FileError{std::make_error_code(missing ? std::errc::no_such_file_or_directory : std::errc::not_a_directory),
+                     path.string() + " cannot be written: the folder " + folder.string() +
+                         (missing ? " does not exist" : " is not a folder")};
+}
+
 fs::path temporaryPathFor(const fs::path& target) {
     fs::path temporary = target;
     temporary += ".tmp";

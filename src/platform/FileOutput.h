@@ -33,6 +33,11 @@ std::variant<std::filesystem::path, FileError> writableTarget(const std::filesys
 /// The refusal writableTarget would give for `path`, or nothing when `path` may be written.
 std::optional<FileError> refusedTarget(const std::filesystem::path& path);
 
+/// What keeps a file from being written at `path` as it stands: the refusal of refusedTarget, or
+/// the folder it would go in (that of the file a link leads to) missing or not a folder. Nothing
+/// when a write can be tried. For checking an output path before long work; opens nothing.
+std::optional<FileError> unwritablePath(const std::filesystem::path& path);
+
 /// The temporary file used while replacing `target`: same folder, name + ".tmp".
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 

@@ -180,8 +180,8 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
         ids = parseKindList(o.kinds);
     }
     const size_t kKinds = ids.size();
-    if (o.png)  // refused before the battles run: a folder, device, FIFO or socket given as the picture
-        if (auto refused = engine::refusedTarget(*o.png)) throw ArgumentError{"--png: " + refused->message};
+    if (o.png)  // refused before the battles run: a folder, device, FIFO or socket given as the picture, or no folder for it
+        if (auto bad = engine::unwritablePath(*o.png)) throw ArgumentError{"--png: " + bad->message};
     Report r;
     for (unitIdentification id : ids) {
         KindRow row;

@@ -251,10 +251,13 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
         }
     }
     if (o.timeline) checkTimelinePath(*o.timeline);
-    // Refused before the battle runs: a folder, device, FIFO or socket given as a file to write.
-    for (const auto& [option, path] : {std::pair{"--timeline", o.timeline}, {"--record", o.record}, {"--history", o.history}})
+    // Refused before the battle runs: a folder, device, FIFO or socket given as a file to write, or
+    // a file whose folder is not there (the history makes its own folder).
+    for (const auto& [option, path] : {std::pair{"--timeline", o.timeline}, {"--record", o.record}})
         if (path)
-            if (auto refused = engine::refusedTarget(*path)) throw ArgumentError{std::string(option) + ": " + refused->message};
+            if (auto bad = engine::unwritablePath(*path)) throw ArgumentError{std::string(option) + ": " + bad->message};
+    if (o.history)
+        if (auto refused = engine::refusedTarget(*o.history)) throw ArgumentError{"--history: " + refused->message};
     UnitNumbers numbers;
     std::vector<BattleEvent> seen;
     BattleResult r = simulateBattle(content, o, [&](const BattleEvent& e) {

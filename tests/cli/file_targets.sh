@@ -74,17 +74,22 @@ for kind in "${kinds[@]}"; do
   [ -n "$client" ] && refused "$kind" shot.png --screenshot "$client" --at 0.5
 done
 
-# A regular file where the folder should be (an unwritable folder, as root sees one): the write
-# fails with status 1 and one line naming the option, and the file stays as it was.
+# A regular file where the folder should be (an unwritable folder, as root sees one), or no folder:
+# refused before the run with status 2 (the history, which makes its folder, fails with status 1
+# after the battle), one line naming the option, and the file stays as it was.
 dir="$work/blocked"
 mkdir -p "$dir"
 echo kept >"$dir/blocker"
-for target in "--history history.json" "--record battle.json" "--timeline t.json" "--timeline t.png"; do
+run 1 "--history: cannot make the folder $dir/blocker" "$sim" "${battle[@]}" --history "$dir/blocker/history.json"
+for target in "--record battle.json" "--timeline t.json" "--timeline t.png"; do
   read -r option name <<<"$target"
-  run 1 "$option: " "$sim" "${battle[@]}" "$option" "$dir/blocker/$name"
+  run 2 "$option: $dir/blocker/$name cannot be written: the folder $dir/blocker is not a folder" \
+    "$sim" "${battle[@]}" "$option" "$dir/blocker/$name"
 done
-run 1 "--png: " "$sim" balance --kinds karate,spear --runs 1 --max-time 5 --png "$dir/blocker/m.png"
-[ -n "$client" ] && run 1 "cannot write $dir/blocker/s.png" "$client" --screenshot "$dir/blocker/s.png" --at 0.5
+run 2 "--record: $dir/none/r.json cannot be written: the folder $dir/none does not exist" \
+  "$sim" "${battle[@]}" --record "$dir/none/r.json"
+run 2 "--png: $dir/blocker/m.png cannot be written" "$sim" balance --kinds karate,spear --runs 1 --max-time 5 --png "$dir/blocker/m.png"
+[ -n "$client" ] && run 2 "--screenshot: $dir/blocker/s.png cannot be written" "$client" --screenshot "$dir/blocker/s.png" --at 0.5
 [ "$(listing "$dir")" = "blocker f" ] && [ "$(cat "$dir/blocker")" = kept ] || fail "the blocker changed: $(listing "$dir")"
 
 # A regular file is written; a damaged history is kept aside and a fresh one written.

@@ -127,6 +127,34 @@ TEST_F(FileOutputTest, RegularFilesAndFreeNamesAreWrittenWholeAndNothingElseChan
     }
 }
 
+TEST_F(FileOutputTest, AnOutputPathIsCheckedForItsFolderBeforeLongWork) {
+    writeText(root / "blocker", "a file where the folder should be");
+    fs::create_directory(root / "real");
+    fs::create_symlink(root / "real" / "x.png", root / "link.png");  // to a free name: refused like any link to nothing
+    struct Case {
+        fs::path path;
+        std::string problem;  // "" when a write can be tried
+    };
+    const std::vector<Case> cases{
+        {root / "out.png", ""},
+        {"out.png", ""},  // the working folder
+        {root / "blocker" / "out.png", "the folder " + (root / "blocker").string() + " is not a folder"},
+        {root / "none" / "out.png", "the folder " + (root / "none").string() + " does not exist"},
+        {root / "link.png", "is a link to nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        auto bad = unwritablePath(c.path);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(bad.has_value()) << bad->message;
+        } else {
+            ASSERT_TRUE(bad.has_value());
+            EXPECT_NE(bad->message.find(c.problem), std::string::npos) << bad->message;
+            EXPECT_EQ(bad->message.rfind(c.path.string(), 0), 0u) << bad->message;
+        }
+    }
+}
+
 TEST_F(FileOutputTest, ADamagedRegularFileMovesToTheFirstFreeName) {
     const fs::path file = root / "history.json";
     writeText(root / "history.json.damaged-1", "earlier");

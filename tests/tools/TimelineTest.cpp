@@ -81,8 +81,8 @@ TEST(TimelineTest, ABattleWritesItsChartOrSeriesAndBadPathsAreRefused) {
     try {
         sim::runBattle(*content, o, out);
         ADD_FAILURE() << "an unwritable timeline must fail";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/t.json"), std::string::npos) << e.what();
+    } catch (const sim::ArgumentError& e) {  // before the battle runs
+        EXPECT_NE(e.message.find("/nonexistent-folder/t.json"), std::string::npos) << e.message;
     }
     std::filesystem::remove_all(dir);
 }

@@ -2,10 +2,12 @@
 #include "platform/nav/NavMeshCache.h"
 
 #include <DetourAlloc.h>
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace engine::nav {
 
@@ -152,6 +155,75 @@ PolyMeshes buildPolys(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield&
     return out;
 }
 
+// One polygon's box in a tile's bounding-volume tree (see rebuildBvTree).
+struct BvBox {
+    unsigned short bmin[3], bmax[3];
+    int poly;
+};
+
+void splitBoxes(std::vector<BvBox>& boxes, int begin, int end, int& next, dtBVNode* nodes) {
+    const int first = next;
+    dtBVNode& node = nodes[next++];
+    if (end - begin == 1) {
+        std::copy_n(boxes[begin].bmin, 3, node.bmin);
+        std::copy_n(boxes[begin].bmax, 3, node.bmax);
+        node.i = boxes[begin].poly;
+        return;
+    }
+    std::copy_n(boxes[begin].bmin, 3, node.bmin);
+    std::copy_n(boxes[begin].bmax, 3, node.bmax);
+    for (int b = begin + 1; b < end; ++b)
+        for (int k = 0; k < 3; ++k) {
+            node.bmin[k] = std::min(node.bmin[k], boxes[b].bmin[k]);
+            node.bmax[k] = std::max(node.bmax[k], boxes[b].bmax[k]);
+        }
+    // The longest side, the first of equal ones.
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (node.bmax[k] - node.bmin[k] > node.bmax[axis] - node.bmin[axis]) axis = k;
+    std::stable_sort(boxes.begin() + begin, boxes.begin() + end,
+                     [axis](const BvBox& x, const BvBox& y) { return x.bmin[axis] < y.bmin[axis]; });
+    const int middle = begin + (end - begin) / 2;
+    splitBoxes(boxes, begin, middle, next, nodes);
+    splitBoxes(boxes, middle, end, next, nodes);
+    node.i = first - next;  // negative: how many nodes to skip past this one's subtree
+}
+
+}  // namespace
+
+// Emscripten's musl gave another tree than glibc for every battlefield (its qsort does not keep
+// equal keys in order), and queries meet their candidates in the tree's order.
+void rebuildBvTree(std::string& tile) {
+    if (tile.size() < sizeof(dtMeshHeader)) return;
+    auto* data = reinterpret_cast<unsigned char*>(tile.data());
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(data);
+    const int polys = header->polyCount;
+    if (header->bvNodeCount < 2 * polys - 1 || polys <= 0) return;
+    // The tile's parts in the order and sizes Detour lays them out (dtNavMesh::addTile reads them so).
+    const int offset = dtAlign4(static_cast<int>(sizeof(dtMeshHeader))) + dtAlign4(static_cast<int>(sizeof(float)) * 3 * header->vertCount) +
+                       dtAlign4(static_cast<int>(sizeof(dtPoly)) * polys) +
+                       dtAlign4(static_cast<int>(sizeof(dtLink)) * header->maxLinkCount) +
+                       dtAlign4(static_cast<int>(sizeof(dtPolyDetail)) * header->detailMeshCount) +
+                       dtAlign4(static_cast<int>(sizeof(float)) * 3 * header->detailVertCount) +
+                       dtAlign4(4 * header->detailTriCount);
+    if (offset < 0 || tile.size() < static_cast<size_t>(offset) + sizeof(dtBVNode) * static_cast<size_t>(2 * polys - 1))
+        return;
+    auto* nodes = reinterpret_cast<dtBVNode*>(data + offset);
+    // Each leaf holds one polygon's box: back in polygon order, they are Detour's input.
+    std::vector<BvBox> boxes(static_cast<size_t>(polys));
+    for (int n = 0; n < 2 * polys - 1; ++n)
+        if (const dtBVNode& leaf = nodes[n]; leaf.i >= 0 && leaf.i < polys) {
+            BvBox& box = boxes[static_cast<size_t>(leaf.i)];
+            std::copy_n(leaf.bmin, 3, box.bmin);
+            std::copy_n(leaf.bmax, 3, box.bmax);
+            box.poly = leaf.i;
+        }
+    int next = 0;
+    splitBoxes(boxes, 0, polys, next, nodes);
+}
+
+namespace {
+
 // The Detour tile as dtCreateNavMeshData packs it, before any mesh has loaded (and linked) it.
 std::string toDetourData(const rcConfig& cfg, const PolyMeshes& m, float agentRadius, std::string& why) {
     const rcPolyMesh& pm = *m.poly;
@@ -185,6 +257,7 @@ std::string toDetourData(const rcConfig& cfg, const PolyMeshes& m, float agentRa
     }
     std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     dtFree(data);
+    rebuildBvTree(bytes);
     return bytes;
 }
 

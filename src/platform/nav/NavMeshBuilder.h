@@ -33,6 +33,12 @@ NavMeshPtr buildNavMesh(const FieldDesc& field, std::string* error);
 std::string navMeshBuildInput(const FieldDesc& field);
 /// The Detour tile buildNavMesh would load, as bytes (empty, with the reason in error, on failure).
 std::string buildNavMeshData(const FieldDesc& field, std::string* error);
+/// Builds the bounding-volume tree of a tile made by dtCreateNavMeshData again from its leaves,
+/// split as Detour splits it but with a stable sort: Detour sorts with qsort, and C libraries order
+/// equal keys differently (glibc keeps them in order, as this does), so a tile would differ between
+/// platforms. The result does not depend on the order the leaves stand in. buildNavMeshData's tiles
+/// have had it done. A tile without a tree is left as it is.
+void rebuildBvTree(std::string& tile);
 /// A mesh loaded from a tile made by buildNavMeshData: the same mesh as buildNavMesh's, bit for
 /// bit. Null with the reason in error when Detour refuses the bytes (it checks only their header).
 NavMeshPtr navMeshFromData(std::string_view data, std::string* error);

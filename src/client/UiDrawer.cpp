@@ -265,7 +265,7 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     const bool bold = t.text.size() <= 24;
     const TextCache::Label* label = text_.get(t.text, size, bold);
     // Only sentences wrap: a count or a price split into digits on two lines reads as two numbers.
-    const bool sentence = t.text.find(' ') != std::string::npos;
+    const bool sentence = t.wrap && t.text.find(' ') != std::string::npos;
     // A sentence a little too wide for its box is set narrower on one line rather than wrapped
     // with a lone word on the second.
     if (label && sentence && r.width > 0 && static_cast<float>(label->width) * 0.88f > r.width) {
@@ -280,7 +280,8 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     const float h = static_cast<float>(label->height);
     // A word wider than its box (a button's label held at the readable size on a small window)
     // is set a little narrower rather than spill over the button's edge.
-    if (r.width > 0 && w > r.width) w = std::max(r.width, w * 0.72f);
+    // One that may not wrap (a name on a small card) is set as narrow as its box.
+    if (r.width > 0 && w > r.width) w = t.wrap ? std::max(r.width, w * 0.72f) : r.width;
     if (r.width > 0 && w > r.width + 1) ++overflowing_;
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;

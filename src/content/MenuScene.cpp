@@ -23,6 +23,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "selection/SelectionControls.h"
+#include "selection/selectionGuide.h"
 #include "selection/characterSelectionManager.h"
 #include "setup/contextManager.h"
 
@@ -320,6 +321,22 @@ void MenuSceneBuilder::makeBrowser(GameObject& screen) {
     screen_->previousUnitButton = &prev;
     screen_->nextUnitButton = &next;
 
+    // The shown kind's name and place in the list over the browser, and the note over its foot.
+    auto& guide = screen.addComponent<selectionGuide>();
+    GameObject& name = topBox(w_, screen, "KindName", {330, 64}, 452);
+    guide.kindName = &addLocalized(name, "kind_" + std::string(UnitsData::kindName(byPrice_.front())), 40);
+    name.getComponent<engine::Text>()->wrap = false;
+    GameObject& place = topBox(w_, screen, "BrowsePosition", {100, 50}, 458, 222);
+    guide.position = &addText(place, "", 30, {0.75f, 0.78f, 0.85f, 1});
+    guide.position->wrap = false;
+    GameObject& note = topBox(w_, screen, "SelectionNote", {760, 76}, 918);
+    addImage(note, {0.05f, 0.05f, 0.08f, 0.86f}, {}, false);
+    GameObject& noteLabel = child("Label", note);
+    stretch(noteLabel, 6);
+    addLocalized(noteLabel, "refused_lines", 38, {1, 0.82f, 0.45f, 1}, {"5"});
+    guide.note = &note;
+    note.setActive(false);
+
     GameObject& price = topBox(w_, screen, "UnitPrice", {260, 70}, 1005, -120);
     screen_->currentUnitTmpInventoryCount = &addText(price, "0", 48);
     GameObject& info = button(screen, "UnitInfo", {160, 80}, 1000, 120, kButton, "info", 36);
@@ -382,9 +399,18 @@ void MenuSceneBuilder::makeInventory(GameObject& screen) {
         useButton.addComponent<engine::Button>().bind(inv, "useWarrior");
         GameObject& l = child("Label", useButton);
         stretch(l);
-        // The price alone: the card is the kind's picture over its buy control, and two lines
-        // would not fit the control on a small window.
-        addText(l, std::to_string(Campaign::getUnitPrice(id)), 28);
+        // "+" and the price: the control recruits the kind; two lines would not fit it on a
+        // small window.
+        addLocalized(l, "recruit_price", 28, engine::Color::white(), {std::to_string(Campaign::getUnitPrice(id))});
+        // The kind's name over its picture (after the use control: child 1 holds
+        // that): a card says what it recruits.
+        GameObject& kind = child("KindName", card);
+        place(kind, {0, 1}, {1, 1}, {-8, 34}, {0, -2}, {0.5f, 1});
+        addImage(kind, {0.05f, 0.05f, 0.08f, 0.6f}, {}, false);
+        GameObject& kindLabel = child("Label", kind);
+        stretch(kindLabel);
+        addLocalized(kindLabel, "kind_" + spec.kind, 24).fallback = spec.kind;
+        kindLabel.getComponent<engine::Text>()->wrap = false;
     }
 }
 

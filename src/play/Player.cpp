@@ -24,6 +24,8 @@
 #include "platform/ui/UiService.h"
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
+#include "selection/selectionGuide.h"
+#include "platform/ui/LocalizedText.h"
 #include "play/HistoryReplay.h"
 #include "play/HeadlessWorld.h"
 #include "play/LoopControls.h"
@@ -485,6 +487,14 @@ json Player::snapshot() {
             for (const auto& bind : b->onClick)
                 if (bind.op == "PlayGame") playInteractable = b->interactable;
     sel["playInteractable"] = playInteractable;
+    if (const auto* guide = sc->gameObject().getComponent<selectionGuide>()) {
+        const engine::LocalizedText* name = guide->kindName.get();
+        const engine::Text* kind = name ? name->gameObject().getComponent<engine::Text>() : nullptr;
+        const engine::Text* place = guide->position.get();
+        sel["guide"] = {{"kind", kind ? kind->text : std::string()},
+                        {"position", place ? place->text : std::string()},
+                        {"note", guide->noteShown()}};
+    }
     j["selection"] = sel;
     return j;
 }

@@ -1,5 +1,8 @@
 #include "selection/characterSelectionManager.h"
 
+#include "selection/selectionGuide.h"
+#include "platform/Localization.h"
+
 #include <algorithm>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "flow/UiAudioManager.h"
 #include "flow/UiManager.h"
 #include "platform/Animation.h"
+#include "platform/Localization.h"
 #include "platform/PreferencesStore.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/SceneTransition.h"
 #include "selection/SelectionControls.h"
 #include "selection/SelectionTutorial.h"
+#include "selection/selectionGuide.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game {
@@ -325,6 +330,9 @@ void characterSelectionManager::addUnitToSelectableList(unitIdentification id) {
     p = std::min(p, static_cast<int>(list->childCount()) - 1);
     model->setSiblingIndex(p);
     if (characterSelectionIndex >= p) ++characterSelectionIndex;
+    const engine::Localization& loc = world().service<engine::LocalizationService>().localization();
+    const std::string kind = "kind_" + std::string(UnitsData::kindName(id));
+    explain("recruited", loc.has(kind) ? loc.get(kind) : std::string(UnitsData::kindName(id)));
 }
 
 // --- adding and removing -------------------------------------------------------------------------
@@ -345,8 +353,15 @@ void characterSelectionManager::removeOneSelectedUnit() {
         removeOneSelectedPlayerUnit();
 }
 
+// Says why on the screen's guide, in the player's language.
+void characterSelectionManager::explain(const char* key, const std::string& arg) {
+    if (auto* guide = gameObject().getComponent<selectionGuide>()) guide->say(key, {arg});
+}
+
 void characterSelectionManager::costRefusal() {
     cue(&UiAudioManager::playError);
+    Campaign* gen = generator();
+    explain("refused_cost", std::to_string(gen ? gen->getRealEnemyCost() : 0));
     auto& tweens = world().service<engine::TweenService>();
     for (const engine::ObjectRef& r : shakewhenNotAllowed)
         if (GameObject* g = r.get()) {
@@ -371,6 +386,7 @@ void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
     if (line == selectedUnits.end()) {
         if (static_cast<int>(selectedUnits.size()) >= kMaxLines) {
             cue(&UiAudioManager::playError);
+            explain("refused_lines", std::to_string(kMaxLines));
             return;
         }
         if (playerTroopsCost + price > enemyCost) return costRefusal();
@@ -463,6 +479,7 @@ void characterSelectionManager::addOneInStudio(bool player) {
         cue(&UiAudioManager::playAddSound);
     } else {
         cue(&UiAudioManager::playError);
+        explain("refused_lines", std::to_string(kMaxLines));
     }
 }
 

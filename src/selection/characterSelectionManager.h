@@ -157,6 +157,7 @@ private:
     void showModel(int index);
     void costRefusal();
     void guardedErrorPopup(const engine::ObjectRef& popupTemplate);
+    void explain(const char* key, const std::string& arg);
     void openPopup(const engine::ObjectRef& popupTemplate);
     void setCostText(engine::Ref<engine::Text>& text, int32_t cost);
     // One more unit of the shown kind for one side of the studio's armies.

@@ -28,6 +28,9 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     /// Whether the text catches the pointer (and so hides what lies under it).
     bool raycastTarget = true;
+    /// Whether a text of several words too wide for its rectangle may break into lines; false
+    /// keeps it on one line, set narrower (a name on a small card).
+    bool wrap = true;
 
     /// The values a template carries (references among them are remapped in clones).
     template <class V>
@@ -37,6 +40,7 @@ public:
         v("fontSize", fontSize);
         v("alignment", alignment);
         v("raycastTarget", raycastTarget);
+        v("wrap", wrap);
     }
 };
 

@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Accepted: the entries survive a save and a reload unchanged.
         if (!warnings.str().empty()) fuzz::broken("accepted with a warning: " + warnings.str());
         const auto before = store.entries();
-        store.setInt("fuzz.check", 1);
-        store.deleteKey("fuzz.check");
+        // A change and its undoing (the file may hold the key already) leave the entries as read.
+        const bool had = store.hasKey("fuzz.check");
+        const int32_t kept = store.getInt("fuzz.check");
+        store.setInt("fuzz.check", kept ^ 1);
+        if (had) store.setInt("fuzz.check", kept);
+        else store.deleteKey("fuzz.check");
         if (!store.save()) fuzz::broken("save failed: " + warnings.str());
         engine::PreferencesStore reloaded(file, warnings);
         if (reloaded.entries() != before) fuzz::broken("entries changed across a save and a reload");

@@ -34,6 +34,22 @@
 #include "play/Play.h"
 #include "setup/LaunchArguments.h"
 
+// Sanitizer builds check for leaks at exit (see keepLibrariesLoaded).
+#if defined(__SANITIZE_ADDRESS__)
+#define SL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SL_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef SL_LEAK_CHECKED
+#define SL_LEAK_CHECKED 0
+#endif
+#if SL_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace client {
 
 namespace {
@@ -43,11 +59,34 @@ const auto kSetUpStart = std::chrono::steady_clock::now();
 constexpr const char* kHeadlessHint =
     "battles run headless with battle-sim, and skirmish-lines --screenshot PATH --at SECONDS draws a frame without one";
 
+#if SL_LEAK_CHECKED
+// LeakSanitizer counts what the globals of the libraries still loaded at exit point to as held.
+// The graphics driver Mesa loads for the window (the DRI driver: swrast_dri.so on Xvfb, the same
+// file under other names on real hardware) is unloaded when the window's display closes, and what
+// its globals held then looks leaked: a 128-byte array its one-time set-up (pthread_once) grows
+// and two 56-byte blocks the array points to. No suppression can name them, as their stacks end
+// in code that is gone by the report. Keeping every library loaded until exit (RTLD_NODELETE)
+// leaves their globals in view, so the check still reports memory that nothing holds, ours or not.
+void keepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) (void)dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
     ~Window() {
+#if SL_LEAK_CHECKED
+        keepLibrariesLoaded();
+#endif
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();

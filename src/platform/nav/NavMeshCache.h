@@ -22,7 +22,7 @@ namespace engine::nav {
 
 class NavMeshFolder {
 public:
-    /// Files larger than this are damaged (the largest battlefield's mesh takes about a megabyte).
+    /// Files larger than this are damaged (the shipped battlefields' files take 2 to 13 KB).
     static constexpr uintmax_t kMaxFileBytes = uintmax_t{64} << 20;
 
     /// Meshes kept in `folder`, created when first needed. Problems are told on `warnings`, one
@@ -37,8 +37,8 @@ public:
     /// given, tells whether the mesh came from the file.
     NavMeshPtr loadOrBuild(const FieldDesc& field, std::string* error, bool* read = nullptr);
 
-    /// Where `field`'s mesh is kept: <name>-<hash of the build input>.navmesh, the name reduced
-    /// to letters, digits and '-' ("field" when empty).
+    /// Where `field` (one validateField accepts) is kept: <name>-<hash of the build
+    /// input>.navmesh, the name reduced to letters, digits and '-' ("field" when empty).
     std::filesystem::path fileFor(const FieldDesc& field) const;
     const std::filesystem::path& folder() const { return folder_; }
 

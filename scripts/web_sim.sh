@@ -38,6 +38,7 @@ command -v dpkg-source > /dev/null || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then
   [ "$(id -u)" = 0 ] || { say "needs ${need[*]}: run as root, or install them"; exit 1; }
   say "installing ${need[*]}"
+  apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${need[@]}"
 fi
 node_major=$(node -p 'process.versions.node.split(".")[0]')

@@ -54,6 +54,15 @@ bool isHistory(const json& j) {
     return it != j.end() && it->is_string() && it->get_ref<const std::string&>() == "history";
 }
 
+// A recording to play again launches as the options would: a campaign battle past the last one
+// cannot be played (a history may still list it, as the window recorded it).
+BattleRecording playable(BattleRecording r, const std::string& where) {
+    if (r.launch.mode == "campaign" && r.launch.battle > kMaxBattleNumber)
+        bad(where, "campaign battle " + std::to_string(r.launch.battle) + " is past the last one (" +
+                       std::to_string(kMaxBattleNumber) + ")");
+    return r;
+}
+
 }  // namespace
 
 ojson recordingToJson(const BattleRecording& r) {
@@ -154,9 +163,10 @@ BattleRecording loadRecording(const fs::path& file, int entry) {
             bad(where, "has no entry " + std::to_string(entry) + " (it holds " + std::to_string(n) + ", 0 to " +
                            std::to_string(n - 1) + ", or -1 for the newest)");
         const int at = entry < 0 ? n + entry : entry;
-        return recordingFromJson(entries[static_cast<size_t>(at)], where + ", entry " + std::to_string(at));
+        const std::string entryWhere = where + ", entry " + std::to_string(at);
+        return playable(recordingFromJson(entries[static_cast<size_t>(at)], entryWhere), entryWhere);
     }
-    return recordingFromJson(j, where);
+    return playable(recordingFromJson(j, where), where);
 }
 
 std::string utcNow() {

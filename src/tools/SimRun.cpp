@@ -240,16 +240,6 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
         }
     }
     const RunOptions o = replaying ? replayOptions(given, *replaying) : given;
-    if (replaying) {
-        // The recording sets the battle, so a battle the options would refuse (a campaign battle
-        // past the last one) is the recording's fault, not an option's.
-        checkedRange(given.maxTime, "--max-time", 1.0, kMaxGameTime);
-        try {
-            validate(o);
-        } catch (const ArgumentError& e) {
-            throw ArgumentError{"--replay: " + *given.replay + ": its battle cannot be played (" + e.message + ")"};
-        }
-    }
     if (o.timeline) checkTimelinePath(*o.timeline);
     // Refused before the battle runs: a folder, device, FIFO or socket given as a file to write, or
     // a file whose folder is not there (the history makes its own folder).

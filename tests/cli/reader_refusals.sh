@@ -43,9 +43,10 @@ for program in "$sim run" "$client"; do
   expect 2 '--replay: kind.json: "kind" is not text' $program --replay kind.json
   # shellcheck disable=SC2086
   expect 2 '--replay: history-kind.json: "kind" is not text' $program --replay history-kind.json --entry 0
+  # shellcheck disable=SC2086
+  expect 2 '--replay: campaign.json: campaign battle 2000000 is past the last one (1000000)' $program --replay campaign.json
 done
 expect 2 '--replay: dt.json: "dt" is not a frame time from 0.001 to 0.25 seconds' "$sim" run --replay dt.json
-expect 2 '--replay: campaign.json: its battle cannot be played (--battle: must be' "$sim" run --replay campaign.json
 
 # Steps are echoed as JSON text: a byte that is not UTF-8 is refused where it stands.
 expect 2 '--do 2: byte 7 (0xff) of the step is not UTF-8 text' "$sim" play --do snapshot --do $'press \xff'

@@ -220,6 +220,8 @@ TEST_F(HistoryTest, BadRecordingsNameWhatIsWrong) {
         {"zero frame time", [](nlohmann::ordered_json& j) { j["dt"] = 0; }, "\"dt\""},
         {"frame time that never ends a battle", [](nlohmann::ordered_json& j) { j["dt"] = 1e-300; }, "\"dt\""},
         {"kind that is a number", [](nlohmann::ordered_json& j) { j["kind"] = 5; }, "\"kind\" is not text"},
+        {"campaign battle past the last", [](nlohmann::ordered_json& j) { j["mode"] = "campaign"; j["battle"] = 1000001; },
+         "campaign battle 1000001 is past the last one"},
         {"another kind of file", [](nlohmann::ordered_json& j) { j["kind"] = "preferences"; }, "not a recorded battle"},
     };
     for (const Case& c : cases) {

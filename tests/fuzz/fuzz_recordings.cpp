@@ -1,6 +1,6 @@
 // Recorded battles and battle histories as the programs read them. The input is the file:
 // - given to --replay, it is read for its newest, oldest and second entry (a single recording
-//   for each), and a recording that reads is played as `battle-sim run --replay` plays it;
+//   for each), and a short recording that reads is played as `battle-sim run --replay` plays it;
 // - kept as the history beside the preferences (or --history), it is loaded as the window and
 //   `run --history` load it, and a battle is added to it.
 // Reading either returns a recording that writes and reads back the same, or refuses with one
@@ -40,6 +40,8 @@ std::string written(const game::BattleRecording& r) { return game::recordingToJs
 bool oneLine(const std::string& s) { return !s.empty() && s.find('\n') == std::string::npos; }
 
 void readAsReplay(const fs::path& file) {
+    // A replay runs as many frames as were recorded (or to --max-time without a result): only
+    // recordings of up to 1200 frames are played, so that each input stays short.
     bool readable = false;
     for (const int entry : {-1, 0, 1}) {
         try {
@@ -47,7 +49,7 @@ void readAsReplay(const fs::path& file) {
             const std::string once = written(r);
             if (written(game::recordingFromJson(nlohmann::json::parse(once), "again")) != once)
                 fuzz::broken("a recording that reads back otherwise: " + once);
-            readable |= entry == -1;
+            readable |= entry == -1 && r.frames <= 1200;
         } catch (const game::RecordingError& e) {
             const std::string& m = e.message;
             const size_t n = file.string().size();
@@ -57,7 +59,7 @@ void readAsReplay(const fs::path& file) {
         }
     }
     if (!readable) return;
-    // As battle-sim run --replay FILE --max-time 2 (the cap keeps each input short).
+    // As battle-sim run --replay FILE --max-time 2 (the cap of a recording without a result).
     game::sim::RunOptions o;
     o.replay = file.string();
     o.maxTime = 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -467,7 +468,8 @@ std::vector<std::string> musicTrackNames() {
     return out;
 }
 
-std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate) {
+std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate,
+                                                          const std::atomic<bool>* abandon) {
     if (sampleRate < 8000 || sampleRate > 192000)
         throw std::invalid_argument("client::synthesizeMusic(\"" + std::string(name) + "\"): sample rate " +
                                     std::to_string(sampleRate) + " Hz outside 8000..192000");
@@ -477,7 +479,10 @@ std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name,
     const std::vector<Note> notes = composer.compose();
     const auto sr = static_cast<float>(sampleRate);
     Renderer r(static_cast<size_t>(composer.loopSeconds() * sr), sr, style->seed * 7919u);
-    for (const Note& n : notes) r.play(n);
+    for (const Note& n : notes) {
+        if (abandon && abandon->load(std::memory_order_relaxed)) return nullptr;
+        r.play(n);
+    }
     const double beat = 60.0 / style->bpm;
     r.echo(style->attack ? beat * 0.75 : beat * 1.5, style->attack ? 0.25f : 0.4f, style->attack ? 0.2f : 0.3f);
     return std::make_shared<const std::vector<float>>(r.finish(0.75f));

@@ -7,6 +7,7 @@
 // past the end wrap round to the start, so the loop has no seam. The same name always gives the
 // same samples.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@ constexpr int kMusicSampleRate = 32000;
 std::vector<std::string> musicTrackNames();
 
 /// The track `name` as mono samples at `sampleRate` (peak at most 0.75), or nullptr for a name
-/// that is not a track. Throws std::invalid_argument for a rate outside 8000..192000 Hz.
-std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate = kMusicSampleRate);
+/// that is not a track, or once `abandon` (if given) is set while it is being made. Throws
+/// std::invalid_argument for a rate outside 8000..192000 Hz.
+std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate = kMusicSampleRate,
+                                                          const std::atomic<bool>* abandon = nullptr);
 
 /// Whether `name` is one of musicTrackNames().
 bool isMusicTrack(std::string_view name);

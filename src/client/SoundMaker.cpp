@@ -36,13 +36,14 @@ SoundMaker::~SoundMaker() {
         stopping_ = true;
         queue_.clear();
     }
+    abandon_.store(true, std::memory_order_relaxed);
     wake_.notify_all();
     for (std::thread& t : workers_) t.join();
 }
 
-SoundMaker::Samples SoundMaker::make(const Key& key) {
+SoundMaker::Samples SoundMaker::make(const Key& key) const {
     const auto& [name, rate] = key;
-    if (Samples music = synthesizeMusic(name, rate)) return music;
+    if (isMusicTrack(name)) return synthesizeMusic(name, rate, &abandon_);
     return synthesizeCue(name, rate);
 }
 

@@ -5,6 +5,7 @@
 // sound per call of step() between frames. Either way a sound is made once per process and is
 // the same bits as a plain call of synthesizeMusic or synthesizeCue.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -28,7 +29,7 @@ public:
 
     /// Makes sounds on `threads` worker threads (clamped to 0..8); 0 makes them in step() instead.
     explicit SoundMaker(int threads = defaultThreads());
-    /// Waits for the sounds being made (the queued rest are dropped).
+    /// Drops the sounds not yet made; a music track being made is abandoned within a note.
     ~SoundMaker();
     SoundMaker(const SoundMaker&) = delete;
     SoundMaker& operator=(const SoundMaker&) = delete;
@@ -48,7 +49,7 @@ public:
 
 private:
     using Key = std::pair<std::string, int>;
-    static Samples make(const Key& key);
+    Samples make(const Key& key) const;
     void work();
 
     mutable std::mutex lock_;
@@ -57,6 +58,7 @@ private:
     std::map<Key, std::optional<Samples>> sounds_;  // nothing while queued or being made
     size_t making_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> abandon_{false};  // set on destruction: a track being made stops at its next note
     std::vector<std::thread> workers_;
 };
 

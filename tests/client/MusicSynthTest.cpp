@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -107,6 +108,15 @@ TEST(MusicSynthTest, TracksRepeatExactlyAndUnknownNamesAreNotMusic) {
     EXPECT_EQ(client::synthesizeMusic("calm9", kRate), nullptr);
     EXPECT_EQ(client::synthesizeMusic("rifle", kRate), nullptr);
     EXPECT_THROW(client::synthesizeMusic("calm0", 100), std::invalid_argument);
+}
+
+TEST(MusicSynthTest, ATrackBeingMadeIsAbandonedOnceAskedAndOnlyThen) {
+    std::atomic<bool> abandon{false};
+    auto kept = client::synthesizeMusic("attack0", kRate, &abandon);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, *client::synthesizeMusic("attack0", kRate));
+    abandon = true;
+    EXPECT_EQ(client::synthesizeMusic("attack0", kRate, &abandon), nullptr);
 }
 
 TEST(MusicSynthTest, TheMusicManagersTracksAndSourceGetSamplesOncePerWorld) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "client/Synth.h"
 #include "platform/World.h"
@@ -83,6 +84,16 @@ void SdlAudioDevice::start(const engine::SoundStart& sound) {
         v.pos = std::fmod(v.pos, size);
     }
     v.gain = v.pos > 0 ? 0.0f : v.set;  // a start from the middle of a clip ramps in
+    // The same clip started again within a few milliseconds (a gas cloud's victims coughing, a
+    // melee's blows landing in one frame) would add up in step, one sound twice as loud; each
+    // such copy comes in a little later, so they sound like a crowd and peak like one.
+    if (v.pos == 0) {
+        const double window = static_cast<double>(kInStepSeconds) * sampleRate_;
+        int inStep = 0;
+        for (const Voice& o : voices_)
+            if (o.clip == clip && !o.stopping && !o.ended && (o.wait > 0 || o.pos / o.step < window)) ++inStep;
+        v.wait = static_cast<int>(static_cast<double>(inStep) * kStaggerSeconds * sampleRate_);
+    }
     voices_.push_back(std::move(v));
 }
 
@@ -122,6 +133,14 @@ void SdlAudioDevice::mixVoice(Voice& v, float* mono, int frames) {
     const std::vector<float>& s = *v.clip->samples;
     const double size = static_cast<double>(s.size());
     for (int i = 0; i < frames; ++i) {
+        if (v.wait > 0) {  // a staggered start: silent until its turn (held while paused)
+            if (v.stopping) {
+                v.ended = true;
+                return;
+            }
+            if (!v.paused) --v.wait;
+            continue;
+        }
         const float target = v.target();
         v.gain = v.gain < target ? std::min(target, v.gain + rampStep_) : std::max(target, v.gain - rampStep_);
         if (v.gain == 0 && target == 0 && (v.paused || v.stopping)) {
@@ -155,15 +174,23 @@ void SdlAudioDevice::mix(float* out, int frames) {
         std::fill_n(mono, n, 0.0f);
         for (Voice& v : voices_) mixVoice(v, mono, n);
         float* dst = out + static_cast<size_t>(done) * kChannels;
+        load_.frames += static_cast<uint64_t>(n);
         for (int i = 0; i < n; ++i) {
             const float x = std::isfinite(mono[i]) ? mono[i] * level_ : 0.0f;
+            load_.peak = std::max(load_.peak, std::abs(x));
             // Peak limiter: pull the gain down at once to keep the peak at kLimit, let it recover slowly.
             if (std::abs(x) * limiterGain_ > kLimit) limiterGain_ = kLimit / std::abs(x);
+            if (std::abs(x) > kLimit || limiterGain_ < 0.999f) ++load_.limited;
             const float y = std::clamp(x * limiterGain_, -kLimit, kLimit);
             limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;
             for (int ch = 0; ch < kChannels; ++ch) dst[i * kChannels + ch] = y;
         }
     }
+}
+
+SdlAudioDevice::LimiterLoad SdlAudioDevice::takeLimiterLoad() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(load_, {});
 }
 
 bool installSdlAudio(engine::World& w, std::ostream& messages) {

@@ -28,7 +28,10 @@ public:
     static constexpr int kChannels = 2;            ///< interleaved stereo output
     static constexpr float kLimit = 0.9f;          ///< the mix never exceeds this magnitude
     static constexpr float kRampSeconds = 0.005f;  ///< declick ramp of starts mid-clip, pauses, stops and gain changes
-    /// The game's output level: a busy battle then peaks near 0.75, clear of the limiter.
+    /// A clip started while another voice began the same clip less than kInStepSeconds ago waits
+    /// kStaggerSeconds for each such voice, so copies never sum in step.
+    static constexpr float kInStepSeconds = 0.012f, kStaggerSeconds = 0.011f;
+    /// The game's output level: a busy battle then peaks under -3 dBFS (0.71), clear of the limiter.
     static constexpr float kGameLevel = 0.3f;
 
     /// A mixer at `sampleRate` frames per second (clamped to 8000..192000), not yet connected to
@@ -68,6 +71,13 @@ public:
     float level() const { return level_; }
     /// Voices kept and not yet stopped (a voice that played out counts until its stop).
     size_t voiceCount() const;
+    /// What reached the limiter since the last call, which starts a new count: the largest
+    /// magnitude of the mix (the level applied), and the frames the limiter turned down.
+    struct LimiterLoad {
+        float peak = 0;
+        uint64_t frames = 0, limited = 0;
+    };
+    LimiterLoad takeLimiterLoad();
 
 private:
     struct Voice {
@@ -78,6 +88,7 @@ private:
         float gain = 0;   // current, moving towards `target` by at most rampStep_ a frame
         float set = 1;    // the gain the engine asked for
         bool loop = false, paused = false, stopping = false, ended = false;
+        int wait = 0;     // output frames of silence before the clip begins (a staggered start)
         float target() const { return paused || stopping ? 0.0f : set; }
     };
     static void callback(void* self, uint8_t* stream, int bytes);
@@ -91,6 +102,7 @@ private:
     float limiterGain_ = 1;
     float level_ = 1;
     float limiterRelease_;
+    LimiterLoad load_;
     uint32_t deviceId_ = 0;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;

@@ -727,6 +727,34 @@ Buffer render(Family f, Cue& c) {
     return {};
 }
 
+// Each family's level in the battle's mix, as a share of its own peak. The cues that many units
+// play at once (hits and cries of a melee, the coughs of a gas cloud's victims, the shots of a
+// firing line, the zaps of a thunder caller's chain) add up on the eight voices, so they sit lower:
+// a busy battle then peaks under -3 dBFS before the output limiter, which only guards (the mixer
+// also staggers copies of one clip started together, SdlAudioDevice::kStaggerSeconds).
+// Rare, single cues (blasts, the nuke, spells, the end jingles) and the menu keep their peak.
+float mixLevel(Family f) {
+    switch (f) {
+        case Family::Punch:
+        case Family::Kick: return 0.7f;
+        case Family::Pain:
+        case Family::Death: return 0.75f;
+        case Family::Cough: return 0.56f;
+        case Family::Rifle:
+        case Family::Ak47: return 0.75f;
+        case Family::Electric: return 0.7f;
+        case Family::Gas: return 0.8f;
+        default: return 1.0f;
+    }
+}
+
+Buffer leveled(Family f, Buffer b) {
+    const float k = mixLevel(f);
+    if (k != 1.0f)
+        for (float& s : b) s *= k;
+    return b;
+}
+
 // --- filling clips ---------------------------------------------------------------------------
 
 using ClipPtr = std::shared_ptr<const engine::AudioClip>;
@@ -844,7 +872,7 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
     const auto seed = static_cast<uint32_t>(static_cast<uint32_t>(family) * 2654435761u ^
                                             (static_cast<uint32_t>(variant) * 40503u + 12345u));
     Cue cue{static_cast<float>(sampleRate), variant, Noise(seed)};
-    return std::make_shared<const std::vector<float>>(render(family, cue));
+    return std::make_shared<const std::vector<float>>(leveled(family, render(family, cue)));
 }
 
 void fillClipSamples(engine::World& w, std::ostream& messages) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -19,6 +20,8 @@
 #include "common/BattleContext.h"
 #include "common/ScratchDir.h"
 #include "common/ShippedContent.h"
+#include "common/StudioLaunch.h"
+#include "client/Session.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
 #include "content/GameContent.h"
@@ -363,6 +366,24 @@ TEST(SdlAudioDeviceTest, SumsVoicesWithTheirGainsAndFollowsGainChanges) {
     EXPECT_EQ(d.voiceCount(), 2u);
 }
 
+TEST(SdlAudioDeviceTest, CopiesOfOneClipStartedTogetherAreStaggeredNotSummedInStep) {
+    // A 10 ms burst started on three voices in one frame: three bursts one after the other at
+    // the burst's own level, none lost; another clip with the same samples is not held back.
+    const int burst = 441;
+    ClipPtr clip = clipOf(Samples(burst, 0.4f));
+    client::SdlAudioDevice d;
+    for (engine::VoiceId v = 1; v <= 3; ++v) d.start(startOf(v, clip, 1));
+    const Samples s = mixed(d, 44100 / 10);
+    EXPECT_NEAR(peakOf(s), 0.4f, 1e-5f);
+    double energy = 0;
+    for (float x : s) energy += static_cast<double>(x) * x;
+    EXPECT_NEAR(energy, 3.0 * burst * 0.4 * 0.4, 0.05 * 3 * burst * 0.16) << "a copy went missing";
+    client::SdlAudioDevice other;
+    other.start(startOf(1, clipOf(Samples(burst, 0.4f)), 1));
+    other.start(startOf(2, clipOf(Samples(burst, 0.4f)), 1));
+    EXPECT_NEAR(peakOf(mixed(other, burst)), 0.8f, 1e-5f);
+}
+
 TEST(SdlAudioDeviceTest, TheLevelScalesTheWholeMixBeforeTheLimiter) {
     client::SdlAudioDevice d;
     d.start(startOf(1, clipOf(Samples(20000, 0.5f)), 1.0f));
@@ -582,5 +603,50 @@ TEST(MixerGroupsTest, MusicAndEffectsReachTheOutputAtTheTogglesLevels) {
     EXPECT_GT(heard["battle-music"].rms / music, 0.04) << "music on in a battle: -20 dB, a tenth";
     EXPECT_LT(heard["battle-music"].rms / music, 0.25) << "music on in a battle: -20 dB, a tenth";
     EXPECT_LT(heard["battle"].peak, 0.8f) << "a busy battle stays clear of full scale";
+}
+
+// Busy battles through the game's mixer at the game's level, as the sound card would pull them:
+// the loudest moment of the cues' sum stays under -3 dBFS before the limiter, so the limiter
+// only guards and never shapes the battle's sound.
+TEST(MixerGroupsTest, BusyBattlesPeakBelowMinus3dBFSBeforeTheLimiter) {
+    struct Battle {
+        const char* name;
+        const char* player;
+        const char* enemy;
+        int location;
+    };
+    const Battle battles[] = {
+        {"melee crowds", "karate:30,heavy:30,spear:30,hammer:20,knight:20", "karate:30,heavy:30,spear:30,brute:20,twoHanded:20", 1},
+        {"guns and blasts", "ak47:12,hunter:12,grenade:12,heavy:20,landmine:6", "ak47:12,hunter:12,grenade:12,karate:20,spider:10", 3},
+        {"casters", "thunder:6,gas:6,vortex:4,mage:4,heavy:20", "thunder:6,gas:6,airstrike:4,kamikazi:8,karate:20", 5},
+        {"random", nullptr, nullptr, 0},
+    };
+    for (const Battle& b : battles) {
+        SCOPED_TRACE(b.name);
+        client::Session s(content(), 7, 540, 960);
+        if (b.player)
+            s.startBattle(testctx::studioLaunch(b.player, b.enemy, b.location));
+        else
+            s.startRandomBattle();
+        auto d = std::make_unique<client::SdlAudioDevice>(44100);
+        d->setLevel(client::SdlAudioDevice::kGameLevel);
+        client::SdlAudioDevice& device = *d;
+        s.world().service<engine::AudioService>().setDevice(std::move(d));
+        std::ostringstream messages;
+        client::fillClipSamples(s.world(), messages);
+        std::vector<float> out(735 * 2);
+        for (int frame = 0; frame < 60 * 300 && !s.battleOver(); ++frame) {
+            s.step();
+            device.mix(out.data(), 735);
+        }
+        const client::SdlAudioDevice::LimiterLoad load = device.takeLimiterLoad();
+        const double dbfs = 20 * std::log10(std::max(1e-9, static_cast<double>(load.peak)));
+        std::cout << b.name << ": peak " << dbfs << " dBFS before the limiter, "
+                  << 100.0 * static_cast<double>(load.limited) / static_cast<double>(std::max<uint64_t>(1, load.frames))
+                  << " % of " << load.frames << " frames limited\n";
+        EXPECT_GT(load.frames, 44100u * 10) << "a battle of less than 10 s";
+        EXPECT_LT(dbfs, -3.0);
+        EXPECT_GT(dbfs, -12.0) << "a battle that is barely heard";
+    }
 }
 

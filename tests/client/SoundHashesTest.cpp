@@ -61,33 +61,34 @@ void collect(engine::World& w, Heard& out) {
             for (auto& c : *list) note(c, out);
 }
 
-// What the client made before its sounds moved off the frame loop: rate, sample count and hash.
+// What the client made before its sounds moved off the frame loop: rate, sample count and hash
+// (the crowd cues since at their level in the battle's mix).
 const Heard kMade = {
-        {"ak47@44100", "44100:39690:cd4e94348e3ac46d"},
+        {"ak47@44100", "44100:39690:2963448987c42c6d"},
         {"attack0@32000", "32000:2226086:d5a9e1c1c5b5195b"},
         {"attack1@32000", "32000:2104109:cdfc696798f47b27"},
         {"calm0@32000", "32000:2443636:879021caeaa3b6cc"},
         {"calm1@32000", "32000:2304000:f0392ee9a062ab72"},
-        {"cough_1@44100", "44100:26460:788acf7b56a42a60"},
-        {"cough_2@44100", "44100:30870:fb50c1f3a1701102"},
-        {"cough_3@44100", "44100:22050:9e2825d5fd4bf5c2"},
-        {"death_1@44100", "44100:39690:f470e7765d546718"},
+        {"cough_1@44100", "44100:26460:00dd3a3e4f115719"},
+        {"cough_2@44100", "44100:30870:72551277db9143fc"},
+        {"cough_3@44100", "44100:22050:daf11084faff9213"},
+        {"death_1@44100", "44100:39690:76ee2dc58218fea6"},
         {"explosion@44100", "44100:61740:f9bacd47dbb48179"},
         {"frost@44100", "44100:44100:e852425ec4f91ec2"},
-        {"gas_hiss@44100", "44100:66150:27d0b5c7df5bbcb0"},
+        {"gas_hiss@44100", "44100:66150:1714432817d1b16e"},
         {"grenade@44100", "44100:52920:498654d5e4d3de31"},
-        {"kick_1@44100", "44100:13230:990173b3879bae89"},
-        {"kick_2@44100", "44100:14994:49063127d4b8815d"},
+        {"kick_1@44100", "44100:13230:79b67d9b77e495cd"},
+        {"kick_2@44100", "44100:14994:2a20f85b68c921f0"},
         {"lose@44100", "44100:114659:0c64a53799790408"},
         {"mage@44100", "44100:48510:f69512a2dc2d7ba4"},
         {"morse@44100", "44100:93491:7281c046c1cda188"},
         {"nuke@44100", "44100:105840:adee723e05522d9e"},
-        {"pain_1@44100", "44100:26460:c6fa629741727077"},
-        {"pain_2@44100", "44100:30870:bde66420b67fddd0"},
-        {"pain_3@44100", "44100:22050:3dae7665cba80070"},
-        {"punch_1@44100", "44100:9702:bf286636d0f8a84b"},
-        {"punch_2@44100", "44100:11466:efd58cab73500abd"},
-        {"rifle@44100", "44100:35280:46bd4808d7a8dd70"},
+        {"pain_1@44100", "44100:26460:3cf4ed79c147b049"},
+        {"pain_2@44100", "44100:30870:bc5f32ef9d3d8011"},
+        {"pain_3@44100", "44100:22050:87d4d0a4449a5f10"},
+        {"punch_1@44100", "44100:9702:6929b5f3af4c77f2"},
+        {"punch_2@44100", "44100:11466:8a051a1166873c39"},
+        {"rifle@44100", "44100:35280:99cb1e91444a2674"},
         {"ui_add@44100", "44100:4410:ea2c76de1aa49fd6"},
         {"ui_ahah@44100", "44100:19845:6384540ce94a60f3"},
         {"ui_click@44100", "44100:2646:f4d844306a6033a9"},
@@ -100,9 +101,9 @@ const Heard kMade = {
         {"vortex@44100", "44100:79380:a18c1500149a1fac"},
         {"vortex_victim@44100", "44100:35280:4676589c5c16c4b5"},
         {"win@44100", "44100:97020:28b084afe0505669"},
-        {"zap_1@44100", "44100:22050:a72032f7a1c919fe"},
-        {"zap_2@44100", "44100:26460:8aefc891f4ec1c5b"},
-        {"zap_3@44100", "44100:19845:6b5a0e40efd7430c"},
+        {"zap_1@44100", "44100:22050:dafaba3b9964cc52"},
+        {"zap_2@44100", "44100:26460:1e14e7a84f1ebeac"},
+        {"zap_3@44100", "44100:19845:fd96781ccda658c0"},
 };
 
 // Steps the session's frames as the window does, its clips filled from `maker` between frames

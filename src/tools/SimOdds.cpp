@@ -113,6 +113,21 @@ void recordFailure(SharedRun& run, const std::string& message) {
     ::_exit(status);
 }
 
+// The battles one after another in this process, for a build that cannot start processes (the
+// WebAssembly one): the same outcomes and the same one-line failure as the workers give.
+[[maybe_unused]] std::vector<BattleOutcome> runHere(uint64_t count, const std::function<BattleOutcome(uint64_t)>& battle,
+                                                    const std::string& label) {
+    std::vector<BattleOutcome> results(static_cast<size_t>(count));
+    try {
+        for (uint64_t i = 0; i < count; ++i) results[static_cast<size_t>(i)] = battle(i);
+    } catch (const ArgumentError& e) {
+        throw std::runtime_error(label + ": " + e.message);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(label + ": " + e.what());
+    }
+    return results;
+}
+
 std::string describeStatus(int status) {
     if (WIFSIGNALED(status)) return std::string("stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                                    strsignal(WTERMSIG(status)) + ")";
@@ -126,6 +141,10 @@ std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function
     if (jobs < 1) throw std::invalid_argument("workers: at least one is needed");
     std::vector<BattleOutcome> results(static_cast<size_t>(count));
     if (count == 0) return results;
+#if defined(__EMSCRIPTEN__)
+    (void)progress;
+    return runHere(count, battle, label);
+#endif
     const auto workers = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(jobs), count));
     SharedMapping mapping(sizeof(SharedRun) + sizeof(BattleOutcome) * static_cast<size_t>(count));
     auto* run = new (mapping.get()) SharedRun();

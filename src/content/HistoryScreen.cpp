@@ -174,7 +174,9 @@ void buildHistoryScreen(engine::World& w, GameObject& home, GameObject& template
         for (int l = 0; l < 3; ++l) {
             GameObject& t = w.createObject("Line" + std::to_string(l), &row);
             place(t, {0, 1}, {0, 1}, {650, heights[l]}, {20, -tops[l]}, {0, 1});
-            addText(t, "", sizes[l], kInk).alignment = engine::TextAnchor::MiddleLeft;
+            engine::Text& text = addText(t, "", sizes[l], kInk);
+            text.alignment = engine::TextAnchor::MiddleLeft;
+            text.wrap = l == 1;  // the first and last lines have one line's room: set narrower, never wrapped
         }
         engine::Button& replay = control(w, row, "Replay", {220, 110}, 50, 330, kButton, "replay", 36);
         replay.bind(replay.gameObject().addComponent<historyEntry>(), "replay");

@@ -32,6 +32,15 @@ using game::ArmyLine;
 /// Parses "kind:count,kind:count" (see parseArmySpec). Throws ArgumentError.
 inline std::vector<ArmyLine> parseSpec(std::string_view spec, std::string_view what) { return parseArmySpec(spec, what); }
 
+/// Who presses the player's line widgets during a battle, beside the --select presses.
+enum class PlayerPolicy {
+    none,        ///< nobody: the active line deploys until it is spent, then the first line left
+    roundRobin,  ///< after each unit the next line, one unit per line in turn, as the enemy commander does
+};
+/// "none" or "round-robin"; ArgumentError naming `option` otherwise.
+PlayerPolicy playerPolicyNamed(std::string_view name, std::string_view option);
+std::string_view policyName(PlayerPolicy p);
+
 /// A battle to run: which battle (the launch options), and how to run it.
 struct RunOptions : LaunchOptions {
     std::optional<uint64_t> seed;
@@ -40,6 +49,7 @@ struct RunOptions : LaunchOptions {
     std::optional<uint64_t> frameLimit;  ///< also stop after this many frames (a replay ends where its recording did)
     std::vector<std::pair<double, int>> selects;  ///< game time, player line
     std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line (a recording)
+    PlayerPolicy playerPolicy = PlayerPolicy::none;
     bool events = false;
     std::optional<std::string> prefsPath;
     std::optional<std::string> timeline;  ///< FILE.png or FILE.json: the battle's timeline

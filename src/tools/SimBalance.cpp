@@ -148,8 +148,9 @@ void drawHeatmap(const Report& r, const BalanceOptions& o, const std::string& pa
     p.save(path);
 }
 
-// "karate,spear,hunter": known kinds, none twice, at least two; sorted by identifier.
-std::vector<unitIdentification> parseKindList(const std::string& list) {
+}  // namespace
+
+std::vector<unitIdentification> parseKindList(const std::string& list, size_t atLeast) {
     std::vector<unitIdentification> ids;
     for (size_t pos = 0; pos <= list.size();) {
         const size_t comma = std::min(list.find(',', pos), list.size());
@@ -160,12 +161,10 @@ std::vector<unitIdentification> parseKindList(const std::string& list) {
         ids.push_back(id);
         pos = comma + 1;
     }
-    if (ids.size() < 2) throw ArgumentError{"--kinds: name at least two kinds"};
+    if (ids.size() < atLeast) throw ArgumentError{"--kinds: name at least " + std::to_string(atLeast) + " kinds"};
     std::sort(ids.begin(), ids.end());
     return ids;
 }
-
-}  // namespace
 
 void runBalance(const GameContent& content, const BalanceOptions& o, std::ostream& out, std::ostream* progress) {
     if (o.budget < 200 || o.budget > 100000) throw ArgumentError{"--budget: must be 200 to 100000"};
@@ -177,7 +176,7 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
     if (o.kinds.empty()) {
         for (int k = 0; k < 22; ++k) ids.push_back(static_cast<unitIdentification>(k));
     } else {
-        ids = parseKindList(o.kinds);
+        ids = parseKindList(o.kinds, 2);
     }
     const size_t kKinds = ids.size();
     if (o.png)  // refused before the battles run: a folder, device, FIFO or socket given as the picture, or no folder for it

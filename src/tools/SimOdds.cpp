@@ -21,6 +21,7 @@
 #include "flow/Campaign.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
+#include "tools/SimSolve.h"
 #include "tools/SimStats.h"
 
 namespace game::sim {
@@ -208,14 +209,6 @@ std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function
     return results;
 }
 
-namespace {
-
-json linesJson(const std::vector<ArmyLine>& lines) {
-    json a = json::array();
-    for (const ArmyLine& l : lines) a.push_back({{"kind", UnitsData::kindName(l.kind)}, {"count", l.count}});
-    return a;
-}
-
 BattleOutcome outcomeOf(const BattleResult& r) {
     BattleOutcome b;
     b.winner = r.playerWon ? (*r.playerWon ? 1 : 0) : -1;
@@ -223,6 +216,14 @@ BattleOutcome outcomeOf(const BattleResult& r) {
     b.losses[0] = r.losses[0];
     b.losses[1] = r.losses[1];
     return b;
+}
+
+namespace {
+
+json linesJson(const std::vector<ArmyLine>& lines) {
+    json a = json::array();
+    for (const ArmyLine& l : lines) a.push_back({{"kind", UnitsData::kindName(l.kind)}, {"count", l.count}});
+    return a;
 }
 
 double rate(double x) { return std::round(x * 1e6) / 1e6; }
@@ -236,8 +237,23 @@ json wallJson(int jobs, double seconds, uint64_t battles) {
 }  // namespace
 
 void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out, std::ostream* progress) {
+    const bool campaign = o.battle != 0;
     const auto player = parseSpec(o.player, "--player");
-    const auto enemy = parseSpec(o.enemy, "--enemy");
+    if (campaign && !o.enemy.empty())
+        throw ArgumentError{"--enemy: a campaign battle's enemy is the campaign's; leave out --enemy or --battle"};
+    if (campaign && o.allLocations)
+        throw ArgumentError{"--all-locations: a campaign battle is fought on its own battlefield; leave it out"};
+    if (!campaign && o.enemy.empty()) throw ArgumentError{"odds: give --enemy (a studio matchup) or --battle N"};
+    checkedRange(o.battle, "--battle", 0, kMaxBattleNumber);
+    std::vector<ArmyLine> enemy;
+    if (campaign) {
+        const CampaignEnemy e = campaignEnemy(content, o.battle);
+        if (auto why = campaignRefusal(player, e))
+            throw ArgumentError{"--player: battle " + std::to_string(o.battle) + " refuses " + armyText(player) + ": " + *why};
+        enemy = e.lines;
+    } else {
+        enemy = parseSpec(o.enemy, "--enemy");
+    }
     if (!o.allLocations && (o.location < 1 || o.location > 8)) throw ArgumentError{"--location: must be 1 to 8"};
     if (o.runs < 1 || o.runs > kMaxOddsRuns) throw ArgumentError{"--runs: must be 1 to 10000000"};
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
@@ -245,9 +261,11 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
 
     auto optionsFor = [&](uint64_t i) {
         RunOptions r;
-        r.mode = "studio";
+        r.mode = campaign ? "campaign" : "studio";
+        r.battle = campaign ? o.battle : 1;
         r.player = o.player;
         r.enemy = o.enemy;
+        r.playerPolicy = o.policy;
         r.location = o.allLocations ? 1 + static_cast<int>(i % 8) : o.location;
         r.seed = battleSeed(o.seed, i);
         r.maxTime = o.maxTime;
@@ -275,7 +293,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
             RunOptions r = optionsFor(i);
             out << json{{"battle", i},
                         {"seed", *r.seed},
-                        {"location", r.location},
+                        {"location", campaign ? o.battle : r.location},
                         {"winner", b.winner < 0 ? json(nullptr) : json(sideName(b.winner == 1))},
                         {"game_over_time", b.winner < 0 ? json(nullptr) : json(tidy(b.time))},
                         {"losses", {{"player", b.losses[1]}, {"enemy", b.losses[0]}}}}
@@ -298,7 +316,9 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     json j;
     j["player"] = linesJson(player);
     j["enemy"] = linesJson(enemy);
-    j["location"] = o.allLocations ? json("all") : json(o.location);
+    if (campaign) j["battle"] = o.battle;
+    j["location"] = campaign ? json(o.battle) : o.allLocations ? json("all") : json(o.location);
+    j["player_policy"] = policyName(o.policy);
     j["seed"] = o.seed;
     j["runs"] = o.runs;
     j["player_wins"] = wins[1];

@@ -39,8 +39,13 @@ struct BattleOutcome {
 std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function<BattleOutcome(uint64_t)>& battle,
                                    std::ostream* progress, const std::string& label);
 
+/// What the odds count of one battle.
+BattleOutcome outcomeOf(const BattleResult& r);
+
 struct OddsOptions {
-    std::string player, enemy;  ///< SPECs
+    std::string player, enemy;  ///< SPECs; no enemy with a campaign battle
+    int battle = 0;             ///< a campaign battle (its enemy and battlefield), or 0 for a studio matchup
+    PlayerPolicy policy = PlayerPolicy::none;
     int location = 1;           ///< 1 to 8
     bool allLocations = false;  ///< battle i on location 1 + i mod 8
     uint64_t runs = 1000;
@@ -49,8 +54,13 @@ struct OddsOptions {
     double maxTime = 900;
     bool each = false;          ///< one JSON line per battle before the summary
 };
-/// The odds of a studio matchup as one JSON object (throws ArgumentError for bad options).
+/// The odds of a studio matchup, or of an army against a campaign battle (which must be one the
+/// campaign's rules let the player buy), as one JSON object (throws ArgumentError for bad options).
 void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out, std::ostream* progress);
+
+/// "karate,spear,hunter" as --kinds gives it: known kinds, none twice, at least `atLeast`; sorted
+/// by identifier. Throws ArgumentError naming --kinds.
+std::vector<unitIdentification> parseKindList(const std::string& list, size_t atLeast);
 
 struct BalanceOptions {
     int budget = 10000;

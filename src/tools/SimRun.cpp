@@ -2,6 +2,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -88,6 +89,31 @@ void pressLine(BattleControls& controls, int widget, const std::string& what, st
     }
 }
 
+// The round-robin player: after each unit the player's side deploys, the next line takes the turn,
+// as the enemy commander's lines take theirs (a spent line leaves the list and the turn goes to the
+// second line left). It follows the lines through the battle's events and presses their widgets,
+// numbered as at launch, so a recording of the battle replays its presses.
+struct TurnTaker {
+    std::vector<int> widgets;   // the widgets of the lines still deploying, in line order
+    std::optional<int> spawned;  // the line that deployed a unit in the last frame
+    bool removed = false;        // and that it was spent by it
+
+    // The widget to press now, if any: none while no unit came out, or when the turn stays.
+    std::optional<int> next() {
+        if (!spawned) return std::nullopt;
+        auto line = static_cast<size_t>(*spawned);
+        size_t to = line + 1;
+        if (removed && line < widgets.size()) {
+            widgets.erase(widgets.begin() + static_cast<std::ptrdiff_t>(line));
+            to = 1;  // the deployer went back to line 0 when the line left
+        }
+        spawned.reset();
+        removed = false;
+        if (widgets.size() < 2) return std::nullopt;
+        return widgets[to % widgets.size()];
+    }
+};
+
 std::string timeText(double t) {
     std::ostringstream o;
     o << t;
@@ -115,8 +141,11 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     Tally tally;
     BattleResult result;
     result.seed = seed;
+    TurnTaker turn;
     s.world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
         if (e.kind == BattleEvent::Kind::spawn) ++tally.deployed[e.player ? 1 : 0];
+        if (e.player && e.kind == BattleEvent::Kind::spawn) turn.spawned = e.line;
+        if (e.player && e.kind == BattleEvent::Kind::line_removed) turn.removed = true;
         if (e.kind == BattleEvent::Kind::death) ++result.losses[e.player ? 1 : 0];
         if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) {
             tally.gameOver = e;
@@ -140,6 +169,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
     BattleControls controls(s.world);
     controls.takeLines(r.playerTroops.size());
+    for (size_t k = 0; k < controls.lines(); ++k) turn.widgets.push_back(static_cast<int>(k));
     while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap && (!o.frameLimit || frames < *o.frameLimit)) {
         // Presses land from the end of the first frame on, once the deployers have started (their
         // start makes line 0 active) and before any unit is deployed.
@@ -148,6 +178,11 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
             result.pressed.emplace_back(frames, widget);
             pressLine(controls, widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
         }
+        if (o.playerPolicy == PlayerPolicy::roundRobin)
+            if (auto widget = turn.next()) {
+                result.pressed.emplace_back(frames, *widget);
+                pressLine(controls, *widget, "--player-policy round-robin", std::cerr);
+            }
         while (frames > 0 && nextPress < presses.size() && presses[nextPress].first <= frames) {
             const auto& [frame, widget] = presses[nextPress++];
             result.pressed.emplace_back(frames, widget);
@@ -202,6 +237,7 @@ RunOptions replayOptions(const RunOptions& o, const BattleRecording& rec) {
     r.dt = rec.dt;
     r.selects.clear();
     r.presses.clear();
+    r.playerPolicy = PlayerPolicy::none;  // the recording holds the presses
     for (const LinePress& p : rec.presses) r.presses.emplace_back(p.frame, p.line);
     r.prefsPath.reset();  // a replay never touches the player's preferences
     // The replay runs as long as the recorded battle ran, whatever time cap it was recorded with.

@@ -10,6 +10,7 @@
 //   battle-sim [--threads N] bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--kind KIND] [--phases]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 //   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
+//   battle-sim solve --battle 2 [--candidates 60] [--screen-runs 6] [--finalists 4] [--runs 200] [--player-policy round-robin]
 
 #include <CLI/CLI.hpp>
 
@@ -25,6 +26,7 @@
 #include "setup/LaunchArguments.h"
 #include "tools/Sim.h"
 #include "tools/SimOdds.h"
+#include "tools/SimSolve.h"
 
 namespace {
 
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
     numbers.number(*runCmd, "--dt", run.dt, "frame delta in seconds, 0.001 to 0.25", game::kMinDt, game::kMaxDt);
     numbers.number(*runCmd, "--max-time", run.maxTime, "game-time cap in seconds, 1 to 3600", 1, game::kMaxGameTime);
     runCmd->add_option("--select", selects, "press the player's line widget LINE at game time T (T:LINE)");
+    std::string runPolicy = "none", oddsPolicy = "none", solvePolicy = "round-robin";
+    const std::string policyHelp =
+        "who presses the player's lines: none (only --select; the active line deploys until it is spent) or "
+        "round-robin (after each unit the next line, as the enemy commander takes turns)";
+    runCmd->add_option("--player-policy", runPolicy, policyHelp)->capture_default_str();
     runCmd->add_flag("--events", run.events, "print one JSON line per battle event");
     std::string replayPath, recordPath, historyPath;
     auto* replayOpt = runCmd->add_option("--replay", replayPath, "replay a recorded battle: a recording or a history file");
@@ -123,8 +130,14 @@ int main(int argc, char** argv) {
     game::sim::OddsOptions odds;
     CLI::App* oddsCmd = app.add_subcommand("odds", "win odds of a studio matchup over many seeded battles");
     oddsCmd->add_option("--player", odds.player, "the player's lines, kind:count joined by commas")->required();
-    oddsCmd->add_option("--enemy", odds.enemy, "the enemy's lines")->required();
+    auto* oddsEnemy = oddsCmd->add_option("--enemy", odds.enemy, "the enemy's lines");
+    auto* oddsBattle = numbers.whole(*oddsCmd, "--battle", odds.battle,
+                                     "a campaign battle, 1 to 1000000: its enemy and battlefield, the player's army bought by its rules",
+                                     1, game::kMaxBattleNumber);
+    oddsBattle->excludes(oddsEnemy);
+    oddsCmd->add_option("--player-policy", oddsPolicy, policyHelp)->capture_default_str();
     auto* oddsLocation = numbers.whole(*oddsCmd, "--location", odds.location, "battlefield, 1 to 8", 1, 8);
+    oddsLocation->excludes(oddsBattle);
     oddsCmd->add_flag("--all-locations", odds.allLocations, "battle i on battlefield 1 + i mod 8")->excludes(oddsLocation);
     addBatchOptions(*oddsCmd, numbers, odds, "battles to run", game::sim::kMaxOddsRuns);
     oddsCmd->add_flag("--each", odds.each, "also print one JSON line per battle (its seed, battlefield and result)");
@@ -136,6 +149,20 @@ int main(int argc, char** argv) {
     addBatchOptions(*balanceCmd, numbers, balance, "battles per ordered pair of kinds", game::sim::kMaxBalanceRuns);
     balanceCmd->add_option("--kinds", balance.kinds, "only these kinds, joined by commas (default: all)");
     balanceCmd->add_option("--png", balancePng, "also draw the win-rate matrix as a heatmap PNG");
+
+    game::sim::SolveOptions solve;
+    int64_t solveCandidates = static_cast<int64_t>(solve.candidates), solveFinalists = static_cast<int64_t>(solve.finalists);
+    CLI::App* solveCmd = app.add_subcommand(
+        "solve", "search the armies the campaign's rules allow for the best odds against a campaign battle");
+    numbers.whole(*solveCmd, "--battle", solve.battle, "campaign battle number, 1 to 1000000", 1, game::kMaxBattleNumber)
+        ->required();
+    solveCmd->add_option("--kinds", solve.kinds, "buy only these kinds, joined by commas (default: every kind)");
+    numbers.whole(*solveCmd, "--candidates", solveCandidates, "armies drawn, 1 to 10000 (the plain army comes on top)", 1, 10000);
+    numbers.whole(*solveCmd, "--screen-runs", solve.screenRuns,
+                  "battles of each candidate in the first round, 1 to 10000; each round doubles them", 1, 10000);
+    numbers.whole(*solveCmd, "--finalists", solveFinalists, "the halving stops at this many, 1 to 100", 1, 100);
+    addBatchOptions(*solveCmd, numbers, solve, "fresh battles of each finalist and the plain army", game::sim::kMaxOddsRuns);
+    solveCmd->add_option("--player-policy", solvePolicy, policyHelp)->capture_default_str();
 
     game::play::PlayOptions play;
     std::string playPrefs, playScript, playModel;
@@ -163,13 +190,14 @@ int main(int argc, char** argv) {
         numbers.read();
         if (*runCmd) {
             for (auto& s : selects) run.selects.push_back(parseSelect(s));
+            run.playerPolicy = game::sim::playerPolicyNamed(runPolicy, "--player-policy");
             if (*runPrefs) run.prefsPath = game::checkedPrefsPath(prefsPath);
             if (!timelinePath.empty()) run.timeline = timelinePath;
             if (!recordPath.empty()) run.record = recordPath;
             if (!historyPath.empty()) run.history = historyPath;
             if (!replayPath.empty()) {
                 for (const char* opt : {"--mode", "--location", "--player", "--enemy", "--battle", "--tutorial", "--seed",
-                                        "--dt", "--max-time", "--select", "--prefs"})
+                                        "--dt", "--max-time", "--select", "--prefs", "--player-policy"})
                     if (runCmd->count(opt) > 0)
                         throw game::sim::ArgumentError{std::string("--replay: the recording sets the battle; leave out ") + opt};
                 run.replay = replayPath;  // its battle is checked when the recording is read
@@ -185,6 +213,13 @@ int main(int argc, char** argv) {
             if (!army.random && !*armyBattleOpt)
                 throw game::sim::ArgumentError{"army: give --battle N (a campaign battle's army) or --random"};
             if (!army.random) army.battle = armyBattle;
+        } else if (*oddsCmd) {
+            odds.policy = game::sim::playerPolicyNamed(oddsPolicy, "--player-policy");
+            if (!*oddsBattle && !*oddsEnemy) throw game::sim::ArgumentError{"odds: give --enemy (a studio matchup) or --battle N"};
+        } else if (*solveCmd) {
+            solve.policy = game::sim::playerPolicyNamed(solvePolicy, "--player-policy");
+            solve.candidates = static_cast<size_t>(solveCandidates);
+            solve.finalists = static_cast<size_t>(solveFinalists);
         } else if (*playCmd) {
             const double dt = play.dt;
             const uint64_t seed = play.seed;
@@ -224,6 +259,8 @@ int main(int argc, char** argv) {
             return game::play::runPlay(*content, play, std::cout);
         } else if (*oddsCmd) {
             game::sim::runOdds(*content, odds, std::cout, &std::cerr);
+        } else if (*solveCmd) {
+            game::sim::runSolve(*content, solve, std::cout, &std::cerr);
         } else if (*balanceCmd) {
             if (!balancePng.empty()) balance.png = balancePng;
             game::sim::runBalance(*content, balance, std::cout, &std::cerr);

@@ -110,4 +110,14 @@ expect 2 '--jobs: must be a whole number from 0 to 1024 (got "1025")' "$sim" odd
 expect 0 "this machine has $cores cores" "$sim" balance --kinds karate,heavy --runs 1 --max-time 1 --jobs 300
 grep -q "\"jobs\":$cores[,}]" out.txt || fail "balance --jobs 300 ran other than $cores workers: $(grep -o '"wall":{[^}]*}' out.txt)"
 
+# Who presses the player's lines: a known policy, never beside presses of one's own or a
+# recording's; a campaign army the selection screen would refuse is refused by odds too.
+expect 2 '--player-policy: unknown policy "sideways" (none, round-robin)' "$sim" run "${studio[@]}" --player-policy sideways
+expect 2 "--select: the player's lines are pressed by --player-policy round-robin" "$sim" run "${studio[@]}" --player-policy round-robin --select 1:0
+expect 2 '--replay: the recording sets the battle; leave out --player-policy' "$sim" run --replay battle.json --player-policy none
+expect 2 '--player: battle 2 refuses karate:20,heavy:19,spear:2: 41 units, over 40' "$sim" odds --battle 2 --player karate:20,heavy:19,spear:2
+expect 2 'odds: give --enemy (a studio matchup) or --battle N' "$sim" odds --player karate:1
+expect 2 "--kinds: no army of these kinds fits battle 3's rules" "$sim" solve --battle 3 --kinds karate,hammer,kamikazi
+expect 2 '--kinds: unknown kind "karat"' "$sim" solve --battle 3 --kinds karat,hammer,spear
+
 exit $failed

@@ -154,26 +154,39 @@ void PhysicsService::fixedStep(float) {
             reports.push_back({v->instanceId(), o->instanceId(), Ref<Collider>(v), Ref<Collider>(o),
                                e.kind == phys::EventKind::Enter});
     }
-    // A (volume, collider) pair is reported once a step, so the order is total.
-    auto older = [](const Report& a, const Report& b) {
-        return a.volumeAge != b.volumeAge ? a.volumeAge < b.volumeAge : a.otherAge < b.otherAge;
-    };
-    if (!std::is_sorted(reports.begin(), reports.end(), older)) std::sort(reports.begin(), reports.end(), older);
+    // The trigger world lists each volume's reports together, its bodies by slot: each volume's run
+    // is put in the bodies' age order, then the runs in the volumes' (a pair is reported once a
+    // step, so the order is total).
+    auto otherOlder = [](const Report& a, const Report& b) { return a.otherAge < b.otherAge; };
+    std::vector<Run>& runs = runs_;
+    runs.clear();
+    for (size_t i = 0, end; i < reports.size(); i = end) {
+        for (end = i + 1; end < reports.size() && reports[end].volumeAge == reports[i].volumeAge;) ++end;
+        const auto first = reports.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto last = reports.begin() + static_cast<std::ptrdiff_t>(end);
+        if (!std::is_sorted(first, last, otherOlder)) std::sort(first, last, otherOlder);
+        runs.push_back({reports[i].volumeAge, static_cast<uint32_t>(i), static_cast<uint32_t>(end)});
+    }
+    auto runOlder = [](const Run& a, const Run& b) { return a.volumeAge < b.volumeAge; };
+    if (!std::is_sorted(runs.begin(), runs.end(), runOlder)) std::sort(runs.begin(), runs.end(), runOlder);
     freeUsers_.insert(freeUsers_.end(), releasedUsers_.begin(), releasedUsers_.end());
     releasedUsers_.clear();
     // Reports go out after the pass; either side may be gone by the time its turn comes.
     std::vector<Ref<Behaviour>>& targets = targets_;
-    for (const Report& r : reports) {
-        Collider* v = r.volume.get();
-        if (!v || !v->isActiveAndEnabled()) continue;
-        targets.clear();
-        for (auto& comp : v->gameObject().components())
-            if (Behaviour* b = comp->asBehaviour()) targets.emplace_back(b);
-        for (auto& t : targets) {
-            Behaviour* b = t.get();
-            Collider* o = r.other.get();
-            if (!b || !o || !b->isActiveAndEnabled()) continue;
-            r.enter ? b->onTriggerEnter(*o) : b->onTriggerStay(*o);
+    for (const Run& run : runs) {
+        for (uint32_t i = run.begin; i < run.end; ++i) {
+            const Report& r = reports[i];
+            Collider* v = r.volume.get();
+            if (!v || !v->isActiveAndEnabled()) continue;
+            targets.clear();
+            for (auto& comp : v->gameObject().components())
+                if (Behaviour* b = comp->asBehaviour()) targets.emplace_back(b);
+            for (auto& t : targets) {
+                Behaviour* b = t.get();
+                Collider* o = r.other.get();
+                if (!b || !o || !b->isActiveAndEnabled()) continue;
+                r.enter ? b->onTriggerEnter(*o) : b->onTriggerStay(*o);
+            }
         }
     }
 }

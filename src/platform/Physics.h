@@ -109,8 +109,13 @@ private:
         Ref<Collider> volume, other;
         bool enter;
     };
+    struct Run {  // one volume's reports, reports_[begin, end)
+        uint64_t volumeAge;
+        uint32_t begin, end;
+    };
     phys::TriggerWorld tw_;
     std::vector<Report> reports_;           // this step's, kept for their room
+    std::vector<Run> runs_;                 // likewise
     std::vector<Ref<Behaviour>> targets_;  // the behaviours a report goes to
     std::vector<Collider*> byUser_;       // user value - 1 -> collider; nullptr once removed
     std::vector<uint64_t> freeUsers_;     // reusable after the next step

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -43,7 +45,17 @@ void collect(GameObject& g, std::vector<GameObject*>& out) {
     for (GameObject* c : g.children()) collect(*c, out);
 }
 
-std::string formatted(const engine::Localization& loc, const std::string& key, const std::vector<std::string>& a) {
+// A number argument in the language's writing: "1.5" is "1,5" in French.
+std::string written(const engine::Localization& loc, std::string arg) {
+    const bool number = !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+    if (const size_t point = arg.find('.'); number && point != std::string::npos && loc.has("decimal_separator"))
+        arg.replace(point, 1, loc.get("decimal_separator"));
+    return arg;
+}
+
+std::string formatted(const engine::Localization& loc, const std::string& key, const std::vector<std::string>& raw) {
+    std::vector<std::string> a;
+    for (const std::string& r : raw) a.push_back(written(loc, r));
     switch (a.size()) {
         case 0: return loc.get(key);
         case 1: return loc.format(key, {a[0]});

@@ -13,7 +13,7 @@ namespace engine {
 class LocalizedText : public ComponentImpl<LocalizedText, Behaviour> {
 public:
     std::string key;                ///< text id in the language tables
-    std::vector<std::string> args;  ///< placeholder values
+    std::vector<std::string> args;  ///< placeholder values; a decimal number ("1.5") is written as the language writes it
     /// Shown while no language has a text for `key` (a name that comes from content, such as a
     /// battlefield's, before it is translated); empty shows the id itself.
     std::string fallback;

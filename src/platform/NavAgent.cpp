@@ -178,6 +178,7 @@ void NavigationService::frame(FramePhase phase) {
             if ((p - e.lastWritten).sqrMagnitude() > kMovedByHand * kMovedByHand) nav_.warp(ids_[i], p);
         }
     }
+    nav_.setWorkers(&world_.workers());
     if (dt > 0) nav_.update(dt);
     if (recheckNested_ || world_.writerLinks() != seenWriterLinks_) {
         nested_ = anyNested();
@@ -191,7 +192,7 @@ void NavigationService::frame(FramePhase phase) {
     } else {
         // No write reads what another writes: the parts write at once. Every agent has its serial
         // whether it is written or not, so the stamps do not depend on how the agents are parted.
-        WorkerPool& pool = WorkerPool::shared();
+        WorkerPool& pool = world_.workers();
         const uint32_t parts = n < kInlineBelow ? 1 : pool.partsFor(n, kAgentsPerPart);
         partWrites_.assign(parts, 0);
         const uint64_t first = world_.takeTransformSerials(n);

@@ -18,6 +18,7 @@ namespace {
 constexpr int kWatchBeforeSleep = 2000;
 constexpr uint32_t kMaxParts = 0xffff;
 
+// Deliberately per thread, not per pool: they describe what the thread is doing now.
 // Set on the pool's own threads, and on the caller's while a run is going: a run started there
 // goes inline.
 thread_local bool insideRun = false;
@@ -35,12 +36,6 @@ uint32_t nextOf(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 16) & 
 uint32_t partsOf(uint64_t ticket) { return static_cast<uint32_t>(ticket) & 0xffff; }
 bool open(uint64_t ticket) { return nextOf(ticket) < partsOf(ticket); }
 
-std::mutex sharedLock;
-int sharedThreads = 0;
-// Never deleted at exit: a forked worker process that leaves through exit() must not join threads
-// that only its parent has.
-WorkerPool* sharedPool = nullptr;
-
 }  // namespace
 
 WorkerPool::WorkerPool(int threads)
@@ -50,6 +45,12 @@ WorkerPool::WorkerPool(int threads)
 }
 
 WorkerPool::~WorkerPool() {
+    if (::getpid() != owner_) {
+        // A forked child's copy: its threads are only the parent's, and must be neither joined
+        // nor told to stop (that would wake the parent's nowhere); the handles are let go of.
+        for (std::thread& t : workers_) t.detach();
+        return;
+    }
     stop_.store(true, std::memory_order_release);
     ticket_.fetch_add(uint64_t{1} << 32, std::memory_order_acq_rel);
     ticket_.notify_all();
@@ -138,21 +139,6 @@ void WorkerPool::workerLoop(int worker) {
         }
         if (stop_.load(std::memory_order_acquire)) return;
     }
-}
-
-WorkerPool& WorkerPool::shared() {
-    std::lock_guard lock(sharedLock);
-    if (!sharedPool) sharedPool = new WorkerPool(sharedThreads);
-    return *sharedPool;
-}
-
-void WorkerPool::setSharedThreads(int threads) {
-    std::lock_guard lock(sharedLock);
-    sharedThreads = std::max(threads, 0);
-    const int wanted = std::clamp(sharedThreads == 0 ? defaultThreads() : sharedThreads, 1, kMaxThreads);
-    if (sharedPool && sharedPool->threads() == wanted) return;
-    std::unique_ptr<WorkerPool> old(sharedPool);
-    sharedPool = new WorkerPool(sharedThreads);
 }
 
 }  // namespace engine

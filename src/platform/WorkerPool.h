@@ -1,5 +1,7 @@
 #pragma once
 // A few worker threads that share the per-object loops of a frame (navigation, its write-back).
+// A pool belongs to whoever made it and is handed to the worlds that use it (World::setWorkers);
+// there is no process-wide pool.
 //
 // A loop over [0, n) is cut into consecutive parts; the caller and the workers take parts until
 // none is left. Results written per object, or per part and merged in part order afterwards, are
@@ -51,11 +53,6 @@ public:
         dispatch(job);
     }
 
-    /// The process's pool, made on first use with setSharedThreads' count.
-    static WorkerPool& shared();
-    /// The shared pool's thread count (0: defaultThreads()). Takes effect at once; must not be
-    /// called while a loop runs on the shared pool.
-    static void setSharedThreads(int threads);
     /// The hardware's threads, at most kMaxDefaultThreads, at least 1.
     static int defaultThreads();
     static constexpr int kMaxDefaultThreads = 8;

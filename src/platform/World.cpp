@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/PreferencesStore.h"
+#include "platform/WorkerPool.h"
 
 namespace engine {
 
@@ -458,6 +459,12 @@ PreferencesStore& World::preferences() {
     if (preferences_) return *preferences_;
     if (!memoryPreferences_) memoryPreferences_ = std::make_unique<PreferencesStore>(PreferencesStore::inMemory());
     return *memoryPreferences_;
+}
+
+WorkerPool& World::workers() {
+    if (workers_) return *workers_;
+    if (!ownWorkers_) ownWorkers_ = std::make_unique<WorkerPool>(0);
+    return *ownWorkers_;
 }
 
 void World::setTimeScale(float s) { time_.timeScale = std::max(0.0f, s); }

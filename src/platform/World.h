@@ -47,6 +47,7 @@
 namespace engine {
 
 class PreferencesStore;
+class WorkerPool;
 
 /// The frame's clocks. Times are seconds.
 struct Time {
@@ -202,6 +203,14 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
+    /// The threads that share this world's per-object loops (navigation): the pool given to
+    /// setWorkers, else the world's own with WorkerPool::defaultThreads(), made on first use.
+    WorkerPool& workers();
+    /// Uses `pool` (owned by the caller, which keeps it alive) from now on; nullptr: the world's
+    /// own. Worlds stepped at once on different threads may share a pool: a loop that finds it
+    /// busy runs on the caller's thread alone. A thread count never changes what a world does.
+    void setWorkers(WorkerPool* pool) { workers_ = pool; }
+
     /// The engine's global generator, seeded from entropy when the world is made; seed it for a
     /// reproducible run.
     GlobalRandom& random() { return random_; }
@@ -328,6 +337,8 @@ private:
     RoutineScheduler routines_;
     GlobalRandom random_{GlobalRandom::seedFromEntropy()};
     PreferencesStore* preferences_ = nullptr;
+    WorkerPool* workers_ = nullptr;
+    std::unique_ptr<WorkerPool> ownWorkers_;
     std::unique_ptr<PreferencesStore> memoryPreferences_;
     std::vector<Behaviour*> updateList_;
     std::vector<Ref<Behaviour>> pendingStart_;

@@ -14,6 +14,10 @@
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
 
+namespace engine {
+class WorkerPool;
+}
+
 namespace game {
 class GameContent;
 }
@@ -26,7 +30,9 @@ struct HeadlessWorld {
     engine::PreferencesStore memory = engine::PreferencesStore::inMemory();
     std::unique_ptr<engine::PreferencesStore> file;
 
-    HeadlessWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed);
+    /// `workers`: the threads the world shares its loops on (nullptr: the world's own).
+    HeadlessWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed,
+                  engine::WorkerPool* workers = nullptr);
     engine::PreferencesStore& prefs() { return world.preferences(); }
 };
 

@@ -16,6 +16,7 @@
 
 namespace engine {
 class World;
+class WorkerPool;
 }
 
 namespace game {
@@ -51,6 +52,7 @@ struct PlayOptions {
     std::vector<std::pair<std::string, int32_t>> sets;    ///< keys written before the menu loads
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;
+    engine::WorkerPool* workers = nullptr;  ///< the threads the world shares its loops on (none: its own)
     std::optional<std::string> model;                     ///< the device model text
     std::string contentDir;                               ///< where the texts are read from
     std::vector<PlayStep> steps;

@@ -120,7 +120,7 @@ private:
 };
 
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
-    : o_(o), out_(out), s_(content, o.prefsPath, o.seed) {
+    : o_(o), out_(out), s_(content, o.prefsPath, o.seed, o.workers) {
     engine::World& w = s_.world;
     // The language choice is kept beside the preferences, so it lasts as long as they do (and
     // stays in memory while they do).

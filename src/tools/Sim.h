@@ -16,6 +16,7 @@
 
 namespace engine {
 class World;
+class WorkerPool;
 }
 
 namespace game {
@@ -57,6 +58,7 @@ struct RunOptions : LaunchOptions {
     int replayEntry = -1;                 ///< which history entry (-1: the newest)
     std::optional<std::string> record;    ///< write the battle's recording here
     std::optional<std::string> history;   ///< add the battle's recording to this history file
+    engine::WorkerPool* workers = nullptr;  ///< the threads the battle's world shares its loops on (none: its own)
 };
 
 /// Checks options that CLI parsing cannot (throws ArgumentError).
@@ -113,6 +115,7 @@ struct BenchOptions {
     bool phases = false;
     /// The kind of every unit, by name (empty: the first kind of the catalogue).
     std::string kind;
+    engine::WorkerPool* workers = nullptr;  ///< the threads the world shares its loops on (none: its own)
 };
 /// Places perSide melee units per side (over `spread`) and measures the frame cost once all are
 /// placed.

@@ -14,6 +14,7 @@
 #include "content/BattleScene.h"
 #include "flow/Campaign.h"
 #include "platform/FileOutput.h"
+#include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 #include "tools/SimOdds.h"
@@ -194,11 +195,14 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
     };
     const uint64_t pairs = kKinds * kKinds, count = pairs * o.runs;
     prepareBattlefieldNavMeshes(content);  // once here, not in every worker
+    // The battles themselves are what runs side by side: each one's loops stay on its own thread.
+    engine::WorkerPool oneThread(1);
     const auto start = std::chrono::steady_clock::now();
     auto outcomes = runMany(count, jobs, [&](uint64_t i) {
         const size_t pair = static_cast<size_t>(i / o.runs);
         const uint64_t j = i % o.runs;
         RunOptions ro;
+        ro.workers = &oneThread;
         ro.player = spec(pair / kKinds);
         ro.enemy = spec(pair % kKinds);
         ro.location = 1 + static_cast<int>(j % 8);

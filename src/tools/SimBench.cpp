@@ -133,7 +133,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     checkedRange(o.perSide, "--per-side", 1, kMaxPerSide);
     checkedRange(o.seconds, "--seconds", kMinBenchSeconds, kMaxBenchSeconds);
     checkedRange(o.spread, "--spread", 0.0, 60.0);
-    HeadlessWorld s(content, std::nullopt, o.seed);
+    HeadlessWorld s(content, std::nullopt, o.seed, o.workers);
     RunOptions studio;
     studio.player = "karate:1";
     studio.enemy = "karate:1";
@@ -199,7 +199,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     json j;
     j["per_side"] = o.perSide;
     j["kind"] = UnitsData::kindName(units.id);
-    j["threads"] = engine::WorkerPool::shared().threads();
+    j["threads"] = s.world.workers().threads();
     j["field"] = field.name;
     j["walkable_m2"] = tidy(walkable);
     j["holds_per_side"] = holds;

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/BattleScene.h"
+#include "platform/WorkerPool.h"
 #include "flow/Campaign.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
@@ -259,8 +260,11 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
     const int jobs = workersFor(o.jobs, progress);
 
+    // The battles themselves are what runs side by side: each one's loops stay on its own thread.
+    engine::WorkerPool oneThread(1);
     auto optionsFor = [&](uint64_t i) {
         RunOptions r;
+        r.workers = &oneThread;
         r.mode = campaign ? "campaign" : "studio";
         r.battle = campaign ? o.battle : 1;
         r.player = o.player;

@@ -136,7 +136,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
                             const std::function<void(const BattleEvent&)>& listener) {
     validate(o);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
-    HeadlessWorld s(content, o.prefsPath, seed);
+    HeadlessWorld s(content, o.prefsPath, seed, o.workers);
     const BattleView& view = BattleView::of(s.world);
     Tally tally;
     BattleResult result;

@@ -235,7 +235,9 @@ int main(int argc, char** argv) {
     }
 
 
-    engine::WorkerPool::setSharedThreads(threads);
+    // The threads every battle's world here shares its per-unit loops on.
+    engine::WorkerPool workers(threads);
+    run.workers = bench.workers = play.workers = &workers;
     // Built navmeshes are kept in the user's data folder (none without a home: built each run).
     if (auto data = engine::PreferencesStore::defaultFolder("skirmish-lines"); data.is_absolute())
         engine::nav::keepNavMeshesIn(data / "navmeshes");

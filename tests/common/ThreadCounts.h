@@ -13,19 +13,15 @@
 
 namespace testctx {
 
-// Runs `trace` with the shared pool on one thread and then on each of `counts`, and expects the
-// same values every time. `perFrame` values make one frame, for the message. The pool goes back
-// to its default count afterwards, whatever happens.
+// Runs `trace(pool)` with a pool of one thread and then of each of `counts`, and expects the
+// same values every time. `perFrame` values make one frame, for the message.
 template <class Trace>
 void expectSameOnAnyThreadCount(Trace&& trace, std::initializer_list<int> counts, size_t perFrame, const std::string& what) {
-    struct Restore {
-        ~Restore() { engine::WorkerPool::setSharedThreads(0); }
-    } restore;
-    engine::WorkerPool::setSharedThreads(1);
-    const std::vector<uint32_t> one = trace();
+    engine::WorkerPool single(1);
+    const std::vector<uint32_t> one = trace(single);
     for (int threads : counts) {
-        engine::WorkerPool::setSharedThreads(threads);
-        const std::vector<uint32_t> many = trace();
+        engine::WorkerPool pool(threads);
+        const std::vector<uint32_t> many = trace(pool);
         ASSERT_EQ(many.size(), one.size()) << what << " on " << threads << " threads";
         const auto diff = std::mismatch(one.begin(), one.end(), many.begin());
         EXPECT_TRUE(diff.first == one.end()) << what << " on " << threads << " threads differs from one thread at frame "

@@ -53,13 +53,13 @@ int cellOf(float x, float z) {
 
 TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
     for (int threads : {1, 3, 8}) {
-        WorkerPool::setSharedThreads(threads);
+        WorkerPool pool(threads);
         AgentGrid grid;
         grid.configure(kMinX, kMaxX, kMinZ, kMaxZ, kCell);
         // Two builds in a row: the second sorts in bands cut by the first's rows.
         for (const float shift : {0.0f, 3.5f}) {
             const std::vector<GridBody> bodies = crowd(7, shift);
-            grid.build(bodies);
+            grid.build(bodies, pool);
             std::vector<uint32_t> order(bodies.size());
             std::iota(order.begin(), order.end(), 0u);
             std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -92,5 +92,4 @@ TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
             }
         }
     }
-    WorkerPool::setSharedThreads(0);
 }

@@ -176,8 +176,9 @@ TEST(NavAgentTest, AgentsUnderAgentsAreWrittenBackOneByOne) {
 // However many threads share the write-back, every object ends each frame with the same bits,
 // under a plain parent and under a moved, turned one, and stands where its agent stands.
 TEST(NavAgentTest, WriteBackIsTheSameOnAnyThreadCount) {
-    auto battle = [] {
+    auto battle = [](engine::WorkerPool& pool) {
         WorldFixture f;
+        f.world.setWorkers(&pool);
         NavigationService& nav = f.world.service<NavigationService>();
         nav::FieldDesc field;
         field.minX = -30, field.maxX = 30, field.minZ = -30, field.maxZ = 30;

@@ -331,8 +331,9 @@ TEST(NavWorldThreads, ThreadCountNeverChangesACrowd) {
         int frames, retargetEvery, fallAt;
     } cases[] = {{2400, 50, 0.8f, 120, 30, 60}, {8400, 84, 0.4f, 24, 12, 6}};
     for (const Case& c : cases) {
-        auto crowd = [&] {
+        auto crowd = [&](engine::WorkerPool& pool) {
             NavWorld w;
+            w.setWorkers(&pool);
             EXPECT_TRUE(w.build(field));
             std::vector<AgentId> ids;
             for (int i = 0; i < c.agents; ++i) {  // spots taken in a scrambled order: every part has pillar-side agents

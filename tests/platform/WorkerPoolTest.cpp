@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/World.h"
+
 using engine::WorkerPool;
 
 namespace {
@@ -86,8 +88,18 @@ TEST(WorkerPoolTest, SmallLoopsStayInOnePart) {
     EXPECT_EQ(many.partsFor(300, 256), 1u);
     EXPECT_EQ(many.partsFor(100000, 256), 32u);
     EXPECT_EQ(many.partsFor(2048, 256), 8u);
-    WorkerPool::setSharedThreads(3);
-    EXPECT_EQ(WorkerPool::shared().threads(), 3);
-    WorkerPool::setSharedThreads(0);
-    EXPECT_EQ(WorkerPool::shared().threads(), WorkerPool::defaultThreads());
+}
+
+TEST(WorkerPoolTest, AWorldUsesThePoolItIsHandedElseItsOwn) {
+    engine::World a, b;
+    EXPECT_EQ(a.workers().threads(), WorkerPool::defaultThreads());
+    EXPECT_NE(&a.workers(), &b.workers());
+    WorkerPool three(3);
+    a.setWorkers(&three);
+    b.setWorkers(&three);
+    EXPECT_EQ(&a.workers(), &three);
+    EXPECT_EQ(&b.workers(), &three);
+    a.setWorkers(nullptr);
+    EXPECT_NE(&a.workers(), &three);
+    EXPECT_EQ(a.workers().threads(), WorkerPool::defaultThreads());
 }

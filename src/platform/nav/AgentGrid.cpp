@@ -18,7 +18,7 @@ void AgentGrid::configure(float minX, float maxX, float minZ, float maxZ, float 
     rowCount_.clear();
 }
 
-void AgentGrid::build(const std::vector<GridBody>& bodies) {
+void AgentGrid::build(const std::vector<GridBody>& bodies, WorkerPool& pool) {
     // Rows of cells are contiguous, so the 3 cells of one row in forEachNear are one index range.
     const uint32_t n = static_cast<uint32_t>(bodies.size());
     cellOf_.resize(n);
@@ -28,8 +28,8 @@ void AgentGrid::build(const std::vector<GridBody>& bodies) {
     for (uint32_t k = n; k < n + 4; ++k) x_[k] = z_[k] = r_[k] = 0;
     info_.resize(n);
     const uint32_t cells = static_cast<uint32_t>(cols_ * rows_);
-    const uint32_t parts = n >= kInPartsFrom ? WorkerPool::shared().partsFor(n, kBodiesPerPart) : 1;
-    if (parts > 1 && rows_ > 1) return buildInParts(bodies, parts);
+    const uint32_t parts = n >= kInPartsFrom ? pool.partsFor(n, kBodiesPerPart) : 1;
+    if (parts > 1 && rows_ > 1) return buildInParts(bodies, parts, pool);
     rowCount_.clear();
     // Cell c's count at start_[c + 2]; summed up, start_[c + 1] is where cell c begins, and it
     // moves on to where the next begins as the cell fills.
@@ -43,8 +43,7 @@ void AgentGrid::build(const std::vector<GridBody>& bodies) {
     for (uint32_t i = 0; i < n; ++i) place(bodies[i], start_[cellOf_[i] + 1]++);
 }
 
-void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts) {
-    WorkerPool& pool = WorkerPool::shared();
+void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts, WorkerPool& pool) {
     const uint32_t n = static_cast<uint32_t>(bodies.size());
     const uint32_t rows = static_cast<uint32_t>(rows_), cols = static_cast<uint32_t>(cols_);
     const uint32_t bands = std::min({static_cast<uint32_t>(pool.threads()), rows, kMaxBands});

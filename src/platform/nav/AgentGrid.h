@@ -13,6 +13,10 @@
 #include <emmintrin.h>
 #endif
 
+namespace engine {
+class WorkerPool;
+}
+
 namespace engine::nav {
 
 /// What the separation pass needs to know about a neighbour, handed to build().
@@ -55,8 +59,8 @@ public:
     /// Covers the rectangle with square cells of cellSize (> 0); points outside go to edge cells.
     void configure(float minX, float maxX, float minZ, float maxZ, float cellSize);
     /// Replaces the contents with bodies, keeping their order within each cell. Large worlds are
-    /// sorted in parts on the shared worker pool, with the same result as on one thread.
-    void build(const std::vector<GridBody>& bodies);
+    /// sorted in parts on `pool`, with the same result as on one thread.
+    void build(const std::vector<GridBody>& bodies, WorkerPool& pool);
 
     /// Bodies held.
     uint32_t size() const { return static_cast<uint32_t>(info_.size()); }
@@ -202,7 +206,7 @@ private:
 
     float minX_ = 0, minZ_ = 0, inv_ = 1;
     int cols_ = 1, rows_ = 1;
-    void buildInParts(const std::vector<GridBody>& bodies, uint32_t parts);
+    void buildInParts(const std::vector<GridBody>& bodies, uint32_t parts, WorkerPool& pool);
 
     std::vector<uint32_t> start_;   // cell -> first index in cell order, two extra at the end
     std::vector<uint32_t> cellOf_;  // per input body

@@ -258,6 +258,8 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
 
 struct NavWorld::State {
     SharedNavMesh mesh;
+    WorkerPool ownPool{1};  // every loop inline, until a pool is handed over
+    WorkerPool* workers = &ownPool;
     NavQuery query;                // the calling thread's, and worker 0's in the parallel passes
     std::vector<NavQuery> helpers;  // workers 1, 2, ...: a Detour query must not be shared
     FieldDesc field;
@@ -294,7 +296,7 @@ struct NavWorld::State {
 
     bool canCutCorner(Agent& a, const NavQuery& q) const;
     int arrivedAt(const NavPoint& goal) const;
-    void gatherBodies(WorkerPool& pool, bool shared);
+    void gatherBodies(bool shared);
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
     void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
     Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
@@ -409,7 +411,8 @@ int NavWorld::State::arrivedAt(const NavPoint& goal) const {
     return it != arrivals.end() && it->first == key ? it->second : 0;
 }
 
-void NavWorld::State::gatherBodies(WorkerPool& pool, bool shared) {
+void NavWorld::State::gatherBodies(bool shared) {
+    WorkerPool& pool = *workers;
     // The bodies are the live agents in slot order; on the workers, each part writes its own
     // slots' bodies, which begin after the live slots of the parts before it.
     const uint32_t n = agents.size();
@@ -470,7 +473,7 @@ void NavWorld::State::gatherBodies(WorkerPool& pool, bool shared) {
         gridCell = cell;
         grid.configure(field.minX, field.maxX, field.minZ, field.maxZ, cell);
     }
-    grid.build(bodies);
+    grid.build(bodies, *workers);
 }
 
 // Aims at the current corner and returns how far the agent may still go before its stopping
@@ -665,6 +668,8 @@ bool NavWorld::State::workersReady(int threads) {
 
 NavWorld::NavWorld() : s_(std::make_unique<State>()) {}
 NavWorld::~NavWorld() = default;
+
+void NavWorld::setWorkers(WorkerPool* pool) { s_->workers = pool ? pool : &s_->ownPool; }
 NavWorld::NavWorld(NavWorld&&) noexcept = default;
 NavWorld& NavWorld::operator=(NavWorld&&) noexcept = default;
 
@@ -834,11 +839,11 @@ bool NavWorld::pathPending(AgentId id) const {
 void NavWorld::update(float dt) {
     State& s = *s_;
     if (!(dt > 0) || !std::isfinite(dt) || !s.mesh) return;
-    WorkerPool& pool = WorkerPool::shared();
+    WorkerPool& pool = *s.workers;
     const uint32_t n = s.agents.size();
     const bool shared = n >= kInlineBelow && pool.threads() > 1 && s.workersReady(pool.threads());
     s.servePaths(dt);
-    s.gatherBodies(pool, shared);
+    s.gatherBodies(shared);
     for (uint32_t i = static_cast<uint32_t>(s.ownPush.size()); i < s.agents.size(); ++i) {
         const float angle = splitAngle(i, i);
         s.ownPush.emplace_back(portable::cos(angle), portable::sin(angle));

@@ -6,8 +6,8 @@
 // updates so that a burst of re-targets never makes anyone wait more than 0.1 s of game time.
 // Separation is our own, on a uniform grid: touching agents do not walk into each other but step
 // round, overlaps are pushed apart, and a crowd converging on one goal settles instead of shoving.
-// All work happens in update(). A big world's agents are stepped in parts on the shared worker
-// pool (platform/WorkerPool.h), with results merged as one loop in agent-slot order makes them:
+// All work happens in update(). A big world's agents are stepped in parts on the worker pool it
+// is handed (platform/WorkerPool.h), with results merged as one loop in agent-slot order makes them:
 // the same calls give the same results, whatever the thread count.
 
 #include <cstddef>
@@ -16,6 +16,10 @@
 
 #include "platform/Math.h"
 #include "platform/nav/NavTypes.h"
+
+namespace engine {
+class WorkerPool;
+}
 
 namespace engine::nav {
 
@@ -37,6 +41,11 @@ public:
     /// Movable, not copyable; a moved-from world may only be destroyed or assigned to.
     NavWorld(NavWorld&&) noexcept;
     NavWorld& operator=(NavWorld&&) noexcept;
+
+    /// The threads update() shares its loops on (owned by the caller, which keeps it alive while
+    /// it is set); nullptr, as at the start: every loop on the calling thread. The thread count
+    /// never changes a result.
+    void setWorkers(WorkerPool* pool);
 
     /// Builds the navmesh (ground rectangle minus obstacles). Drops every agent (their ids go stale).
     /// Returns false, keeps no mesh and fills error naming the bad field on failure.

@@ -44,7 +44,7 @@ AI::ZoneTest AI::zoneFor(int battleNumber) {
 }
 
 void AI::setTheDelegate() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world()).get();
     myDelegate = zoneFor(gm ? gm->getBattleNumber() : 7);
 }
 

@@ -10,7 +10,7 @@ namespace game {
 
 void BattleControls::takeLines(size_t lines) {
     widgets_.clear();
-    const GameManager* gm = GameManager::Instance.get();
+    const GameManager* gm = GameManager::Instance(world_).get();
     if (!gm) return;
     for (size_t k = 0; k < lines && k < gm->unitSelectionButtons.size(); ++k)
         widgets_.push_back(gm->unitSelectionButtons[k]);
@@ -22,7 +22,7 @@ engine::Button* BattleControls::button(size_t k) const {
 }
 
 BattleControls::Press BattleControls::press(int k) {
-    const GameManager* gm = GameManager::Instance.get();
+    const GameManager* gm = GameManager::Instance(world_).get();
     unitSelectionButton* sel =
         k >= 0 && static_cast<size_t>(k) < widgets_.size() ? widgets_[static_cast<size_t>(k)].get() : nullptr;
     if (!gm || !sel) return Press::missing;
@@ -39,7 +39,7 @@ BattleControls::Press BattleControls::press(int k) {
 }
 
 bool BattleControls::startHaltedTutorial() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world_).get();
     if (!gm || world_.time().timeScale != 0 || !(gm->TutorialParent || gm->Tutorial2)) return false;
     gm->startTutorial1();
     return true;

@@ -15,8 +15,7 @@ namespace game {
 using engine::GameObject;
 
 const GameManager* BattleView::manager() const {
-    const GameManager* gm = GameManager::Instance.get();
-    return gm && &gm->world() == &world_ ? gm : nullptr;
+    return GameManager::Instance(world_).get();
 }
 
 bool BattleView::present() const { return manager() != nullptr; }
@@ -51,7 +50,7 @@ bool BattleView::covered() const {
 float BattleView::maxLivesOf(unitIdentification kind) const {
     if (maxLives_.empty()) {
         maxLives_.assign(UnitsData::kKindCount, 0.0f);
-        if (const UnitsData* cat = UnitsData::Instance.get())
+        if (const UnitsData* cat = UnitsData::Instance(world_).get())
             for (const auto& d : cat->_unitsData)
                 if (const Character* c = d ? Character::of(d->UnitPrefab.get()) : nullptr)
                     maxLives_[static_cast<size_t>(d->id)] = c->lives;
@@ -110,7 +109,7 @@ void BattleView::battleStarted(const GameManager& gm) {
     for (auto& w : widgets_) w.clear();
     for (auto& s : spawners_) s = nullptr;
     searched_[0] = searched_[1] = false;
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world_).get();
     auto kindOf = [&](bool player, size_t i) {
         if (!rec) return unitIdentification::karate;
         const auto& troops = player ? rec->playerTroops : rec->enemyTroops;

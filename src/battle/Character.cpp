@@ -179,7 +179,7 @@ void Character::findCurrentTarget() {
 }
 
 void Character::TryWinMatch() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world()).get();
     if (!gm) return;
     GameObject* enemies = enemiesParent.get();
     bool wins = gm->didIWin(isPlayerSide());
@@ -188,7 +188,7 @@ void Character::TryWinMatch() {
 }
 
 void Character::attack() {
-    if (auto* audio = GlobalAudioManager::Instance.get()) audio->playPunchAndKick();
+    if (auto* audio = GlobalAudioManager::Instance(world()).get()) audio->playPunchAndKick();
     GameObject* target = currentTarget.get();
     if (target) faceFlat(target->position());
     Character* t = of(target);
@@ -197,7 +197,7 @@ void Character::attack() {
 
 void Character::hurt(Character& target, float amount) const {
     target.loseLives(amount, Doer::of(*this));
-    particleManager* fx = particleManager::instance.get();
+    particleManager* fx = particleManager::instance(world()).get();
     Vec3 at = target.gameObject().position();
     if (target.lives <= 0) {
         if (fx) playEffectAt(fx->getBloodEffect(), at);
@@ -272,7 +272,7 @@ void Character::stopFighting() {
 
 void Character::Die() {
     if (dead) return;
-    particleManager* fx = particleManager::instance.get();
+    particleManager* fx = particleManager::instance(world()).get();
     GameObject& self = gameObject();
     if (isEvil && fx) playEffectAt(fx->getSkulleffect(), self.position());
     if (isKamikazi()) dropBomb(enemiesParent.get());
@@ -285,7 +285,7 @@ void Character::Die() {
     if (auto* c = self.getComponent<engine::CapsuleCollider>()) c->setEnabled(false);
     if (GameObject* att = deactivateOnDeath.get()) att->setActive(false);
 
-    auto* audio = GlobalAudioManager::Instance.get();
+    auto* audio = GlobalAudioManager::Instance(world()).get();
     const bool burst = (lives < -100 && !isEvil) || isKamikazi();
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::death,
                                    .player = isPlayerSide(),
@@ -301,7 +301,7 @@ void Character::Die() {
         }
         if (!takenByVortex && audio) audio->playPainAndDeath();
         world().destroy(self);
-        if (GameManager* gm = GameManager::Instance.get()) gm->didILose(isPlayerSide());
+        if (GameManager* gm = GameManager::Instance(world()).get()) gm->didILose(isPlayerSide());
         return;
     }
     if (!takenByVortex && audio) audio->playPainAndDeath();
@@ -311,7 +311,7 @@ void Character::Die() {
 
 void Character::destroyMe() {
     world().destroy(gameObject());
-    if (GameManager* gm = GameManager::Instance.get()) gm->didILose(isPlayerSide());
+    if (GameManager* gm = GameManager::Instance(world()).get()) gm->didILose(isPlayerSide());
 }
 
 void Character::Win() {
@@ -416,7 +416,7 @@ Routine Character::callAirStrike() {
         GameObject* enemies = enemiesParent.get();
         bool player = enemies && enemies->compareTag(kEnemyRootTag);
         co_await wait(22.0);
-        if (auto* audio = GlobalAudioManager::Instance.get()) audio->playMorseMessage();
+        if (auto* audio = GlobalAudioManager::Instance(world()).get()) audio->playMorseMessage();
         auto& tweens = world().service<engine::TweenService>();
         for (int i = 0; i < 3; ++i) {
             for (size_t light : {size_t{3}, size_t{4}}) {

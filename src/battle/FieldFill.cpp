@@ -30,7 +30,7 @@ Sides sidesOf(engine::World& w) {
 
 void fillField(engine::World& w, int units, bool immortal) {
     Sides s = sidesOf(w);
-    const UnitsData* cat = UnitsData::Instance.get();
+    const UnitsData* cat = UnitsData::Instance(w).get();
     if (!cat || cat->_unitsData.empty()) throw std::runtime_error("filling the field: no unit catalogue");
     const int columns = 24;
     for (int i = 0; i < units; ++i) {

@@ -45,12 +45,12 @@ void GameManager::describe(engine::ClassInfo::Builder<GameManager>& b) {
 // --- start of the battle --------------------------------------------------------------------
 
 void GameManager::awake() {
-    if (!Instance.claim(*this)) {
+    if (!Instance(world()).claim(*this)) {
         world().destroy(*this);
         return;
     }
     BattleStats::of(world()).reset();
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;  // a battle scene needs its setup record
     battleNumber = rec->locationIndex % 8;
     chooseEnvironment();
@@ -67,7 +67,7 @@ void GameManager::awake() {
 }
 
 void GameManager::chooseEnvironment() {
-    selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(world()).get();
     engine::PreferencesStore& prefs = world().preferences();
     if (rec.gameMode == UiState::tutorial) {
         auto showOverlay = [&](const ObjectRef& overlay, const char* key) {
@@ -219,7 +219,7 @@ void GameManager::gameOver(GameObject* winers, GameObject* losers) {
         for (auto& u : units)
             if (Character* c = Character::of(u.get())) c->Die();
     }
-    auto* audio = GlobalAudioManager::Instance.get();
+    auto* audio = GlobalAudioManager::Instance(world()).get();
     if (playerWon) {
         if (audio) audio->playWinSound();
         invoke("WinScene", 2.5);
@@ -239,7 +239,7 @@ void GameManager::openPopup(const ObjectRef& popupTemplate) {
 void GameManager::WinScene() {
     openPopup(winPrefab);
     BattleEvents::report(world(), {.kind = BattleEvent::Kind::popup, .flag = true});
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec || rec->gameMode != UiState::campaign) return;
     engine::PreferencesStore& prefs = world().preferences();
     // The next battle; a number already at the top of its range stays there rather than wrap.

@@ -20,7 +20,9 @@ class GameManager : public engine::ComponentImpl<GameManager, engine::Behaviour>
 public:
     using ObjectRef = engine::ObjectRef;
 
-    static inline engine::SingleInstance<GameManager> Instance;
+    static engine::SingleInstance<GameManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<GameManager>(w);
+    }
 
     std::vector<ObjectRef> destroyOnGameOver;
     ObjectRef enemiesParent;  ///< tag "EnemyParent"

@@ -6,7 +6,7 @@
 namespace game {
 
 void GlobalAudioManager::awake() {
-    if (!Instance.claim(*this)) world().destroy(gameObject());
+    if (!Instance(world()).claim(*this)) world().destroy(gameObject());
 }
 
 engine::AudioSource* GlobalAudioManager::freeVoice() const {

@@ -17,7 +17,9 @@ public:
     using Clip = std::shared_ptr<const engine::AudioClip>;
     using Clips = std::vector<Clip>;
 
-    static inline engine::SingleInstance<GlobalAudioManager> Instance;
+    static engine::SingleInstance<GlobalAudioManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<GlobalAudioManager>(w);
+    }
 
     // Clips, scene content, in declaration order.
     Clips ElectricAttacks, PainAndDeath, PunchAndKick;

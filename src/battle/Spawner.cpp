@@ -15,7 +15,7 @@ using engine::GameObject;
 
 void Spawner::takeLines(bool player) {
     Guys.clear();
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get())
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get())
         for (const auto& d : player ? rec->playerTroops : rec->enemyTroops) Guys.push_back(d ? d->UnitPrefab : ObjectRef{});
     WaitingTime.clear();
     for (size_t i = 0; i < Guys.size(); ++i) WaitingTime.push_back(getSpawnTime(static_cast<int>(i)));
@@ -80,7 +80,7 @@ GameObject& Spawner::placeUnit(const GameObject& tmpl, const engine::Vec3& at) {
 
 void Spawner::Spawn() {
     const bool enemy = side() == Side::enemy;
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world()).get();
     if (!gm || index < 0) return;
     int line = index;
     if ((enemy ? gm->getEnemyUnitsCount(line) : gm->getPlayerUnitsCount(line)) <= 0) return;

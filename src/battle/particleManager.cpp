@@ -4,7 +4,7 @@
 
 namespace game {
 
-void particleManager::awake() { instance.replace(*this); }
+void particleManager::awake() { instance(world()).replace(*this); }
 
 void particleManager::start() {
     for (auto& p : pools_) p.clear();

@@ -19,7 +19,9 @@ public:
         kPoolCount
     };
 
-    static inline engine::SingleInstance<particleManager> instance;
+    static engine::SingleInstance<particleManager>& instance(engine::World& w) {
+        return engine::singleInstanceIn<particleManager>(w);
+    }
 
     /// The most objects any one pool may hold.
     int32_t maxAmountToPool = 3;

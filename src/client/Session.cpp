@@ -103,8 +103,8 @@ void Session::beforeScene(const std::string& name) {
 namespace {
 
 // The battle the menus prepared, as launch options (none when it cannot be told).
-std::optional<game::LaunchOptions> launchAsPrepared(engine::PreferencesStore& prefs) {
-    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
+std::optional<game::LaunchOptions> launchAsPrepared(engine::World& world, engine::PreferencesStore& prefs) {
+    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance(world).get();
     if (!r) return std::nullopt;
     game::LaunchOptions o;
     const std::string player = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
@@ -146,7 +146,7 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::PreferencesStore& pr
 void Session::adoptMenuBattle() {
     menuBattle_ = false;
     replaying_ = false;
-    const auto o = launchAsPrepared(prefs_);
+    const auto o = launchAsPrepared(world_, prefs_);
     battleLoaded(o.value_or(game::LaunchOptions{}), menuSeed_, o.has_value());
 }
 
@@ -162,7 +162,7 @@ void Session::battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool rec
     recording_.seed = seed;
     recording_.dt = BattleClock::kStep;
     // The player's line widgets as numbered at launch, one per line (battle-sim numbers them so).
-    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance.get();
+    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance(world_).get();
     controls_.takeLines(r ? r->playerTroops.size() : 0);
     for (size_t k = 0; k < controls_.lines(); ++k)
         if (auto* b = controls_.button(k))
@@ -284,7 +284,7 @@ void Session::battleEnded() {
         recording_.time = std::round(*stats.overAt() * 1e6) / 1e6;
     }
     recording_.frames = frames_;
-    if (const auto* r = game::selectedUnitsDetails::Instance.get()) {
+    if (const auto* r = game::selectedUnitsDetails::Instance(world_).get()) {
         recording_.playerArmy = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
         recording_.enemyArmy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
     }

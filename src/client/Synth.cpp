@@ -829,7 +829,7 @@ bool fillSlots(engine::World& w, SoundMaker& maker, std::ostream& messages, bool
     ClipFiller filler(w, maker, messages);
     bool all = true;
     auto fill = [&](ClipPtr& c) { all = filler.fill(c) && all; };
-    if (game::MusicManager* m = game::MusicManager::Instance.get(); m && &m->world() == &w) {
+    if (game::MusicManager* m = game::MusicManager::Instance(w).get()) {
         if (engine::AudioSource* src = m->source()) fill(src->clip);
         for (auto* list : {&m->calm, &m->attack})
             for (ClipPtr& c : *list) fill(c);

@@ -12,7 +12,7 @@
 namespace game {
 
 UiManager& menu(engine::World& world, UiState state) {
-    UiManager* m = UiManager::Instance.get();
+    UiManager* m = UiManager::Instance(world).get();
     if (!m) m = &world.createObject("UiManager").addComponent<UiManager>();
     m->_state = state;
     return *m;
@@ -28,11 +28,11 @@ std::vector<unitSave> asLines(const std::vector<ArmyLine>& lines) {
 
 }  // namespace
 
-void installMenuFacts() {
-    MenuFacts& f = menuFacts();
-    f.state = [] { return UiManager::currentState(); };
-    f.generated = [] {
-        const Campaign* gen = Campaign::Instance.get();
+void installMenuFacts(engine::World& world) {
+    MenuFacts& f = menuFacts(world);
+    f.state = [](engine::World& w) { return UiManager::currentState(w); };
+    f.generated = [](engine::World& w) {
+        const Campaign* gen = Campaign::Instance(w).get();
         return gen ? std::optional<GeneratedArmy>(GeneratedArmy{gen->enemyUnitsForCurrentBattle, gen->getBattleNumber()})
                    : std::nullopt;
     };
@@ -41,10 +41,10 @@ void installMenuFacts() {
 
 void startRandomBattle(engine::GameObject& host) {
     engine::World& w = host.world();
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = w.random().range(1, 9);
-    Campaign* gen = Campaign::Instance.get();
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(w).get()) rec->locationIndex = w.random().range(1, 9);
+    Campaign* gen = Campaign::Instance(w).get();
     if (!gen) gen = &host.addComponent<Campaign>();
-    UnitsData* catalogue = UnitsData::Instance.get();
+    UnitsData* catalogue = UnitsData::Instance(w).get();
     gen->randomFormEnemyTroops();
     if (catalogue) catalogue->prepareEnemyForLaunchInRandom();
     gen->randomFormEnemyTroops();
@@ -53,8 +53,8 @@ void startRandomBattle(engine::GameObject& host) {
 
 void prepareLaunch(engine::World& world, const LaunchOptions& o) {
     validateLaunch(o);
-    selectedUnitsDetails& r = *selectedUnitsDetails::Instance.get();
-    UnitsData& catalogue = *UnitsData::Instance.get();
+    selectedUnitsDetails& r = *selectedUnitsDetails::Instance(world).get();
+    UnitsData& catalogue = *UnitsData::Instance(world).get();
     engine::PreferencesStore& prefs = world.preferences();
     if (o.mode == "studio") {
         menu(world, UiState::studio);
@@ -66,7 +66,7 @@ void prepareLaunch(engine::World& world, const LaunchOptions& o) {
     } else if (o.mode == "campaign") {
         UiManager& m = menu(world, UiState::campaign);
         prefs.setInt(SavedKeys::battleNumber, o.battle);
-        if (!Campaign::Instance.get()) m.gameObject().addComponent<Campaign>();
+        if (!Campaign::Instance(world).get()) m.gameObject().addComponent<Campaign>();
         FixedSelection lines;
         lines.player = asLines(parseArmySpec(o.player, "--player"));
         catalogue.prepareForLaunch(lines);

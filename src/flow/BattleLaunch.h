@@ -31,8 +31,8 @@ void prepareLaunch(engine::World& world, const LaunchOptions& o);
 /// caller loads the battle scene.
 void startRandomBattle(engine::GameObject& host);
 
-/// Installs the menu layer's answers to what the catalogue's launch operations read
+/// Installs in `world` the menu layer's answers to what the catalogue's launch operations read
 /// (setup/MenuFacts.h): the menu controller's state, the campaign generator's army, the prices.
-void installMenuFacts();
+void installMenuFacts(engine::World& world);
 
 }  // namespace game

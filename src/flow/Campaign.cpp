@@ -52,14 +52,14 @@ unitIdentification draw(engine::Mt19937& g, Pool& pool, bool remove) {
 }  // namespace
 
 void Campaign::awake() {
-    installMenuFacts();
+    installMenuFacts(world());
     enemyUnitsForCurrentBattle.clear();
-    if (!Instance.claim(*this)) world().destroy(gameObject());
+    if (!Instance(world()).claim(*this)) world().destroy(gameObject());
 }
 
 void Campaign::onEnable() {
     enemyUnitsForCurrentBattle.clear();
-    if (UiManager::currentState() != UiState::campaign) return;
+    if (UiManager::currentState(world()) != UiState::campaign) return;
     engine::PreferencesStore& prefs = world().preferences();
     if (prefs.hasKey(SavedKeys::battleNumber)) {
         battleNumber = prefs.getInt(SavedKeys::battleNumber);
@@ -95,17 +95,17 @@ void Campaign::randomFormEnemyTroops() {
 }
 
 int32_t Campaign::getUnitsCostEstimation() const {
-    return (battleNumber > 3 || UiManager::currentState() != UiState::campaign) ? 15000 : 10000;
+    return (battleNumber > 3 || UiManager::currentState(world()) != UiState::campaign) ? 15000 : 10000;
 }
 
 int Campaign::getInternalEnemyUnitCountForThisBattle() {
-    if (UiManager::currentState() == UiState::random) return world().random().range(4, 6);
+    if (UiManager::currentState(world()) == UiState::random) return world().random().range(4, 6);
     return battleNumber % 3 + 3;
 }
 
 bool Campaign::formEnemyTroops() {
     if (!mrand) mrand = generatorFor(battleNumber);
-    UnitsData* catalogue = UnitsData::Instance.get();
+    UnitsData* catalogue = UnitsData::Instance(world()).get();
     if (!catalogue) return false;
     Pools pools = buildPools(*catalogue);
     const float budget = static_cast<float>(getUnitsCostEstimation());

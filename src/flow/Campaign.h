@@ -19,7 +19,9 @@ public:
     /// One army line.
     using unitSave = game::unitSave;
 
-    static inline engine::SingleInstance<Campaign> Instance;
+    static engine::SingleInstance<Campaign>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<Campaign>(w);
+    }
 
     /// The generated army in line order.
     std::vector<unitSave> enemyUnitsForCurrentBattle;

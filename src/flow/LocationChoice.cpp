@@ -13,17 +13,17 @@ namespace game {
 
 void locationPopUpOpener::onEnable() {
     if (auto* opener = gameObject().getComponent<engine::PopupOpener>())
-        opener->popupTemplate = UiManager::currentState() == UiState::studio ? chooseLocation : LocationInfo;
+        opener->popupTemplate = UiManager::currentState(world()) == UiState::studio ? chooseLocation : LocationInfo;
 }
 
 void setLocationIndex::start() {
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     highlight(rec ? rec->locationIndex : -1);
 }
 
 void setLocationIndex::setLocationIndexForStudioMode(int32_t index) {
-    UiAudioManager::cue(&UiAudioManager::playClickSound);
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = index;
+    UiAudioManager::cue(world(), &UiAudioManager::playClickSound);
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get()) rec->locationIndex = index;
     highlight(index);
 }
 

@@ -23,7 +23,7 @@ void MusicManager::describe(engine::ClassInfo::Builder<MusicManager>& b) {
 }
 
 void MusicManager::awake() {
-    if (!Instance.claim(*this)) {
+    if (!Instance(world()).claim(*this)) {
         world().destroy(gameObject());
         return;
     }
@@ -42,7 +42,7 @@ void MusicManager::playSource() {
 }
 
 void MusicManager::onSceneLoaded(std::string_view sceneName) {
-    if (Instance.get() != this) return;  // a copy that is removing itself
+    if (Instance(world()).get() != this) return;  // a copy that is removing itself
     if (sceneName == kMenuScene) {
         cancelInvoke();  // a pending change to the attack track is dropped
         if (!musicMuted()) invoke("maxMusicVol", kMenuStartDelay);
@@ -104,7 +104,7 @@ void muteSound::start() {
 void muteSound::pressed() {
     engine::PreferencesStore& prefs = world().preferences();
     const char* key = isMusic ? SavedKeys::muteMusic : SavedKeys::muteSFX;
-    MusicManager* music = MusicManager::Instance.get();
+    MusicManager* music = MusicManager::Instance(world()).get();
     if (prefs.hasKey(key)) {
         prefs.deleteKey(key);
         show(true);

@@ -1,5 +1,5 @@
 #pragma once
-// Background music for the whole life of the app, and the mixer's music and effects levels.
+// Background music for the whole life of the game (its world), and the mixer's music and effects levels.
 //
 // The menu scene draws a calm track (started 0.15 s after the load at 0 dB); each battle starts
 // the current track again from its beginning and, 45 s of game time later, switches to the
@@ -32,8 +32,10 @@ public:
     static constexpr double kMenuStartDelay = 0.15;  ///< seconds from the menu's load to its music
     static constexpr double kAttackDelay = 45;       ///< seconds from a battle's load to its attack track
 
-    /// The music manager in use (one for the life of the app).
-    static inline engine::SingleInstance<MusicManager> Instance;
+    /// The music manager in use in `w` (one for the life of the world).
+    static engine::SingleInstance<MusicManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<MusicManager>(w);
+    }
 
     std::vector<Clip> calm;    ///< calm tracks; one is drawn per menu visit (must not be empty)
     std::vector<Clip> attack;  ///< attack[i] belongs to calm[i]; at least as long as calm

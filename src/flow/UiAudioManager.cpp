@@ -20,19 +20,19 @@ void UiAudioManager::describe(engine::ClassInfo::Builder<UiAudioManager>& b) {
 }
 
 void UiAudioManager::awake() {
-    if (!Instance.claim(*this)) {
+    if (!Instance(world()).claim(*this)) {
         world().destroy(gameObject());
         return;
     }
     // Closing any popup plays the close cue while a menu sound player exists.
     engine::World& w = world();
     w.service<engine::PopupService>().setCloseCue([&w] {
-        if (UiAudioManager* m = Instance.get(); m && &m->world() == &w) m->playClosePopupSound();
+        if (UiAudioManager* m = Instance(w).get()) m->playClosePopupSound();
     });
 }
 
 void UiAudioManager::onDestroy() {
-    if (Instance.get() == this) Instance.clear();
+    if (Instance(world()).get() == this) Instance(world()).clear();
 }
 
 void UiAudioManager::play(const Clip& clip, const char* cueName) {

@@ -15,7 +15,9 @@ class UiAudioManager : public engine::ComponentImpl<UiAudioManager, engine::Beha
 public:
     using Clip = std::shared_ptr<const engine::AudioClip>;
 
-    static inline engine::SingleInstance<UiAudioManager> Instance;
+    static engine::SingleInstance<UiAudioManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<UiAudioManager>(w);
+    }
 
     Clip clickSound, mainClickSound, mainClickSound2, SwipeSound, ClosePopupSound, ahah, error, addSound,
         removeSound;
@@ -35,9 +37,9 @@ public:
     void playAddSound();
     void playRemoveSound();
 
-    /// Plays a cue of the live menu sound player, if there is one.
-    static void cue(void (UiAudioManager::*play)()) {
-        if (UiAudioManager* m = Instance.get()) (m->*play)();
+    /// Plays a cue of the live menu sound player in `w`, if there is one.
+    static void cue(engine::World& w, void (UiAudioManager::*play)()) {
+        if (UiAudioManager* m = Instance(w).get()) (m->*play)();
     }
 
 private:

@@ -25,16 +25,16 @@ void UiManager::describe(engine::ClassInfo::Builder<UiManager>& b) {
 }
 
 void UiManager::awake() {
-    installMenuFacts();
+    installMenuFacts(world());
     tutorialRunning = false;
-    if (!Instance.claim(*this)) {
+    if (!Instance(world()).claim(*this)) {
         world().destroy(gameObject());
         return;
     }
     _state = UiState::home;
     // The menu scene opens on the home screen, whichever way it was reached (a battle-end popup's
     // home control included), and the home screen holds no chosen battlefield.
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = -1;
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get()) rec->locationIndex = -1;
     engine::PreferencesStore& prefs = world().preferences();
     bool firstBattle = !prefs.hasKey(SavedKeys::battleNumber) || prefs.getInt(SavedKeys::battleNumber) == 1;
     if (prefs.hasKey(SavedKeys::next_level_campaign)) {
@@ -49,16 +49,16 @@ void UiManager::awake() {
 }
 
 void UiManager::onDestroy() {
-    if (Instance.get() == this) lastState_ = _state;
+    if (Instance(world()).get() == this) world().local<Memory>().lastState = _state;
 }
 
-UiManager::UiState UiManager::currentState() {
-    if (UiManager* m = Instance.get()) return m->_state;
-    return lastState_;
+UiManager::UiState UiManager::currentState(engine::World& w) {
+    if (UiManager* m = Instance(w).get()) return m->_state;
+    return w.local<Memory>().lastState;
 }
 
 void UiManager::intoTutorial() {
-    if (UnitsData* catalogue = UnitsData::Instance.get()) {
+    if (UnitsData* catalogue = UnitsData::Instance(world()).get()) {
         catalogue->prepareTutorial();
         catalogue->prepareTutorial2();
     }
@@ -66,7 +66,7 @@ void UiManager::intoTutorial() {
 }
 
 void UiManager::goMode(UiState state) {
-    UiAudioManager::cue(&UiAudioManager::playMainClickSound);
+    UiAudioManager::cue(world(), &UiAudioManager::playMainClickSound);
     if (world().preferences().hasKey(SavedKeys::TutorialPlayed)) {
         _state = state;
         leaveHome();
@@ -79,7 +79,7 @@ void UiManager::goCampaign() { goMode(UiState::campaign); }
 void UiManager::goStudio() { goMode(UiState::studio); }
 
 void UiManager::goRandom() {
-    UiAudioManager::cue(&UiAudioManager::playMainClickSound);
+    UiAudioManager::cue(world(), &UiAudioManager::playMainClickSound);
     if (world().preferences().hasKey(SavedKeys::TutorialPlayed))
         invoke("interanlGoRandom", 0.25);
     else
@@ -93,11 +93,11 @@ void UiManager::interanlGoRandom() {
 }
 
 void UiManager::goHome() {
-    UiAudioManager::cue(&UiAudioManager::playClickSound);
+    UiAudioManager::cue(world(), &UiAudioManager::playClickSound);
     _state = UiState::home;
     if (engine::GameObject* p = SelectionPanel.get()) p->setActive(false);
     if (engine::GameObject* h = HomePageBtnParent.get()) h->setActive(true);
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get()) rec->locationIndex = -1;
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get()) rec->locationIndex = -1;
 }
 
 void UiManager::leaveHome() {

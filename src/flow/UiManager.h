@@ -15,7 +15,9 @@ public:
     using UiState = game::UiState;
 
     /// The menu controller in use; once its scene is gone the state it had stays readable.
-    static inline engine::SingleInstance<UiManager> Instance;
+    static engine::SingleInstance<UiManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<UiManager>(w);
+    }
 
     engine::ObjectRef HomePageBtnParent;  ///< the home screen's mode buttons
     engine::ObjectRef SelectionPanel;     ///< the selection panel (holds the campaign generator)
@@ -42,15 +44,18 @@ public:
     void goHome();
     void leaveHome();
 
-    /// The menu state: the registered controller's, or, once its scene is gone, the state it
-    /// had last (the battle scene's random controls rely on it).
-    static UiState currentState();
+    /// The menu state in `w`: the registered controller's, or, once its scene is gone, the state
+    /// it had last (the battle scene's random controls rely on it).
+    static UiState currentState(engine::World& w);
 
 private:
     void interanlGoRandom();
     void goMode(UiState state);
     void intoTutorial();
-    static inline UiState lastState_ = UiState::home;
+    // What a world's menu remembers once its controller is gone.
+    struct Memory {
+        UiState lastState = UiState::home;
+    };
 };
 
 }  // namespace game

@@ -18,7 +18,7 @@ void Youtube_Solutions::describe(engine::ClassInfo::Builder<Youtube_Solutions>& 
 // Settled as the popup is made, so the control does what it shows from the first frame it is on
 // the screen (a click in that frame reaches it before any start-up runs).
 void Youtube_Solutions::awake() {
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     level = rec ? rec->locationIndex : 0;
     if (rec && rec->gameMode == UiState::campaign && level <= kLastBattle) {
         engine::PreferencesStore& prefs = world().preferences();

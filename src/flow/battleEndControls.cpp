@@ -16,9 +16,9 @@ namespace game {
 
 namespace {
 
-selectedUnitsDetails* record() { return selectedUnitsDetails::Instance.get(); }
-UiState modeOfBattle() {
-    const selectedUnitsDetails* rec = record();
+selectedUnitsDetails* record(engine::World& w) { return selectedUnitsDetails::Instance(w).get(); }
+UiState modeOfBattle(engine::World& w) {
+    const selectedUnitsDetails* rec = record(w);
     return rec ? rec->gameMode : UiState::home;
 }
 
@@ -33,15 +33,15 @@ void nextLevelButton::describe(engine::ClassInfo::Builder<nextLevelButton>& b) {
 }
 
 void nextLevelButton::awake() {
-    const selectedUnitsDetails* rec = record();
-    const UiState mode = modeOfBattle();
+    const selectedUnitsDetails* rec = record(world());
+    const UiState mode = modeOfBattle(world());
     if (mode == UiState::studio || (mode == UiState::tutorial && rec && !rec->playerTroops2))
         world().destroy(gameObject());
 }
 
 void nextLevelButton::pressNext() {
-    selectedUnitsDetails* rec = record();
-    const UiState mode = modeOfBattle();
+    selectedUnitsDetails* rec = record(world());
+    const UiState mode = modeOfBattle(world());
     if (mode == UiState::random) {
         retarget(gameObject(), "Game");
         startRandomBattle(gameObject());
@@ -58,7 +58,7 @@ void randomNextLevel::describe(engine::ClassInfo::Builder<randomNextLevel>& b) {
 }
 
 void randomNextLevel::awake() {
-    if (modeOfBattle() != UiState::random) world().destroy(gameObject());
+    if (modeOfBattle(world()) != UiState::random) world().destroy(gameObject());
 }
 
 void randomNextLevel::pressNext() {
@@ -68,7 +68,7 @@ void randomNextLevel::pressNext() {
 
 void uiUtilities::start() {
     engine::ObjectRef keep;
-    switch (modeOfBattle()) {
+    switch (modeOfBattle(world())) {
         case UiState::campaign: keep = message; break;
         case UiState::studio: keep = studio; break;
         case UiState::random: keep = random; break;
@@ -76,11 +76,11 @@ void uiUtilities::start() {
     }
     for (const engine::ObjectRef* part : {&message, &studio, &random, &tutorial})
         if (engine::GameObject* g = part->get(); g && part->key() != keep.key()) world().destroy(*g);
-    if (modeOfBattle() != UiState::campaign) return;
+    if (modeOfBattle(world()) != UiState::campaign) return;
     engine::GameObject* m = message.get();
     engine::Text* text = m ? m->getComponentInChildren<engine::Text>(true) : nullptr;
     if (!text) return;
-    const selectedUnitsDetails* rec = record();
+    const selectedUnitsDetails* rec = record(world());
     const std::string number = std::to_string(rec ? rec->locationIndex : 0);
     std::string out;
     for (char c : text->text) {

@@ -21,7 +21,7 @@ void languageButton::start() {
 }
 
 void languageButton::setLanguage() {
-    if (UiManager* menu = UiManager::Instance.get()) menu->LanguagedChanged = true;
+    if (UiManager* menu = UiManager::Instance(world()).get()) menu->LanguagedChanged = true;
     engine::Localization& loc = world().service<engine::LocalizationService>().localization();
     // The name is looked up for its code; a name the tables do not know changes nothing.
     if (auto code = loc.codeOf(language)) loc.setLanguage(*code);

@@ -10,8 +10,8 @@ void show(const engine::ObjectRef& r, bool on) {
     if (engine::GameObject* g = r.get()) g->setActive(on);
 }
 
-void choosePanel(UiSelectionType t) {
-    if (contextManager* c = contextManager::Instance.get()) c->setSelectionPanel(t);
+void choosePanel(engine::World& w, UiSelectionType t) {
+    if (contextManager* c = contextManager::Instance(w).get()) c->setSelectionPanel(t);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void modeSelector::describe(engine::ClassInfo::Builder<modeSelector>& b) {
 }
 
 void modeSelector::selectCompaign() {
-    choosePanel(UiSelectionType::compaign);
+    choosePanel(world(), UiSelectionType::compaign);
     show(compaignLevels, true);
     show(modes, false);
     show(bgClouds, false);
@@ -45,7 +45,7 @@ void modeSelector::goBackToCompaignLevelSelection() {
 }
 
 void modeSelector::selectStudio() {
-    choosePanel(UiSelectionType::studio);
+    choosePanel(world(), UiSelectionType::studio);
     show(modes, false);
     show(bgClouds, false);
     show(studioPanel, true);
@@ -58,7 +58,7 @@ void modeSelector::goBackToModeSelection() {
 }
 
 void modeSelector::selectLAN() {
-    choosePanel(UiSelectionType::lan);
+    choosePanel(world(), UiSelectionType::lan);
     show(modes, false);
     show(bgClouds, false);
     show(LAN, true);

@@ -5,7 +5,7 @@
 // {world key, slot index, slot generation}. Destroying frees the slot and bumps its
 // generation, so every reference to it reads as none from then on, even after the slot
 // is reused. The world key is checked against the engine's table of live worlds too, so
-// a reference kept in a static (a single instance) outlives its world safely.
+// a reference kept beyond its world (in another world, or by a driver) outlives it safely.
 
 #include <array>
 #include <compare>

@@ -1,8 +1,10 @@
 #pragma once
-// The registration behind a manager's static `Instance`: at most one live T at a time.
+// The registration behind a manager's `Instance`: at most one live T at a time in each world.
 // A registration whose object has been destroyed (with its scene, or its world) counts as none.
+// A manager reaches its world's with singleInstanceIn<T>(world); another world has its own.
 
 #include "platform/Ref.h"
+#include "platform/World.h"
 
 namespace engine {
 
@@ -31,5 +33,11 @@ public:
 private:
     Ref<T> ref_;
 };
+
+/// The registration of T in world `w` (made on first use, kept as long as the world).
+template <class T>
+SingleInstance<T>& singleInstanceIn(World& w) {
+    return w.local<SingleInstance<T>>();
+}
 
 }  // namespace engine

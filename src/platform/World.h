@@ -29,6 +29,13 @@
 //
 // A world of kind Templates never runs: it stores object templates (trees that are cloned
 // into the running world) and delivers no call-ins.
+//
+// One running world is one game: its scenes, the objects that survive scene loads (they stay in
+// this world, only out of the scenes' reach), its services, its generator, its preferences, the
+// worker pool it is handed and its own state (local<T>: the managers' single instances and what
+// the menus remember between scenes). Nothing of a game lives outside its world, so two worlds in
+// one process, stepped in turn or on two threads, run the same as each does alone. What worlds
+// share is read-only: content templates and navmeshes built once.
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +52,12 @@
 #include "platform/RoutineScheduler.h"
 
 namespace engine {
+
+namespace detail {
+// One per type, for its address only: the key of a world's own T (World::local).
+template <class T>
+inline constexpr char kLocalKey = 0;
+}  // namespace detail
 
 class PreferencesStore;
 class WorkerPool;
@@ -260,6 +273,19 @@ public:
         return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
     }
 
+    // --- the world's own state ------------------------------------------------------------
+    /// The world's own T, default-made on first use and kept as long as the world: state there is
+    /// one of in each game (a manager's single-instance registration, a menu's memory), never one
+    /// in the process, so that worlds side by side in one process never meet.
+    template <class T>
+    T& local() {
+        const void* key = &detail::kLocalKey<T>;
+        for (auto& [k, held] : locals_)
+            if (k == key) return *static_cast<T*>(held.get());
+        locals_.emplace_back(key, Local(new T(), [](void* p) { delete static_cast<T*>(p); }));
+        return *static_cast<T*>(locals_.back().second.get());
+    }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -356,6 +382,8 @@ private:
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, size_t> serviceIndex_;
+    using Local = std::unique_ptr<void, void (*)(void*)>;
+    std::vector<std::pair<const void*, Local>> locals_;  // few: a search beats a hash
 };
 
 }  // namespace engine

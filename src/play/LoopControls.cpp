@@ -114,8 +114,8 @@ MusicWatch::~MusicWatch() {
 
 void addLoopSnapshot(engine::World& w, json& j) {
     json music = json::object();
-    const MusicManager* m = MusicManager::Instance.get();
-    const engine::AudioSource* src = m && &m->world() == &w ? m->source() : nullptr;
+    const MusicManager* m = MusicManager::Instance(w).get();
+    const engine::AudioSource* src = m ? m->source() : nullptr;
     music["clip"] = src && src->clip ? json(src->clip->name) : json(nullptr);
     music["playing"] = src && src->isPlaying();
     float v = 0;

@@ -238,7 +238,7 @@ bool Player::matches(GameObject& g, const std::string& op, const std::string& ar
             bool enemyArg = arg.rfind("enemy:", 0) == 0;
             unitIdentification kind{};
             if (!UnitsData::kindFromName(enemyArg ? arg.substr(6) : arg, kind) || u->id != kind) return false;
-            const characterSelectionManager* sc = characterSelectionManager::Instance.get();
+            const characterSelectionManager* sc = characterSelectionManager::Instance(g.world()).get();
             bool inEnemyRow = sc && g.parent() && g.parent() == sc->enemySelectedUnitsIconsParent.get();
             return enemyArg == inEnemyRow;
         }
@@ -335,7 +335,7 @@ bool Player::holds(const PlayStep& s) const {
     engine::World& w = const_cast<engine::World&>(s_.world);
     // While a fade runs towards a load, the scene on the screen is on its way out.
     if (s.cond == "scene") return w.activeSceneName() == s.value && engine::SceneTransition::sceneAhead(w).empty();
-    if (s.cond == "state") return stateName(UiManager::currentState()) == s.value;
+    if (s.cond == "state") return stateName(UiManager::currentState(w)) == s.value;
     if (s.cond == "game_over") return BattleView::of(w).over();
     // None: no popup on the screen, a closing one included (it still covers the screen).
     if (s.value == "none") return w.findAllOfType<engine::Popup>().empty();
@@ -406,14 +406,14 @@ json Player::snapshot() {
     j["t"] = tidy(w.time().time);
     j["scene"] = w.activeSceneName();
     if (std::string ahead = engine::SceneTransition::sceneAhead(w); !ahead.empty()) j["loading"] = ahead;
-    j["state"] = stateName(UiManager::currentState());
-    const UiManager* m = UiManager::Instance.get();
+    j["state"] = stateName(UiManager::currentState(w));
+    const UiManager* m = UiManager::Instance(w).get();
     j["tutorialRunning"] = m ? m->tutorialRunning : false;
     json popups = json::array();
     if (auto* ps = w.findService<engine::PopupService>())
         for (engine::Popup* p : ps->openPopups()) popups.push_back(popupName(*p));
     j["popups"] = popups;
-    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(w).get();
     j["locationIndex"] = rec.locationIndex;
     j["gameMode"] = stateName(rec.gameMode);
     j["timeScale"] = w.time().timeScale;
@@ -422,8 +422,8 @@ json Player::snapshot() {
     j["prefs"] = prefs;
     addLoopSnapshot(w, j);
 
-    characterSelectionManager* sc = characterSelectionManager::Instance.get();
-    if (!sc || &sc->world() != &w || !sc->gameObject().activeInHierarchy()) {
+    characterSelectionManager* sc = characterSelectionManager::Instance(w).get();
+    if (!sc || !sc->gameObject().activeInHierarchy()) {
         j["selection"] = nullptr;
         return j;
     }
@@ -441,10 +441,10 @@ json Player::snapshot() {
             if (auto* u = c->getComponent<unitIdentity>()) selectable.push_back(UnitsData::kindName(u->id));
     sel["selectable"] = selectable;
     sel["player"] = lines(sc->selectedUnits);
-    if (UiManager::currentState() == UiState::studio) {
+    if (UiManager::currentState(w) == UiState::studio) {
         sel["enemy"] = lines(sc->studioEnemySelectedUnits);
     } else {
-        const Campaign* gen = Campaign::Instance.get();
+        const Campaign* gen = Campaign::Instance(w).get();
         sel["enemy"] = lines(gen ? gen->enemyUnitsForCurrentBattle : std::vector<unitSave>{});
     }
     sel["playerTroopsCost"] = sc->playerTroopsCost;

@@ -12,7 +12,7 @@
 namespace game {
 
 namespace {
-characterSelectionManager* screen() { return characterSelectionManager::Instance.get(); }
+characterSelectionManager* screen(engine::World& w) { return characterSelectionManager::Instance(w).get(); }
 }  // namespace
 
 // --- unitIdentity ---------------------------------------------------------------------
@@ -22,15 +22,15 @@ void unitIdentity::describe(engine::ClassInfo::Builder<unitIdentity>& b) {
 }
 
 void unitIdentity::openPopup() {
-    if (UiManager::currentState() == UiState::studio) {
+    if (UiManager::currentState(world()) == UiState::studio) {
         goTo();
         return;
     }
-    if (characterSelectionManager* s = screen()) s->openSpecificUnitInfoPopup(id);
+    if (characterSelectionManager* s = screen(world())) s->openSpecificUnitInfoPopup(id);
 }
 
 void unitIdentity::goTo() {
-    if (characterSelectionManager* s = screen()) s->goToUnitByID(id);
+    if (characterSelectionManager* s = screen(world())) s->goToUnitByID(id);
 }
 
 // --- addRemoveUnitButton ------------------------------------------------------------------
@@ -44,7 +44,7 @@ void addRemoveUnitButton::onPointerUp() { stopRoutine("doIt"); }
 
 engine::Routine addRemoveUnitButton::doIt() {
     for (;;) {
-        if (characterSelectionManager* s = screen()) isAdd ? s->addOneSelectedUnit() : s->removeOneSelectedUnit();
+        if (characterSelectionManager* s = screen(world())) isAdd ? s->addOneSelectedUnit() : s->removeOneSelectedUnit();
         co_await engine::wait(static_cast<double>(freq));
     }
 }
@@ -62,17 +62,17 @@ engine::Button* inventoryUnitManager::useControl() const {
 }
 
 void inventoryUnitManager::start() {
-    characterSelectionManager* s = screen();
+    characterSelectionManager* s = screen(world());
     if (s && s->isUnitInSelectableList(id))
         if (engine::Button* b = useControl()) b->interactable = false;
 }
 
 void inventoryUnitManager::openPopupInfo() {
-    if (characterSelectionManager* s = screen()) s->openSpecificUnitInfoPopup(id);
+    if (characterSelectionManager* s = screen(world())) s->openSpecificUnitInfoPopup(id);
 }
 
 void inventoryUnitManager::useWarrior() {
-    if (characterSelectionManager* s = screen()) s->addUnitToSelectableList(id);
+    if (characterSelectionManager* s = screen(world())) s->addUnitToSelectableList(id);
     if (engine::Button* b = useControl()) b->interactable = false;
 }
 
@@ -106,7 +106,7 @@ void iconManager::describe(engine::ClassInfo::Builder<iconManager>& b) { b.op("s
 void iconManager::start() { invoke("setImage", kDelay); }
 
 void iconManager::setImage() {
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     auto* img = gameObject().getComponent<engine::Image>();
     if (!rec || !img) return;
     const auto& troops = team == "player" ? rec->playerTroops : rec->enemyTroops;
@@ -125,8 +125,8 @@ void playButtonActivation::onEnable() { startRoutine("check"); }
 engine::Routine playButtonActivation::check() {
     for (;;) {
         co_await engine::wait(1.0);
-        const contextManager* ctx = contextManager::Instance.get();
-        const UnitsData* catalogue = UnitsData::Instance.get();
+        const contextManager* ctx = contextManager::Instance(world()).get();
+        const UnitsData* catalogue = UnitsData::Instance(world()).get();
         if (!ctx || !catalogue) continue;
         bool ready = false;
         switch (ctx->selectionPanel) {
@@ -145,7 +145,7 @@ engine::Routine playButtonActivation::check() {
 // --- unbalancedSelectionPopUp -----------------------------------------------------------------
 
 void unbalancedSelectionPopUp::awake() {
-    if (instance.claim(*this)) return;
+    if (instance(world()).claim(*this)) return;
     duplicate_ = true;
     world().destroy(gameObject());
 }

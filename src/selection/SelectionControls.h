@@ -114,7 +114,9 @@ public:
 /// Popup on its object (the popup goes first otherwise, and its background with it unseen).
 class unbalancedSelectionPopUp : public engine::ComponentImpl<unbalancedSelectionPopUp, engine::Behaviour> {
 public:
-    static inline engine::SingleInstance<unbalancedSelectionPopUp> instance;
+    static engine::SingleInstance<unbalancedSelectionPopUp>& instance(engine::World& w) {
+        return engine::singleInstanceIn<unbalancedSelectionPopUp>(w);
+    }
     void awake() override;
     void onDestroy() override;
 

@@ -40,7 +40,7 @@ inline void openPopup(engine::GameObject& host, const engine::ObjectRef& popupTe
 // The demonstration's last step: no overlay any more, and the back key works again.
 inline void finish(engine::World& w, const engine::ObjectRef& overlay) {
     if (engine::GameObject* o = overlay.get()) w.destroy(*o);
-    if (UiManager* m = UiManager::Instance.get()) m->tutorialRunning = false;
+    if (UiManager* m = UiManager::Instance(w).get()) m->tutorialRunning = false;
 }
 
 }  // namespace tutorialdetail

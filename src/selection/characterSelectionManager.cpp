@@ -39,7 +39,7 @@ constexpr float kShakeRandomness = 90;
 constexpr float kCostShakeTime = 1;
 constexpr float kLocationShakeTime = 2;
 
-void cue(void (UiAudioManager::*play)()) { UiAudioManager::cue(play); }
+void cue(engine::World& w, void (UiAudioManager::*play)()) { UiAudioManager::cue(w, play); }
 
 unitIdentity* identity(GameObject* g) { return g ? g->getComponent<unitIdentity>() : nullptr; }
 
@@ -65,8 +65,8 @@ void setInteractable(GameObject& slot, bool on) {
     if (auto* b = slot.getComponent<engine::Button>()) b->interactable = on;
 }
 
-engine::Sprite iconOf(unitIdentification id) {
-    const UnitsData* catalogue = UnitsData::Instance.get();
+engine::Sprite iconOf(engine::World& w, unitIdentification id) {
+    const UnitsData* catalogue = UnitsData::Instance(w).get();
     if (!catalogue) return {};
     UnitsData::DataRef d = catalogue->findData(id);
     return d ? d->UnitIcon : engine::Sprite{};
@@ -76,7 +76,7 @@ std::vector<unitSave>::iterator lineOf(std::vector<unitSave>& lines, unitIdentif
     return std::find_if(lines.begin(), lines.end(), [id](const unitSave& l) { return l.id == id; });
 }
 
-Campaign* generator() { return Campaign::Instance.get(); }
+Campaign* generator(engine::World& w) { return Campaign::Instance(w).get(); }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ void characterSelectionManager::describe(engine::ClassInfo::Builder<characterSel
 }
 
 void characterSelectionManager::awake() {
-    if (!Instance.claim(*this)) world().destroy(gameObject());
+    if (!Instance(world()).claim(*this)) world().destroy(gameObject());
 }
 
 GameObject* characterSelectionManager::shownModel() const {
@@ -123,7 +123,7 @@ void characterSelectionManager::onEnable() {
         prefs.setInt(SavedKeys::UI_TUTO_DONE, 1);
         startRoutine("selectionTutorial");
     }
-    UiManager* menu = UiManager::Instance.get();
+    UiManager* menu = UiManager::Instance(world()).get();
     if (menu && menu->LanguagedChanged) {
         menu->LanguagedChanged = false;
         campaignTitleSet = false;
@@ -134,7 +134,7 @@ void characterSelectionManager::onEnable() {
     GameObject* list = activeUnits.get();
     if (list && list->childCount() > 0)
         for (size_t i = 0; i < list->childCount(); ++i) list->child(i)->setActive(i == 0);
-    const UiState state = UiManager::currentState();
+    const UiState state = UiManager::currentState(world());
     const bool studio = state == UiState::studio;
     if (GameObject* sw = studioSelectionBtn.get()) sw->setActive(studio);
     if (GameObject* titles = TitleTextsParent.get())
@@ -161,7 +161,7 @@ void characterSelectionManager::onEnable() {
                 emptySlot(*slot, false);
             }
         } else {
-            Campaign* gen = generator();
+            Campaign* gen = generator(world());
             int n = gen ? gen->getEnemyUnitCountForThisBattle() : 0;
             for (int i = 0; i < n && static_cast<size_t>(i) < row->childCount(); ++i) {
                 GameObject& slot = *row->child(static_cast<size_t>(i));
@@ -172,9 +172,9 @@ void characterSelectionManager::onEnable() {
                 SlotParts p = partsOf(slot, false);
                 setText(p.count, std::to_string(gen->getEnemyUnitCountAt(i)));
                 if (p.count) p.count->setActive(true);
-                const UnitsData* catalogue = UnitsData::Instance.get();
+                const UnitsData* catalogue = UnitsData::Instance(world()).get();
                 if (catalogue && catalogue->findData(id)) {
-                    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(id);
+                    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(world(), id);
                     if (p.icon) p.icon->setActive(true);
                     if (p.marker) p.marker->setActive(false);
                 }
@@ -215,24 +215,24 @@ void characterSelectionManager::showModel(int index) {
 void characterSelectionManager::nextUnit() {
     GameObject* list = activeUnits.get();
     if (!list || static_cast<size_t>(characterSelectionIndex) + 1 >= list->childCount()) {
-        cue(&UiAudioManager::playAhAh);
+        cue(world(), &UiAudioManager::playAhAh);
         return;
     }
-    cue(&UiAudioManager::playSwipeSound);
+    cue(world(), &UiAudioManager::playSwipeSound);
     showModel(characterSelectionIndex + 1);
 }
 
 void characterSelectionManager::previousUnit() {
     if (characterSelectionIndex == 0) {
-        cue(&UiAudioManager::playAhAh);
+        cue(world(), &UiAudioManager::playAhAh);
         return;
     }
-    cue(&UiAudioManager::playSwipeSound);
+    cue(world(), &UiAudioManager::playSwipeSound);
     showModel(characterSelectionIndex - 1);
 }
 
 void characterSelectionManager::goToUnitByID(unitIdentification id) {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     int index = 0;
     if (GameObject* list = activeUnits.get())
         for (size_t i = 0; i < list->childCount(); ++i)
@@ -259,7 +259,7 @@ void characterSelectionManager::displayUnitPrice(unitIdentification id) {
 }
 
 void characterSelectionManager::updateCampaignTitle() {
-    Campaign* gen = generator();
+    Campaign* gen = generator(world());
     if (engine::Text* t = battleNumberText.get()) {
         // Two appends can be pending at once (the panel left and opened again in another language
         // before the first one ran): the number goes after the title's own text, never after a
@@ -280,7 +280,7 @@ void characterSelectionManager::openPopup(const engine::ObjectRef& popupTemplate
 }
 
 void characterSelectionManager::openSpecificUnitInfoPopup(unitIdentification id) {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     for (const infoPopUpData& d : popupData)
         if (d.id == id) {
             openPopup(d.popup);
@@ -289,7 +289,7 @@ void characterSelectionManager::openSpecificUnitInfoPopup(unitIdentification id)
 }
 
 void characterSelectionManager::openUnitInfoPopup() {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     openSpecificUnitInfoPopup(shownKind());
 }
 
@@ -304,7 +304,7 @@ bool characterSelectionManager::isUnitInSelectableList(unitIdentification id) co
 }
 
 void characterSelectionManager::addUnitToSelectableList(unitIdentification id) {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     if (isUnitInSelectableList(id)) return;
     GameObject* list = activeUnits.get();
     GameObject* inventory = inActiveUnits.get();
@@ -338,7 +338,7 @@ void characterSelectionManager::addUnitToSelectableList(unitIdentification id) {
 // --- adding and removing -------------------------------------------------------------------------
 
 void characterSelectionManager::addOneSelectedUnit() {
-    if (UiManager::currentState() != UiState::studio)
+    if (UiManager::currentState(world()) != UiState::studio)
         addOneSelectedUnitForEndlessAndCampaign();
     else if (selectingForPlayer)
         addOneSelectedUnitForPlayerInStudio();
@@ -347,7 +347,7 @@ void characterSelectionManager::addOneSelectedUnit() {
 }
 
 void characterSelectionManager::removeOneSelectedUnit() {
-    if (UiManager::currentState() == UiState::studio && !selectingForPlayer)
+    if (UiManager::currentState(world()) == UiState::studio && !selectingForPlayer)
         removeOneSelectedEnemyUnit();
     else
         removeOneSelectedPlayerUnit();
@@ -359,8 +359,8 @@ void characterSelectionManager::explain(const char* key, const std::string& arg)
 }
 
 void characterSelectionManager::costRefusal() {
-    cue(&UiAudioManager::playError);
-    Campaign* gen = generator();
+    cue(world(), &UiAudioManager::playError);
+    Campaign* gen = generator(world());
     explain("refused_cost", std::to_string(gen ? gen->getRealEnemyCost() : 0));
     auto& tweens = world().service<engine::TweenService>();
     for (const engine::ObjectRef& r : shakewhenNotAllowed)
@@ -373,25 +373,25 @@ void characterSelectionManager::costRefusal() {
 }
 
 void characterSelectionManager::guardedErrorPopup(const engine::ObjectRef& popupTemplate) {
-    cue(&UiAudioManager::playError);
-    if (!unbalancedSelectionPopUp::instance) openPopup(popupTemplate);
+    cue(world(), &UiAudioManager::playError);
+    if (!unbalancedSelectionPopUp::instance(world())) openPopup(popupTemplate);
 }
 
 void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
     const unitIdentification id = shownKind();
     const int32_t price = Campaign::getUnitPrice(id);
-    Campaign* gen = generator();
+    Campaign* gen = generator(world());
     const int32_t enemyCost = gen ? gen->getRealEnemyCost() : 0;
     auto line = lineOf(selectedUnits, id);
     if (line == selectedUnits.end()) {
         if (static_cast<int>(selectedUnits.size()) >= kMaxLines) {
-            cue(&UiAudioManager::playError);
+            cue(world(), &UiAudioManager::playError);
             explain("refused_lines", std::to_string(kMaxLines));
             return;
         }
         if (playerTroopsCost + price > enemyCost) return costRefusal();
         if (playerTroopsCount + 1 > kMaxUnits) return guardedErrorPopup(errorLimitReached);
-        cue(&UiAudioManager::playAddSound);
+        cue(world(), &UiAudioManager::playAddSound);
         ++playerTroopsCount;
         selectedUnits.emplace_back(1, id);
         playerTroopsCost += price;
@@ -406,7 +406,7 @@ void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
     ++playerTroopsCount;
     playerTroopsCost += price;
     setCostText(playerTroopsCostText, playerTroopsCost);
-    cue(&UiAudioManager::playAddSound);
+    cue(world(), &UiAudioManager::playAddSound);
     updateUnitSelectionNumberText(line->count);
 }
 
@@ -419,7 +419,7 @@ void characterSelectionManager::removeOne(bool player) {
     std::vector<unitSave>& army = player ? selectedUnits : studioEnemySelectedUnits;
     auto line = lineOf(army, id);
     if (line == army.end()) {
-        cue(&UiAudioManager::playAhAh);
+        cue(world(), &UiAudioManager::playAhAh);
         return;
     }
     --line->count;
@@ -432,7 +432,7 @@ void characterSelectionManager::removeOne(bool player) {
     int32_t& cost = player ? playerTroopsCost : studioEnemyTroopsCost;
     cost -= Campaign::getUnitPrice(id);
     setCostText(player ? playerTroopsCostText : enemyTroopsCost, cost);
-    cue(&UiAudioManager::playRemoveSound);
+    cue(world(), &UiAudioManager::playRemoveSound);
     if (line->count == 0) {
         if (GameObject* row = (player ? playerSelectedUnitsIconsParent : enemySelectedUnitsIconsParent).get())
             for (size_t i = 0; i < row->childCount(); ++i)
@@ -463,7 +463,7 @@ void characterSelectionManager::addOneInStudio(bool player) {
         ++line->count;
         cost += price;
         setCostText(costText, cost);
-        cue(&UiAudioManager::playAddSound);
+        cue(world(), &UiAudioManager::playAddSound);
         if (player)
             updateUnitSelectionNumberText(line->count);
         else
@@ -476,9 +476,9 @@ void characterSelectionManager::addOneInStudio(bool player) {
             activatePlayerSelectedUnitsIcon(id);
         else
             activateEnemySelectedUnitsIcon(id);
-        cue(&UiAudioManager::playAddSound);
+        cue(world(), &UiAudioManager::playAddSound);
     } else {
-        cue(&UiAudioManager::playError);
+        cue(world(), &UiAudioManager::playError);
         explain("refused_lines", std::to_string(kMaxLines));
     }
 }
@@ -486,7 +486,7 @@ void characterSelectionManager::addOneInStudio(bool player) {
 // --- the studio side switch -------------------------------------------------------------------------
 
 void characterSelectionManager::selectEnemyInStudio() {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     if (GameObject* sw = studioSelectionBtn.get()) {
         if (auto* img = sw->child(0) ? sw->child(0)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnon;
         if (auto* img = sw->child(1) ? sw->child(1)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnoff;
@@ -495,7 +495,7 @@ void characterSelectionManager::selectEnemyInStudio() {
 }
 
 void characterSelectionManager::selectPlayerInStudio() {
-    cue(&UiAudioManager::playClickSound);
+    cue(world(), &UiAudioManager::playClickSound);
     if (GameObject* sw = studioSelectionBtn.get()) {
         if (auto* img = sw->child(1) ? sw->child(1)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnon;
         if (auto* img = sw->child(0) ? sw->child(0)->getComponent<engine::Image>() : nullptr) img->sprite = studiobtnoff;
@@ -516,7 +516,7 @@ void characterSelectionManager::emptySlot(GameObject& slot, bool playerRow) {
 void characterSelectionManager::fillSlot(GameObject& slot, bool playerRow, unitIdentification id,
                                          const std::string& count) {
     SlotParts p = partsOf(slot, playerRow);
-    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(id);
+    if (auto* img = p.icon ? p.icon->getComponent<engine::Image>() : nullptr) img->sprite = iconOf(slot.world(), id);
     setText(p.count, count);
     if (p.count) p.count->setActive(true);
     if (p.icon) p.icon->setActive(true);
@@ -584,7 +584,7 @@ void characterSelectionManager::turnTextWhite() {
 // --- launch ----------------------------------------------------------------------------------------------
 
 bool characterSelectionManager::checkCampaignSelection() {
-    Campaign* gen = generator();
+    Campaign* gen = generator(world());
     const int e = gen ? gen->getEnemyUnitCountForThisBattle() : 0;
     const int p = static_cast<int>(selectedUnits.size());
     if (e == p && p >= kLinesToLaunch) {
@@ -599,7 +599,7 @@ bool characterSelectionManager::checkCampaignSelection() {
 }
 
 bool characterSelectionManager::checkStudioSelection() {
-    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec || rec->locationIndex <= 0) {
         if (GameObject* b = locationButton.get()) {
             world().service<engine::TweenService>().shakeScale(*b, kLocationShakeTime, kShakeStrength, kShakeVibrato,
@@ -612,16 +612,16 @@ bool characterSelectionManager::checkStudioSelection() {
 }
 
 bool characterSelectionManager::checkSelection() {
-    return UiManager::currentState() == UiState::studio ? checkStudioSelection() : checkCampaignSelection();
+    return UiManager::currentState(world()) == UiState::studio ? checkStudioSelection() : checkCampaignSelection();
 }
 
 void characterSelectionManager::PlayGame() {
     if (!checkSelection()) {
-        cue(&UiAudioManager::playError);
+        cue(world(), &UiAudioManager::playError);
         return;
     }
-    cue(&UiAudioManager::playClickSound);
-    if (UnitsData* catalogue = UnitsData::Instance.get()) catalogue->prepareForLaunch(*this);
+    cue(world(), &UiAudioManager::playClickSound);
+    if (UnitsData* catalogue = UnitsData::Instance(world()).get()) catalogue->prepareForLaunch(*this);
     if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
 }
 

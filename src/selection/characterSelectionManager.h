@@ -35,7 +35,9 @@ public:
     static constexpr double kTitleDelay = 0.15;
     static constexpr double kRedTextTime = 0.5;
 
-    static inline engine::SingleInstance<characterSelectionManager> Instance;
+    static engine::SingleInstance<characterSelectionManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<characterSelectionManager>(w);
+    }
 
     engine::ObjectRef activeUnits;    ///< parent of the selectable list; only the shown model is active
     engine::ObjectRef inActiveUnits;  ///< parent of the inventory models (kept inactive)

@@ -38,9 +38,9 @@ void tutorialUI::start() {
 }
 
 void tutorialUI::pushButton() {
-    UiAudioManager::cue(&UiAudioManager::playClickSound);
+    UiAudioManager::cue(world(), &UiAudioManager::playClickSound);
     if (static_cast<size_t>(index) + 1 >= pageCount()) {
-        if (UnitsData* catalogue = UnitsData::Instance.get()) catalogue->prepareTutorial();
+        if (UnitsData* catalogue = UnitsData::Instance(world()).get()) catalogue->prepareTutorial();
         if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
         return;
     }
@@ -67,7 +67,7 @@ void howToPlay::describe(engine::ClassInfo::Builder<howToPlay>& b) { b.op("open"
 
 void howToPlay::open() {
     if (!world().preferences().hasKey(SavedKeys::TutorialPlayed))
-        if (UnitsData* catalogue = UnitsData::Instance.get()) catalogue->prepareTutorial2();
+        if (UnitsData* catalogue = UnitsData::Instance(world()).get()) catalogue->prepareTutorial2();
     if (auto* opener = gameObject().getComponent<engine::PopupOpener>()) opener->open();
 }
 

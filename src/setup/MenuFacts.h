@@ -1,8 +1,9 @@
 #pragma once
 // What the catalogue's launch operations read from the menu layer above this folder: the menu's
 // state, the army the campaign generator made for the next battle, and the kinds' prices. The
-// menu layer (src/flow) installs its readers when a menu controller or a campaign generator
-// wakes; until then the menu is home, no army has been generated and no kind has a price.
+// menu layer (src/flow) installs its readers in a world when a menu controller or a campaign
+// generator wakes there; until then the menu is home, no army has been generated and no kind has
+// a price. The readers read the world they are asked about.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,10 @@
 #include "setup/UiState.h"
 #include "setup/UnitsData.h"
 #include "setup/unitSave.h"
+
+namespace engine {
+class World;
+}
 
 namespace game {
 
@@ -21,14 +26,16 @@ struct GeneratedArmy {
 };
 
 struct MenuFacts {
-    UiState (*state)() = [] { return UiState::home; };
+    UiState (*state)(engine::World&) = [](engine::World&) { return UiState::home; };
     /// The live generator's army; nothing without a generator.
-    std::optional<GeneratedArmy> (*generated)() = [] { return std::optional<GeneratedArmy>(); };
+    std::optional<GeneratedArmy> (*generated)(engine::World&) = [](engine::World&) {
+        return std::optional<GeneratedArmy>();
+    };
     /// A kind's price; -1 for none.
     int32_t (*price)(unitIdentification) = [](unitIdentification) { return int32_t{-1}; };
 };
 
-/// The installed readers (process-wide, as the menu state is).
-MenuFacts& menuFacts();
+/// The readers installed in `world` (one set in each world, as the menu state is).
+MenuFacts& menuFacts(engine::World& world);
 
 }  // namespace game

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, UnitsData::kKindCount> kNames = {
 
 // The generator's current army as new troop and count arrays.
 void copyGeneratedArmy(const UnitsData& catalogue, selectedUnitsDetails::Troops& troops, std::vector<int32_t>& counts) {
-    const std::optional<GeneratedArmy> gen = menuFacts().generated();
+    const std::optional<GeneratedArmy> gen = menuFacts(catalogue.world()).generated(catalogue.world());
     const size_t n = gen ? gen->lines.size() : 0;
     selectedUnitsDetails::Troops newTroops(n);
     std::vector<int32_t> newCounts(n);
@@ -34,13 +34,10 @@ void copyGeneratedArmy(const UnitsData& catalogue, selectedUnitsDetails::Troops&
 
 }  // namespace
 
-MenuFacts& menuFacts() {
-    static MenuFacts facts;
-    return facts;
-}
+MenuFacts& menuFacts(engine::World& world) { return world.local<MenuFacts>(); }
 
 void UnitsData::awake() {
-    bool first = Instance.claim(*this);
+    bool first = Instance(world()).claim(*this);
     world().dontDestroyOnLoad(gameObject());
     if (!first) world().destroy(gameObject());
 }
@@ -80,15 +77,16 @@ bool UnitsData::isEnemyUnitsSelectionOk() const {
 }
 
 void UnitsData::prepareForLaunch(LaunchSelection& selection) {
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;
-    const UiState state = menuFacts().state();
+    MenuFacts& facts = menuFacts(world());
+    const UiState state = facts.state(world());
     auto line = [&](unitIdentification id) { return _unitsData[static_cast<size_t>(findUnitById(id))]; };
     if (state == UiState::studio) {
         // The cheapest kind goes on line 0, which the enemy commander deploys first.
         std::vector<unitSave>& lines = selection.studioEnemyLines();
-        std::stable_sort(lines.begin(), lines.end(), [](const unitSave& a, const unitSave& b) {
-            return menuFacts().price(a.id) < menuFacts().price(b.id);
+        std::stable_sort(lines.begin(), lines.end(), [&](const unitSave& a, const unitSave& b) {
+            return facts.price(a.id) < facts.price(b.id);
         });
         selectedUnitsDetails::Troops troops(lines.size());
         std::vector<int32_t> counts(lines.size());
@@ -112,24 +110,24 @@ void UnitsData::prepareForLaunch(LaunchSelection& selection) {
     rec->PlayerSelectedUnitsCount = std::move(counts);
     rec->gameMode = state;
     if (state == UiState::campaign)
-        if (const std::optional<GeneratedArmy> gen = menuFacts().generated()) rec->locationIndex = gen->battleNumber;
+        if (const std::optional<GeneratedArmy> gen = facts.generated(world())) rec->locationIndex = gen->battleNumber;
 }
 
 void UnitsData::prepareEnemyForLaunchInRandom() {
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;
     rec->gameMode = UiState::random;
     copyGeneratedArmy(*this, rec->enemyTroops, rec->EnemySelectedUnitsCount);
 }
 
 void UnitsData::preparePlayerForLaunchInRandom() {
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;
     copyGeneratedArmy(*this, rec->playerTroops, rec->PlayerSelectedUnitsCount);
 }
 
 void UnitsData::prepareTutorial() {
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;
     rec->locationIndex = 0;
     rec->gameMode = UiState::tutorial;
@@ -140,7 +138,7 @@ void UnitsData::prepareTutorial() {
 }
 
 void UnitsData::prepareTutorial2() {
-    selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
     if (!rec) return;
     rec->gameMode = UiState::tutorial;
     rec->playerTroops2 = selectedUnitsDetails::Troops{_unitsData[3], _unitsData[17], _unitsData[10]};

@@ -1,6 +1,6 @@
 #pragma once
 // The unit catalogue: one kind record per unit kind, with its template and icon. Survives scene
-// loads and exists once for the life of the app.
+// loads and exists once in each game (world) for the game's whole life.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,9 @@ public:
     };
     using DataRef = std::shared_ptr<const Data>;
 
-    static inline engine::SingleInstance<UnitsData> Instance;
+    static engine::SingleInstance<UnitsData>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<UnitsData>(w);
+    }
 
     /// The kinds in catalogue order.
     std::vector<DataRef> _unitsData;

@@ -3,7 +3,7 @@
 namespace game {
 
 void contextManager::awake() {
-    Instance.claim(*this);  // registers only when none is live; a duplicate is left alone
+    Instance(world()).claim(*this);  // registers only when none is live; a duplicate is left alone
     enemyType = ai;
 }
 

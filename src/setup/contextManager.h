@@ -15,7 +15,9 @@ public:
     static constexpr int32_t human = 0;
     static constexpr int32_t ai = 1;
 
-    static inline engine::SingleInstance<contextManager> Instance;
+    static engine::SingleInstance<contextManager>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<contextManager>(w);
+    }
 
     UiSelectionType selectionPanel = UiSelectionType::compaign;
     int32_t enemyType = ai;

@@ -6,7 +6,7 @@ namespace game {
 
 void selectedUnitsDetails::awake() {
     locationIndex = -1;
-    bool first = Instance.claim(*this);
+    bool first = Instance(world()).claim(*this);
     world().dontDestroyOnLoad(gameObject());
     if (!first) world().destroy(gameObject());
 }

@@ -18,7 +18,9 @@ public:
     using DataRef = UnitsData::DataRef;
     using Troops = std::vector<DataRef>;
 
-    static inline engine::SingleInstance<selectedUnitsDetails> Instance;
+    static engine::SingleInstance<selectedUnitsDetails>& Instance(engine::World& w) {
+        return engine::singleInstanceIn<selectedUnitsDetails>(w);
+    }
 
     Troops enemyTroops;  ///< the enemy's army lines in line order
     Troops playerTroops;

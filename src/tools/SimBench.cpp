@@ -107,8 +107,8 @@ std::string positionsHash(const GameManager& gm) {
 }
 
 // The catalogue's entry of the kind named `name` (empty: the first kind).
-const UnitsData::Data& unitKindFor(const std::string& name) {
-    const auto& all = catalogue()._unitsData;
+const UnitsData::Data& unitKindFor(engine::World& w, const std::string& name) {
+    const auto& all = catalogue(w)._unitsData;
     if (all.empty() || !all[0]) throw ArgumentError{"bench: the catalogue has no unit kinds"};
     if (name.empty()) return *all[0];
     unitIdentification id{};
@@ -139,14 +139,14 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     studio.enemy = "karate:1";
     studio.location = 2;
     prepareLaunch(s.world, studio);
-    const UnitsData::Data& units = unitKindFor(o.kind);
+    const UnitsData::Data& units = unitKindFor(s.world, o.kind);
     const GameObject* tmpl = units.UnitPrefab.get();
     const engine::NavAgent* tmplAgent = tmpl ? tmpl->getComponent<engine::NavAgent>() : nullptr;
     if (!tmpl || !tmplAgent)
         throw ArgumentError{"bench: the kind " + std::string(UnitsData::kindName(units.id)) + " has no template with an agent"};
     const size_t fieldIndex = chooseField(content, o, tmplAgent->radius);
     const BattlefieldSpec& field = content.battlefields()[fieldIndex];
-    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance.get())
+    if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(s.world).get())
         rec->locationIndex = static_cast<int32_t>(fieldIndex) + 1;  // the studio's battlefields count from 1
     s.world.loadSceneNow("Game");
     s.world.step(1.0f / 60.0f);
@@ -155,7 +155,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     Spawner* playerSpawner = nullptr;
     Spawner* enemySpawner = nullptr;
     for (Spawner* sp : s.world.findAllOfType<Spawner>()) (sp->isPlayerSide() ? playerSpawner : enemySpawner) = sp;
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(s.world).get();
     if (!gm || !playerSpawner || !enemySpawner) throw ArgumentError{"bench: the battle scene is incomplete"};
     playerSpawner->gameObject().setActive(false);
     enemySpawner->gameObject().setActive(false);

@@ -37,7 +37,7 @@ void addValues(engine::Component& c, json& e) {
 void printCatalogue(const GameContent& content, std::ostream& out) {
     HeadlessWorld s(content, std::nullopt, 1);
     json all = json::array();
-    const auto& data = catalogue()._unitsData;
+    const auto& data = catalogue(s.world)._unitsData;
     for (size_t i = 0; i < data.size(); ++i) {
         const UnitsData::Data& d = *data[i];
         const GameObject* t = d.UnitPrefab.get();

@@ -14,7 +14,7 @@ const char* typeName(UnitsData::unitType t) {
     }
 }
 
-selectedUnitsDetails& record() { return *selectedUnitsDetails::Instance.get(); }
-UnitsData& catalogue() { return *UnitsData::Instance.get(); }
+selectedUnitsDetails& record(engine::World& w) { return *selectedUnitsDetails::Instance(w).get(); }
+UnitsData& catalogue(engine::World& w) { return *UnitsData::Instance(w).get(); }
 
 }  // namespace game::sim

@@ -18,7 +18,8 @@ using play::UnitNumbers;
 
 const char* typeName(UnitsData::unitType t);
 
-selectedUnitsDetails& record();
-UnitsData& catalogue();
+/// The battle setup record and the catalogue of `w` (a world with the content installed).
+selectedUnitsDetails& record(engine::World& w);
+UnitsData& catalogue(engine::World& w);
 
 }  // namespace game::sim

@@ -9,11 +9,8 @@ namespace game::sim {
 
 namespace {
 
-// Whether `world` holds the live catalogue (the catalogue is a single instance for the app).
-bool hasCatalogue(const engine::World& world) {
-    const UnitsData* u = UnitsData::Instance.get();
-    return u && &u->world() == &world;
-}
+// Whether `world` holds a live catalogue.
+bool hasCatalogue(engine::World& world) { return UnitsData::Instance(world).get() != nullptr; }
 
 }  // namespace
 

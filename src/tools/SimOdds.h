@@ -1,8 +1,7 @@
 #pragma once
 // Many battles at once: the odds of one matchup over many seeds, and the balance report of every
-// kind against every kind at equal cost. Battles run in worker processes, so nothing that lives
-// process-wide in the engine (single instances, the menu controller's last state) can pass from
-// one battle to another; each battle's seed depends only on the run's seed and its index.
+// kind against every kind at equal cost. Battles run in worker processes, each battle in a world
+// of its own; each battle's seed depends only on the run's seed and its index.
 
 #include <cstdint>
 #include <functional>

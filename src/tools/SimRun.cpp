@@ -155,7 +155,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         if (listener) listener(e);
     });
     prepareBattle(s.world, content, o);
-    selectedUnitsDetails& r = record();
+    selectedUnitsDetails& r = record(s.world);
     s.world.loadSceneNow("Game");
 
     auto selects = o.selects;

@@ -27,7 +27,7 @@ Character* castTarget(const Character& caster) {
 
 engine::Routine Mage::attackStep() {
     holdStill();
-    if (auto* a = GlobalAudioManager::Instance.get()) a->playMageSound();
+    if (auto* a = GlobalAudioManager::Instance(world()).get()) a->playMageSound();
     disableAgent();
     playState("Attacking");
     attack();
@@ -49,7 +49,7 @@ void Mage::attack() {
     faceFlat(t->gameObject().position());
     t->belief -= damage;
     if (t->belief >= 0) return;
-    if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getVirusEffect(), t->gameObject().position());
+    if (particleManager* fx = particleManager::instance(world()).get()) playEffectAt(fx->getVirusEffect(), t->gameObject().position());
     BattleStats::of(world()).converted(*this, *t);
     t->changeTeam(GetTeamMarker());
 }

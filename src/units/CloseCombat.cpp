@@ -32,7 +32,7 @@ void Hammer::blow() {
 
 void Hammer::damageEnemy() {
     Character::damageEnemy();
-    if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getMagicPoofeffect(), savePos);
+    if (particleManager* fx = particleManager::instance(world()).get()) playEffectAt(fx->getMagicPoofeffect(), savePos);
     GameObject* enemies = enemiesParent.get();
     if (!enemies) return;
     Vec3 here = gameObject().position();

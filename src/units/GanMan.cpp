@@ -25,7 +25,7 @@ engine::Routine GanMan::attackStep() {
     disableAgent();
     faceFlat(attackPos);
     playState("Attacking");
-    if (auto* audio = GlobalAudioManager::Instance.get()) isRifle ? audio->playHunterAK47() : audio->playHunterRifle();
+    if (auto* audio = GlobalAudioManager::Instance(world()).get()) isRifle ? audio->playHunterAK47() : audio->playHunterRifle();
     if (engine::GameObject* g = gunBlast.get()) g->setActive(true);
     co_await wait(0.25);
     hideGunBlast();
@@ -51,7 +51,7 @@ void GanMan::damageEnemy() {
     float d = engine::distance(gameObject().position(), t->gameObject().position());
     float targetSpeed = t->agent ? t->agent->speed() : 0;
     t->loseLives(shotDamage(damage, d, minAttackDistance, targetSpeed), Doer::of(*this));
-    if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
+    if (particleManager* fx = particleManager::instance(world()).get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
     if (t->lives <= 0) t->Die();
 }
 

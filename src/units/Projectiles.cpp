@@ -14,8 +14,8 @@ using engine::Vec3;
 
 namespace {
 
-GlobalAudioManager* audio() { return GlobalAudioManager::Instance.get(); }
-particleManager* effects() { return particleManager::instance.get(); }
+GlobalAudioManager* audio(engine::World& w) { return GlobalAudioManager::Instance(w).get(); }
+particleManager* effects(engine::World& w) { return particleManager::instance(w).get(); }
 
 void hurt(Character& c, float amount, const Doer& by) {
     c.loseLives(amount, by);
@@ -52,7 +52,7 @@ void ArtileryProjectile::start() {
 }
 
 void ArtileryProjectile::enableTrigger() {
-    if (auto* a = audio()) {
+    if (auto* a = audio(world())) {
         if (isAirStrike)
             a->playNuke();
         else if (isLandManie)
@@ -62,7 +62,7 @@ void ArtileryProjectile::enableTrigger() {
     }
     hideChildren();
     setVolume(true);
-    particleManager* fx = effects();
+    particleManager* fx = effects(world());
     if (!fx) return;
     GameObject* blast = isAirStrike ? fx->getNukeeffect() : isLandManie ? fx->getBoomeffect() : fx->getGrenadeffect();
     float lift = isAirStrike ? 0.5f : isLandManie ? 0.75f : 1.0f;
@@ -80,7 +80,7 @@ void smokeBall::describe(engine::ClassInfo::Builder<smokeBall>& b) { b.op("enabl
 void smokeBall::start() {
     reportCreated("smokeBall");
     scheduleArming();
-    if (auto* a = audio()) a->playGasDecompression();
+    if (auto* a = audio(world())) a->playGasDecompression();
 }
 
 void smokeBall::enableTrigger() {
@@ -92,7 +92,7 @@ void smokeBall::enableTrigger() {
 
 void smokeBall::onTriggerEnter(engine::Collider& other) {
     if (!enemyUnit(other)) return;
-    if (auto* a = audio()) a->playCaugh();
+    if (auto* a = audio(world())) a->playCaugh();
 }
 
 void smokeBall::onTriggerStay(engine::Collider& other) {
@@ -104,8 +104,8 @@ void smokeBall::onTriggerStay(engine::Collider& other) {
 void ThunderBall::start() {
     reportCreated("ThunderBall");
     world().destroy(gameObject(), destroyAfter);
-    if (particleManager* fx = effects()) playEffectAt(fx->getElectroffect(), gameObject().position() + Vec3{0, 0.15f, 0});
-    if (auto* a = audio()) a->playElectricAttack();
+    if (particleManager* fx = effects(world())) playEffectAt(fx->getElectroffect(), gameObject().position() + Vec3{0, 0.15f, 0});
+    if (auto* a = audio(world())) a->playElectricAttack();
 }
 
 void ThunderBall::onTriggerEnter(engine::Collider& other) {
@@ -126,7 +126,7 @@ void FreezerBall::DestroyMe() { world().destroy(gameObject()); }
 void FreezerBall::onTriggerEnter(engine::Collider& other) {
     Character* c = enemyUnit(other);
     if (!c || !drainFreeze(*c, damage)) return;
-    if (particleManager* fx = effects()) playEffectAt(fx->getFrostEffect(), c->gameObject().position());
+    if (particleManager* fx = effects(world())) playEffectAt(fx->getFrostEffect(), c->gameObject().position());
     BattleStats::of(world()).froze(by, *c);
     c->Freeze();
     hideMuzzleFlash(*c);
@@ -139,7 +139,7 @@ void agonyHole::start() {
     Vec3 p = gameObject().position();
     if (GameObject* fx = cloneAt(world(), vortexEffect, {p.x, 1, p.z}, engine::Quat::angleAxis(90, Vec3::right())))
         world().destroy(*fx, 2.1);
-    if (auto* a = audio()) a->playFrostBlast();
+    if (auto* a = audio(world())) a->playFrostBlast();
     world().destroy(gameObject(), 2.0);
 }
 
@@ -158,7 +158,7 @@ void VortexHole::start() {
     Vec3 p = gameObject().position();
     if (GameObject* fx = cloneAt(world(), vortexEffect, {p.x, 0.1f, p.z}, engine::Quat::angleAxis(-90, Vec3::right())))
         world().destroy(*fx, 1.25);
-    if (auto* a = audio()) a->playVortex();
+    if (auto* a = audio(world())) a->playVortex();
     world().destroy(gameObject(), 1.25);
 }
 
@@ -171,7 +171,7 @@ void VortexHole::onTriggerEnter(engine::Collider& other) {
     if (c->agent) c->agent->setEnabled(false);  // the tweens carry it into the ground
     tweens.jump(victim, {p.x, -2, p.z}, 2, 1, 0.75f, false);
     tweens.rotate(victim, gameObject().eulerAngles() + Vec3{90, 0, 0}, 0.75f);
-    if (auto* a = audio()) a->playVortexVictim();
+    if (auto* a = audio(world())) a->playVortexVictim();
     c->dieBy(by);
 }
 

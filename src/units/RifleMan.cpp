@@ -56,7 +56,7 @@ void RifleMan::damageEnemy() {
     Character* t = of(currentTarget.get());
     if (!t || t->dead || damage <= 0) return;
     t->loseLives(damage, Doer::of(*this));
-    if (particleManager* fx = particleManager::instance.get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
+    if (particleManager* fx = particleManager::instance(world()).get()) playEffectAt(fx->getBloodEffect(), t->gameObject().position());
     if (t->lives <= 0) t->Die();
 }
 

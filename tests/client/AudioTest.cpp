@@ -577,7 +577,7 @@ TEST(MixerGroupsTest, MusicAndEffectsReachTheOutputAtTheTogglesLevels) {
         }
         if (step.arg == "battle-music") {
             // Effects off and music on again, in a battle: the music alone, at -20 dB.
-            game::MusicManager& m = *game::MusicManager::Instance.get();
+            game::MusicManager& m = *game::MusicManager::Instance(w).get();
             m.muteSFX();
             m.unMuteMusic();
             listen(w, "settle", 0.1);

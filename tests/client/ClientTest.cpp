@@ -82,7 +82,7 @@ struct BattleFrame : ::testing::Test {
         run(4.0);
     }
     engine::World& world() { return session.world(); }
-    game::GameManager& manager() { return *game::GameManager::Instance.get(); }
+    game::GameManager& manager() { return *game::GameManager::Instance(world()).get(); }
     void run(double seconds) { testctx::runFor(world(), seconds); }
     void draw() { frame.draw(world(), 0.0f); }
     engine::Rect rectOf(const engine::GameObject& g) {
@@ -315,7 +315,7 @@ TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {
     s.startRandomBattle();
     EXPECT_FALSE(s.battleOver());
     EXPECT_EQ(s.battles(), 2);
-    EXPECT_NE(game::GameManager::Instance.get(), nullptr);
+    EXPECT_NE(game::GameManager::Instance(s.world()).get(), nullptr);
 }
 
 TEST(SessionTest, AResizeReachesTheUiAndRefitsTheCamera) {

@@ -228,7 +228,7 @@ TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
     place("frost").addComponent<game::agonyHole>();
     place("hole").addComponent<game::VortexHole>();
     place("mine").addComponent<game::LandMine>();
-    game::particleManager* fx = game::particleManager::instance.get();
+    game::particleManager* fx = game::particleManager::instance(s.world()).get();
     ASSERT_NE(fx, nullptr);
     for (engine::GameObject* e : {fx->getBloodEffect(), fx->getHitEffect(), fx->getSkulleffect(), fx->getDeatheffect(),
                                   fx->getGrenadeffect(), fx->getMagicPoofeffect()}) {

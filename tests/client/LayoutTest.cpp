@@ -252,7 +252,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
         }
         ASSERT_TRUE(game::BattleView::of(session.world()).covered());
         EXPECT_FALSE(frame.hud().bannerRect()) << "a banner over the tutorial page";
-        game::GameManager::Instance.get()->startTutorial1();
+        game::GameManager::Instance(session.world()).get()->startTutorial1();
         for (int i = 0; i < 6; ++i) {
             session.step();
             frame.draw(session.world(), 0.0f);

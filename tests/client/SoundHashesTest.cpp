@@ -56,7 +56,7 @@ void collect(engine::World& w, Heard& out) {
         for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
                                               &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
             note(*c, out);
-    if (game::MusicManager* m = game::MusicManager::Instance.get())
+    if (game::MusicManager* m = game::MusicManager::Instance(w).get())
         for (auto* list : {&m->calm, &m->attack})
             for (auto& c : *list) note(c, out);
 }
@@ -139,7 +139,7 @@ TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
         }
         Heard heard;
         collect(s.world(), heard);
-        game::MusicManager* m = game::MusicManager::Instance.get();
+        game::MusicManager* m = game::MusicManager::Instance(s.world()).get();
         ASSERT_TRUE(m && m->source());
         engine::AudioSource& music = *m->source();
         EXPECT_TRUE(music.isPlaying());

@@ -35,8 +35,8 @@ const game::GameContent& content() { return testctx::shippedContent(); }
 game::LaunchOptions studio() { return testctx::studioLaunch("karate:8,hunter:2,knight:3", "spear:10,brute:3", 5); }
 
 // The player's line widgets as numbered at launch.
-std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets() {
-    game::GameManager* gm = game::GameManager::Instance.get();
+std::vector<engine::Ref<game::unitSelectionButton>> launchWidgets(engine::World& w) {
+    game::GameManager* gm = game::GameManager::Instance(w).get();
     return gm ? gm->unitSelectionButtons : std::vector<engine::Ref<game::unitSelectionButton>>{};
 }
 
@@ -84,7 +84,7 @@ TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
     for (int i = 0; i < 60; ++i) s.advance(1.0 / 60);
     EXPECT_NEAR(s.world().time().time, 1.0, 1e-3);
 
-    game::GameManager* gm = game::GameManager::Instance.get();
+    game::GameManager* gm = game::GameManager::Instance(s.world()).get();
     ASSERT_NE(gm, nullptr);
     gm->halt(false);  // the app lost focus
     ASSERT_EQ(s.world().time().timeScale, 0);
@@ -146,8 +146,8 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
     const Start starts[] = {
         {"command line", [](client::Session& s) { s.startBattle(studio()); }},
         {"command line, same world", [](client::Session& s) { s.startBattle(studio()); }},
-        {"menus, random", fromMenus([](engine::World&) {
-             game::UiManager* m = game::UiManager::Instance.get();
+        {"menus, random", fromMenus([](engine::World& w) {
+             game::UiManager* m = game::UiManager::Instance(w).get();
              ASSERT_NE(m, nullptr);
              m->_state = game::UiState::random;
              game::startRandomBattle(m->gameObject());
@@ -163,15 +163,15 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
             starts[b].start(s);
             ASSERT_EQ(s.world().activeSceneName(), "Game");
             EXPECT_NE(s.world().find("SpeedControl"), nullptr) << "every battle has the speed control";
-            const auto widgets = launchWidgets();
+            const auto widgets = launchWidgets(s.world());
             for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
                 if (s.frames() == 300) click(widgets, 1);
                 if (s.frames() == 900 + 60 * b) click(widgets, 2);
                 if (starts[b].halted && s.frames() == 600) {
-                    game::GameManager::Instance.get()->halt(false);
+                    game::GameManager::Instance(s.world()).get()->halt(false);
                     for (int k = 0; k < 90; ++k) s.advance(1.0 / 60);
                     EXPECT_EQ(s.frames(), 600u) << "still frames are not the battle's";
-                    game::GameManager::Instance.get()->unHalt();
+                    game::GameManager::Instance(s.world()).get()->unHalt();
                 }
                 s.advance(i % 3 == 0 ? 1.0 / 30 : 1.0 / 60);  // uneven frames, fixed steps
             }

@@ -70,8 +70,8 @@ struct BattleContext {
         content.registerScenes(world);
     }
 
-    game::UnitsData& catalogue() const { return *game::UnitsData::Instance.get(); }
-    game::selectedUnitsDetails& record() const { return *game::selectedUnitsDetails::Instance.get(); }
+    game::UnitsData& catalogue() { return *game::UnitsData::Instance(world).get(); }
+    game::selectedUnitsDetails& record() { return *game::selectedUnitsDetails::Instance(world).get(); }
 
     /// Writes a battle into the setup record, as launch preparation would.
     void setUp(game::UiState mode, int location, const std::vector<Line>& player, const std::vector<Line>& enemy) {
@@ -105,9 +105,9 @@ struct BattleContext {
     }
 
     // --- the parts of the running battle scene ------------------------------------------------
-    game::GameManager& manager() const { return *must(game::GameManager::Instance.get(), "battle manager"); }
-    game::GlobalAudioManager& audio() const { return *must(game::GlobalAudioManager::Instance.get(), "audio manager"); }
-    game::particleManager& effects() const { return *must(game::particleManager::instance.get(), "effect pools"); }
+    game::GameManager& manager() { return *must(game::GameManager::Instance(world).get(), "battle manager"); }
+    game::GlobalAudioManager& audio() { return *must(game::GlobalAudioManager::Instance(world).get(), "audio manager"); }
+    game::particleManager& effects() { return *must(game::particleManager::instance(world).get(), "effect pools"); }
     game::BattleView& view() { return game::BattleView::of(world); }
     /// A side's team root (its units on the field are its children).
     engine::GameObject& root(bool player) const { return *tagged(player ? "PlayerParent" : "EnemyParent"); }

@@ -22,7 +22,7 @@ TEST(AlertZoneTest, EveryBattlefieldsZoneLiesInTheEnemysHalf) {
         BattleContext f;
         f.setUp(game::UiState::studio, location, {{K::karate, 1}}, {{K::karate, 1}});
         f.loadBattle();
-        const game::GameManager* gm = game::GameManager::Instance.get();
+        const game::GameManager* gm = game::GameManager::Instance(f.world).get();
         const game::AI::ZoneTest zone = game::AI::zoneFor(gm->battleNumber);
         const Vec3 player = gm->PlayerBase->position(), enemy = gm->EnemyBase->position();
         // The bases face each other along the depth axis; the halves meet halfway between them.

@@ -45,7 +45,7 @@ TEST_P(WinAtTheBase, LoneUnitWinsWhileTheEnemyHasUnitsToDeploy) {
     ASSERT_TRUE(f.runUntilGameOver(120)) << "no win at the base";
     const BattleEvent* over = gameOver(f);
     EXPECT_TRUE(over->player);
-    game::GameManager* gm = game::GameManager::Instance.get();
+    game::GameManager* gm = game::GameManager::Instance(f.world).get();
     EXPECT_FALSE(gm->allEnemiesUnitsSpawned);
     EXPECT_EQ(f.count(BattleEvent::Kind::spawn), 1);
     GameObject* unit = gm->playerParent->child(0);

@@ -53,8 +53,8 @@ TEST(BattleSceneTest, StudioBattleKeepsItsEnvironmentPlacesTheBasesAndTrimsTheWi
     EXPECT_EQ(active, std::vector<size_t>{2});
     const game::BattlefieldSpec& field = f.content.battlefields()[2];
     EXPECT_EQ(envs->child(2)->name(), field.name);
-    ASSERT_NE(game::GameManager::Instance.get(), nullptr);
-    EXPECT_EQ(game::GameManager::Instance->battleNumber, 2);
+    ASSERT_NE(game::GameManager::Instance(f.world).get(), nullptr);
+    EXPECT_EQ(game::GameManager::Instance(f.world)->battleNumber, 2);
 
     GameObject* playerHolder = f.world.findWithTag("PlayerBasePlaceHolder");
     GameObject* enemyHolder = f.world.findWithTag("EnemyBasePlaceHolder");
@@ -145,7 +145,7 @@ TEST(BattleSceneTest, ButtonsReachTheDeployerAndTheBattleManager) {
     found(f, "PlayerLines")->child(2)->findChild("Button")->getComponent<engine::Button>()->press();
     EXPECT_EQ(spawner->index, 2);
 
-    game::GameManager& gm = *game::GameManager::Instance.get();
+    game::GameManager& gm = *game::GameManager::Instance(f.world).get();
     gm.halt(false);
     GameObject* pause = found(f, "SpecialPauseStatus");
     EXPECT_TRUE(pause->activeSelf());
@@ -166,7 +166,7 @@ TEST(BattleSceneTest, TutorialOverlayFreezesTheBattleAfterOneSecondUntilItsStart
         ASSERT_NE(overlay, nullptr);
         EXPECT_TRUE(overlay->activeSelf());
         EXPECT_TRUE(f.prefs.hasKey(game::SavedKeys::TutorialPlayed));  // shown once
-        EXPECT_EQ(game::GameManager::Instance->battleNumber, 0);
+        EXPECT_EQ(game::GameManager::Instance(f.world)->battleNumber, 0);
         if (pressAt > 1) {
             f.runUntil(0.9);
             EXPECT_EQ(f.world.time().timeScale, 1.0f);
@@ -204,7 +204,7 @@ TEST(BattleSceneTest, SmallBattlesEndWithOnePopupAndTheLineControlsAndDeployersG
         ASSERT_EQ(popups.size(), 1u);
         EXPECT_EQ(popups[0]->gameObject().findChild("Title")->getComponent<engine::Text>()->text,
                   playerWon ? "win" : "lose");
-        EXPECT_EQ(game::GlobalAudioManager::Instance->lastCue().empty(), false);
+        EXPECT_EQ(game::GlobalAudioManager::Instance(f.world)->lastCue().empty(), false);
         EXPECT_EQ(found(f, "PlayerLines"), nullptr);
         EXPECT_EQ(found(f, "EnemyLines"), nullptr);
         EXPECT_EQ(found(f, "PlayerSpawner"), nullptr);  // the deployers stop at the end

@@ -694,8 +694,8 @@ TEST(ContentTest, CatalogueListsEveryKindInFileOrderAndSurvivesSceneLoads) {
     f.content.installCatalogue(f.world);
     f.world.loadSceneNow("LevelSelection");
     f.step();
-    EXPECT_EQ(UnitsData::Instance.get(), first);
-    EXPECT_EQ(game::selectedUnitsDetails::Instance.get(), firstRecord);
+    EXPECT_EQ(UnitsData::Instance(f.world).get(), first);
+    EXPECT_EQ(game::selectedUnitsDetails::Instance(f.world).get(), firstRecord);
     EXPECT_EQ(f.world.findAllOfType<UnitsData>().size(), 1u);
     EXPECT_NE(f.world.find("Title"), nullptr);
 }

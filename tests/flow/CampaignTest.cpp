@@ -196,5 +196,5 @@ TEST(CampaignTest, ADuplicateGeneratorRemovesItsObject) {
     engine::ObjectRef ref = second.ref();
     f.step();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(Campaign::Instance.get(), &first);
+    EXPECT_EQ(Campaign::Instance(f.world).get(), &first);
 }

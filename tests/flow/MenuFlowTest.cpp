@@ -71,8 +71,8 @@ TEST(MenuFlowTest, AFreshInstallationLeadsEveryModeIntoTheTutorial) {
         if (control == 2) m.menu->goRandom();
         m.run(1);
         EXPECT_EQ(m.battleLoads, 1) << control;
-        EXPECT_EQ(UiManager::currentState(), UiState::home);
-        selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+        EXPECT_EQ(UiManager::currentState(m.world), UiState::home);
+        selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(m.world).get();
         EXPECT_EQ(rec.gameMode, UiState::tutorial);
         EXPECT_TRUE(rec.playerTroops2.has_value());
     }
@@ -87,7 +87,7 @@ TEST(MenuFlowTest, AStoredBattleWithoutTheTutorialStillLeadsIntoTheTutorial) {
     m.menu->goCampaign();
     m.run(1);
     EXPECT_EQ(m.battleLoads, 1);
-    EXPECT_EQ(selectedUnitsDetails::Instance.get()->gameMode, UiState::tutorial);
+    EXPECT_EQ(selectedUnitsDetails::Instance(m.world).get()->gameMode, UiState::tutorial);
 }
 
 TEST(MenuFlowTest, AfterTheTutorialTheCampaignOpensByItselfOnceAndTheBackKeyWaits) {
@@ -100,14 +100,14 @@ TEST(MenuFlowTest, AfterTheTutorialTheCampaignOpensByItselfOnceAndTheBackKeyWait
     EXPECT_TRUE(m.menu->tutorialRunning);
     EXPECT_TRUE(m.prefs.hasKey(SavedKeys::force_campaign_first_time));
     // The campaign generator became active in the campaign state: battle 1, stored.
-    EXPECT_EQ(Campaign::Instance.get()->getEnemyUnitCountForThisBattle(), 4);
+    EXPECT_EQ(Campaign::Instance(m.world).get()->getEnemyUnitCountForThisBattle(), 4);
     EXPECT_EQ(m.prefs.getInt(SavedKeys::battleNumber), 1);
     m.back();
     EXPECT_EQ(m.menu->_state, UiState::campaign);  // held while the demonstration runs
     m.menu->tutorialRunning = false;
     m.back();
     EXPECT_EQ(m.menu->_state, UiState::home);
-    EXPECT_EQ(selectedUnitsDetails::Instance.get()->locationIndex, -1);
+    EXPECT_EQ(selectedUnitsDetails::Instance(m.world).get()->locationIndex, -1);
     // The next start of the menu stays home.
     m.start();
     EXPECT_EQ(m.menu->_state, UiState::home);
@@ -122,7 +122,7 @@ TEST(MenuFlowTest, NextAfterACampaignWinReopensTheCampaignOnTheNextBattle) {
     m.start();
     EXPECT_FALSE(m.prefs.hasKey(SavedKeys::next_level_campaign));
     EXPECT_EQ(m.menu->_state, UiState::campaign);
-    EXPECT_EQ(Campaign::Instance.get()->getBattleNumber(), 3);
+    EXPECT_EQ(Campaign::Instance(m.world).get()->getBattleNumber(), 3);
     EXPECT_FALSE(m.menu->tutorialRunning);
 }
 
@@ -154,7 +154,7 @@ TEST(MenuFlowTest, RandomControlStartsABattleAfterAQuarterSecond) {
     EXPECT_EQ(m.menu->_state, UiState::home);
     m.run(0.2);
     EXPECT_EQ(m.menu->_state, UiState::random);
-    selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+    selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(m.world).get();
     EXPECT_EQ(rec.gameMode, UiState::random);
     EXPECT_GE(rec.locationIndex, 1);
     EXPECT_LE(rec.locationIndex, 8);
@@ -162,7 +162,7 @@ TEST(MenuFlowTest, RandomControlStartsABattleAfterAQuarterSecond) {
     EXPECT_GE(rec.playerTroops.size(), 4u);
     m.run(1);
     EXPECT_EQ(m.battleLoads, 1);
-    EXPECT_EQ(UiManager::currentState(), UiState::random);  // kept after the menu scene is gone
+    EXPECT_EQ(UiManager::currentState(m.world), UiState::random);  // kept after the menu scene is gone
 }
 
 TEST(SavedKeysTest, FlushedKeysReachTheFileAtOnceAndTheOthersWaitForTheNextSave) {

@@ -74,7 +74,7 @@ struct Music {
     void run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) world.step(1.0f / 60.0f);
     }
-    MusicManager& manager() { return *MusicManager::Instance.get(); }
+    MusicManager& manager() { return *MusicManager::Instance(world).get(); }
     engine::AudioSource& source() { return *manager().source(); }
     std::string playing() {
         engine::AudioSource& s = source();
@@ -116,7 +116,7 @@ TEST(MusicTest, CalmInTheMenuTheSameInBattleThenTheAttackTrackAndANewDrawBackInT
     EXPECT_EQ(m.level("musicVol"), -20.0f);
 
     m.load("LevelSelection");
-    EXPECT_EQ(MusicManager::Instance.get(), &m.manager());
+    EXPECT_EQ(MusicManager::Instance(m.world).get(), &m.manager());
     m.run(0.2);
     EXPECT_EQ(m.playing(), "calm" + std::to_string(m.manager().index));
     EXPECT_EQ(m.level("musicVol"), 0.0f);

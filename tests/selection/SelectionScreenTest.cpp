@@ -53,14 +53,14 @@ struct Screen {
         c.registerScenes(world);
         world.loadSceneNow("LevelSelection");
         step();
-        state == UiState::studio ? UiManager::Instance->goStudio() : UiManager::Instance->goCampaign();
+        state == UiState::studio ? UiManager::Instance(world)->goStudio() : UiManager::Instance(world)->goCampaign();
         step();
         cues.clear();
     }
     void step(int frames = 1) { testctx::stepFrames(world, frames); }
     void run(double s) { testctx::runFor(world, s); }
-    characterSelectionManager& sc() { return *characterSelectionManager::Instance.get(); }
-    Campaign& gen() { return *Campaign::Instance.get(); }
+    characterSelectionManager& sc() { return *characterSelectionManager::Instance(world).get(); }
+    Campaign& gen() { return *Campaign::Instance(world).get(); }
     // Shows a kind (it must be in the selectable list) without a cue in the record.
     void show(K id) {
         sc().goToUnitByID(id);
@@ -319,7 +319,7 @@ TEST(SelectionScreenTest, TheStudioHasNoBudgetAndLaunchesTheEnemyCheapestFirst) 
     EXPECT_EQ(s.sc().selectedUnits[0].count, 100);
     EXPECT_FALSE(s.sc().checkSelection());  // no battlefield: the location control shakes
     EXPECT_EQ(s.shakes, (std::vector<std::string>{"locationButton"}));
-    selectedUnitsDetails::Instance->locationIndex = 4;
+    selectedUnitsDetails::Instance(s.world)->locationIndex = 4;
     EXPECT_FALSE(s.sc().checkSelection());  // the enemy's side is empty
     EXPECT_TRUE(s.popups().empty());
     s.sc().selectEnemyInStudio();
@@ -332,7 +332,7 @@ TEST(SelectionScreenTest, TheStudioHasNoBudgetAndLaunchesTheEnemyCheapestFirst) 
     EXPECT_EQ(s.takeCues(), (Cues{"playAhAh"}));
     s.sc().PlayGame();
     s.step();
-    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(s.world).get();
     ASSERT_EQ(rec.enemyTroops.size(), 3u);
     EXPECT_EQ(rec.enemyTroops[0]->id, K::karate);
     EXPECT_EQ(rec.enemyTroops[1]->id, K::hammer);
@@ -349,9 +349,9 @@ TEST(SelectionScreenTest, ACampaignLaunchTakesTheGeneratorsArmyAndTheBattleNumbe
     s.add(K::heavy, 3);
     s.add(K::karate);
     s.add(K::knight, 2);
-    auto oldEnemy = selectedUnitsDetails::Instance->enemyTroops;
+    auto oldEnemy = selectedUnitsDetails::Instance(s.world)->enemyTroops;
     s.sc().PlayGame();
-    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance.get();
+    const selectedUnitsDetails& rec = *selectedUnitsDetails::Instance(s.world).get();
     EXPECT_EQ(rec.locationIndex, 5);
     EXPECT_EQ(rec.gameMode, UiState::campaign);
     EXPECT_EQ(rec.PlayerSelectedUnitsCount, (std::vector<int32_t>{3, 1, 2}));
@@ -457,7 +457,7 @@ TEST(SelectionScreenTest, BrowsingStopsAtBothEndsWithTheAhAhCue) {
 
 TEST(UiAudioManagerTest, ACueTakesTheFirstFreeVoiceAndIsDroppedWhenEveryVoiceIsBusy) {
     Screen s(UiState::campaign);
-    UiAudioManager& m = *UiAudioManager::Instance.get();
+    UiAudioManager& m = *UiAudioManager::Instance(s.world).get();
     const size_t voices = m.gameObject().childCount();
     for (size_t i = 0; i < voices; ++i) m.playError();
     for (size_t i = 0; i < voices; ++i)
@@ -474,7 +474,7 @@ TEST(UiAudioManagerTest, ACueTakesTheFirstFreeVoiceAndIsDroppedWhenEveryVoiceIsB
     GameObject& again = s.world.createObject("again");
     again.addComponent<UiAudioManager>();
     s.step();
-    EXPECT_EQ(UiAudioManager::Instance.get(), &m);
+    EXPECT_EQ(UiAudioManager::Instance(s.world).get(), &m);
     s.takeCues();
     s.sc().openUnitInfoPopup();
     s.step();

@@ -59,26 +59,26 @@ TEST(SetupRecordTest, SingleInstancesSurviveMenuReloadsWithContentUnchanged) {
         w.createObject("context").addComponent<contextManager>();
     });
     f.world.loadSceneNow("LevelSelection");
-    ASSERT_EQ(UnitsData::Instance.get(), f.catalogue);
-    ASSERT_EQ(selectedUnitsDetails::Instance.get(), f.record);
+    ASSERT_EQ(UnitsData::Instance(f.world).get(), f.catalogue);
+    ASSERT_EQ(selectedUnitsDetails::Instance(f.world).get(), f.record);
     f.catalogue->prepareTutorial();
-    contextManager* ctx = contextManager::Instance.get();
+    contextManager* ctx = contextManager::Instance(f.world).get();
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(ctx->enemyType, contextManager::ai);
     uint64_t firstContext = ctx->instanceId();
 
     f.world.loadScene("LevelSelection");
     f.step(2);
-    EXPECT_EQ(UnitsData::Instance.get(), f.catalogue);
-    EXPECT_EQ(selectedUnitsDetails::Instance.get(), f.record);
+    EXPECT_EQ(UnitsData::Instance(f.world).get(), f.catalogue);
+    EXPECT_EQ(selectedUnitsDetails::Instance(f.world).get(), f.record);
     EXPECT_EQ(f.record->locationIndex, 0);  // the duplicate's -1 never touched the first record
     EXPECT_EQ(f.record->PlayerSelectedUnitsCount, (std::vector<int32_t>{10, 3}));
     int catalogues = 0;
     for (auto* r : f.world.rootObjects()) catalogues += r->getComponent<UnitsData>() != nullptr;
     EXPECT_EQ(catalogues, 1);
     // The context of the new menu scene registered in place of the destroyed one.
-    ASSERT_NE(contextManager::Instance.get(), nullptr);
-    EXPECT_NE(contextManager::Instance.get()->instanceId(), firstContext);
+    ASSERT_NE(contextManager::Instance(f.world).get(), nullptr);
+    EXPECT_NE(contextManager::Instance(f.world).get()->instanceId(), firstContext);
 }
 
 TEST(LaunchTest, TutorialArmiesComeOutInCatalogueOrderAndTheSecondIsParked) {

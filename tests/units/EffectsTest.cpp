@@ -65,7 +65,7 @@ TEST(GlobalAudioManagerTest, BusyVoicesDropCuesAndADuplicateRemovesItself) {
     engine::ObjectRef ref = dup.ref();
     b.step();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(game::GlobalAudioManager::Instance.get(), &audio);
+    EXPECT_EQ(game::GlobalAudioManager::Instance(b.world).get(), &audio);
     b.run(std::max(audio.winSound->length, audio.loseSound->length) + 0.1);  // the clips played out
     audio.playPunchAndKick();
     const auto& punches = audio.PunchAndKick;

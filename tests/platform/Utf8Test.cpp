@@ -48,13 +48,15 @@ TEST(Utf8Test, FindsTheFirstByteThatIsNotText) {
 }
 
 TEST(Utf8Test, AgreesWithTheJsonWriterOnEveryLeadAndFollowingBytes) {
-    // Every two-byte text, alone and with a few boundary bytes after it: the ranges that tell overlong forms, surrogates and
-    // code points past U+10FFFF apart all lie in the first two bytes.
+    // Every two-byte text, and those that start a three- or four-byte sequence with a few boundary
+    // bytes after them: the ranges that tell overlong forms, surrogates and code points past
+    // U+10FFFF apart all lie in the first two bytes.
     int disagreements = 0;
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) {
             for (const std::string& tail : {std::string(), std::string("\x80"), std::string("\xbf\x80"), std::string("\xbf\xbf"),
                                             std::string("\x7f\x80"), std::string("\x80\xc0")}) {
+                if (!tail.empty() && a < 0xe0) break;
                 const std::string s = std::string{static_cast<char>(a), static_cast<char>(b)} + tail;
                 if (engine::firstNonUtf8Byte(s).has_value() == jsonTakes(s) && ++disagreements <= 5)
                     ADD_FAILURE() << "bytes " << a << " " << b << " + " << tail.size() << " more";

@@ -25,7 +25,7 @@
 // same frame by wake time, then in the order the waits began (a routine's first wait begins when
 // its owner starts it); scheduled calls by due time, then in the order they were scheduled. So
 // what was made first acts first, and a game that wants to choose who wins a tie chooses what it
-// makes first (a battle: firstInTies in src/battle/Side.h).
+// makes first.
 //
 // A world of kind Templates never runs: it stores object templates (trees that are cloned
 // into the running world) and delivers no call-ins.

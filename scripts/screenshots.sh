@@ -61,8 +61,8 @@ run --seed 4 "${walk[@]}" --do "press goStudio" --do "until state=studio" \
     --do "press selectEnemyInStudio" --do "press nextUnit" --do "press nextUnit" --do "press nextUnit" \
     --do "hold add 0.9" --do "wait 0.6" --do "shot $out/selection-studio.png" \
     --do "press location" --do "wait 0.8" --do "shot $out/chooser.png"
-# A fresh installation: the privacy policy to accept first.
-run --seed 4 --do "wait 1" --do "shot $out/consent.png"
+# A fresh installation: the privacy policy to accept first, and its address shown as the browser opens.
+run --seed 4 --do "wait 1" --do "shot $out/consent.png" --do "press openPP" --do "wait 0.3" --do "shot $out/url-notice.png"
 # How to play: the tutorial pages (the second with its footprint trail walking), then the tutorial
 # battle: its page, and a battle lost without a line pressed (a rare seed: a player who only
 # watches wins nearly every one).

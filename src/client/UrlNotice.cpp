@@ -35,9 +35,9 @@ void UrlNotice::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
     lines_.clear();
     rect_.reset();
     const engine::Device& device = world.service<engine::Device>();
-    if (&world != world_) {  // another world: only its addresses from now on count
+    if (&world != world_) {  // another world: its last address counts as new (a shot drawn after it)
         world_ = &world;
-        seen_ = device.urlsShown();
+        seen_ = 0;
     }
     if (device.urlsShown() != seen_) {
         seen_ = device.urlsShown();

@@ -59,9 +59,50 @@ float BattleView::maxLivesOf(unitIdentification kind) const {
     return i < maxLives_.size() ? maxLives_[i] : 0.0f;
 }
 
-std::optional<UnitView> BattleView::unit(const GameObject& g) const {
+UnitPose unitPoseOf(std::string_view state) {
+    if (state.empty()) return UnitPose::none;
+    if (state == "Running") return UnitPose::running;
+    if (state == "Walk") return UnitPose::walk;
+    if (state == "Attacking") return UnitPose::attacking;
+    if (state == "Block") return UnitPose::block;
+    if (state == "Die") return UnitPose::die;
+    if (state == "Win") return UnitPose::win;
+    if (state == "Crouch") return UnitPose::crouch;
+    return UnitPose::idle;
+}
+
+std::optional<UnitSource> BattleView::unitSource(const GameObject& g) const {
     const Character* c = g.getComponent<Character>();
     if (!c) return std::nullopt;
+    UnitSource s;
+    s.character = c;
+    s.components = g.componentsVersion();
+    s.children = g.childrenVersion();
+    // The last of each counts, as a reading of every component in turn would leave it.
+    for (const auto& comp : g.components()) {
+        if (comp->isDestroyed()) continue;
+        if (const auto* k = dynamic_cast<const engine::CapsuleCollider*>(comp.get()))
+            s.capsule = k;
+        else if (const auto* a = dynamic_cast<const engine::Animator*>(comp.get()))
+            s.animator = a;
+    }
+    if (const engine::Animator* a = s.animator)
+        for (size_t i = 0; i < s.poses.size() && i < a->states.size(); ++i) {
+            s.poses[i] = unitPoseOf(a->states[i].name);
+            // The clip the state plays, found as playing it finds it.
+            auto clip = std::find_if(a->clips.begin(), a->clips.end(),
+                                     [&](const engine::AnimationClip& k) { return k.name == a->states[i].clip; });
+            s.clipLengths[i] = clip == a->clips.end() ? 1.0f : clip->length;
+        }
+    if (c->id == unitIdentification::airstrike && g.childCount() > 4 && g.child(3)->compareTag("airStrikeSignal")) {
+        s.signals[0] = g.child(3);
+        s.signals[1] = g.child(4);
+    }
+    return s;
+}
+
+UnitView BattleView::unit(const UnitSource& s) const {
+    const Character* c = s.character;
     UnitView u;
     u.player = c->isPlayerSide();
     u.kind = c->id;
@@ -70,38 +111,56 @@ std::optional<UnitView> BattleView::unit(const GameObject& g) const {
     u.medic = c->id == unitIdentification::medik;
     u.lives = c->lives;
     u.maxLives = std::max(maxLivesOf(c->id), 1.0f);
-    for (const auto& comp : g.components()) {
-        if (comp->isDestroyed()) continue;
-        if (const auto* k = dynamic_cast<const engine::CapsuleCollider*>(comp.get())) {
-            u.height = k->height;
-            u.radius = k->radius;
-        } else if (const auto* a = dynamic_cast<const engine::Animator*>(comp.get())) {
-            u.pose = a->currentStateName();
-            u.poseTime = a->stateTime();
+    if (const engine::CapsuleCollider* k = s.capsule) {
+        u.height = k->height;
+        u.radius = k->radius;
+    }
+    if (const engine::Animator* a = s.animator) {
+        const size_t state = a->currentStateIndex();
+        if (state < s.poses.size() && state < a->states.size()) {
+            u.pose = s.poses[state];
+            u.clipLength = s.clipLengths[state];
+        } else {
+            u.pose = unitPoseOf(a->currentStateName());
             const engine::AnimationClip* clip = a->currentClip();
             u.clipLength = clip ? clip->length : 1.0f;
         }
+        u.poseTime = a->stateTime();
     }
-    if (c->id == unitIdentification::airstrike && g.childCount() > 4 && g.child(3)->compareTag("airStrikeSignal")) {
-        u.signalling = g.child(3)->activeSelf() || g.child(4)->activeSelf();
+    if (s.signals[0]) {
+        u.signalling = s.signals[0]->activeSelf() || s.signals[1]->activeSelf();
         u.strikeAt = c->basePos;
     }
     return u;
 }
 
-std::optional<FieldView> BattleView::field(const GameObject& g) const {
+std::optional<UnitView> BattleView::unit(const GameObject& g) const {
+    std::optional<UnitSource> s = unitSource(g);
+    if (!s) return std::nullopt;
+    return unit(*s);
+}
+
+const LooksOnField* BattleView::fieldSource(const GameObject& g) {
     for (const auto& comp : g.components()) {
         if (comp->isDestroyed()) continue;
-        if (const auto* l = dynamic_cast<const LooksOnField*>(comp.get())) {
-            FieldView f;
-            f.look = l->fieldLook();
-            f.sided = l->sided();
-            f.player = l->forPlayer();
-            if (double born = l->bornAt(); born >= 0) f.age = static_cast<float>(world_.time().time - born);
-            return f;
-        }
+        if (const auto* l = dynamic_cast<const LooksOnField*>(comp.get())) return l;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+FieldView BattleView::field(const LooksOnField& l) const {
+    FieldView f;
+    f.look = l.fieldLook();
+    f.sided = l.sided();
+    f.player = l.forPlayer();
+    if (double born = l.bornAt(); born >= 0) f.age = static_cast<float>(world_.time().time - born);
+    return f;
+}
+
+std::optional<FieldView> BattleView::field(const GameObject& g) const {
+    const LooksOnField* l = fieldSource(g);
+    if (!l) return std::nullopt;
+    return field(*l);
 }
 
 void BattleView::battleStarted(const GameManager& gm) {

@@ -4,6 +4,7 @@
 // look now, both sides' line widgets (count, timer, active, retired), the end of the battle, its
 // statistics record and the clip slots of its cue players. Reading it never changes the battle.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,14 @@
 #include "platform/World.h"
 #include "setup/UnitsData.h"
 
+namespace engine {
+class Animator;
+class CapsuleCollider;
+}  // namespace engine
+
 namespace game {
 
+class Character;
 class GameManager;
 class Spawner;
 
@@ -66,6 +73,35 @@ public:
     virtual void clipSlots(std::vector<Clip*>& out) = 0;
 };
 
+/// What a unit is doing, by its animation state: `none` without an animator or before its first
+/// state; `idle` also stands for a state of any other name.
+enum class UnitPose : uint8_t { none, idle, running, walk, attacking, block, die, win, crouch };
+
+/// The pose an animation state's name stands for ("Running", "Walk", "Idle", "Attacking",
+/// "Block", "Die", "Win", "Crouch"; `none` for "", `idle` for any other name).
+UnitPose unitPoseOf(std::string_view state);
+
+/// Where a unit's view is read from, found once (BattleView::unitSource) and good while the
+/// unit's components and children stay as they were (current()).
+struct UnitSource {
+    const Character* character = nullptr;
+    const engine::CapsuleCollider* capsule = nullptr;  ///< its size, when it has one
+    const engine::Animator* animator = nullptr;        ///< its pose, when it has one
+    /// The pose and clip length of each of the animator's first states, by place (the rest are
+    /// found each time).
+    static constexpr size_t kNamedStates = 12;
+    std::array<UnitPose, kNamedStates> poses{};
+    std::array<float, kNamedStates> clipLengths{};
+    const engine::GameObject* signals[2] = {nullptr, nullptr};  ///< an air-strike caller's signal lights
+    uint32_t components = 0;  ///< the object's components version when found
+    uint64_t children = 0;    ///< the object's children version when found
+
+    /// Whether `g` (the object it was found on) still has the components and children it had.
+    bool current(const engine::GameObject& g) const {
+        return g.componentsVersion() == components && g.childrenVersion() == children;
+    }
+};
+
 /// One unit as it shows.
 struct UnitView {
     bool player = false;  ///< fights for the player now
@@ -77,7 +113,7 @@ struct UnitView {
     float maxLives = 0;       ///< its kind's lives at deployment (heals can go beyond)
     float height = 1.8f;      ///< standing height (world units)
     float radius = 0.35f;     ///< footprint
-    std::string_view pose;    ///< animation state ("" without an animator)
+    UnitPose pose = UnitPose::none;  ///< its animation state
     float poseTime = 0;       ///< seconds in that state
     float clipLength = 1;     ///< length of its clip
     bool signalling = false;  ///< an air-strike caller blinking its signal: bombs are coming
@@ -121,6 +157,17 @@ public:
     std::optional<UnitView> unit(const engine::GameObject& g) const;
     /// How a projectile or hazard looks now; nullopt for anything else.
     std::optional<FieldView> field(const engine::GameObject& g) const;
+
+    /// The parts of `g` its unit view is read from; nullopt when it is no unit. A drawing of
+    /// thousands of units a frame finds them once per unit and reads each frame's view through
+    /// unit(source), which looks nothing up.
+    std::optional<UnitSource> unitSource(const engine::GameObject& g) const;
+    /// The view of a unit through its parts (still current on their object).
+    UnitView unit(const UnitSource& source) const;
+    /// What makes `g` a projectile or hazard; nullptr for anything else.
+    static const LooksOnField* fieldSource(const engine::GameObject& g);
+    /// How the projectile or hazard of `look` looks now.
+    FieldView field(const LooksOnField& look) const;
 
     /// A side's line widgets in line order as they were at the start (retired ones stay).
     std::vector<LineView> lines(bool player);

@@ -47,18 +47,6 @@ Rgba teamColor(const GameObject& unit, Rgba fallback) {
     return fallback;
 }
 
-// A unit's visible renderer, found in one pass over its components.
-struct UnitParts {
-    const engine::Renderer* renderer = nullptr;
-    explicit UnitParts(const GameObject& g) {
-        for (const auto& c : g.components())
-            if (auto* r = exactly<engine::Renderer>(c.get()); r && !c->isDestroyed()) {
-                renderer = r->enabled() && r->visible ? r : nullptr;
-                break;
-            }
-    }
-};
-
 float volumeRadius(const GameObject& g) {
     if (const auto* s = g.getComponent<engine::SphereCollider>()) return s->radius;
     if (const auto* b = g.getComponent<engine::BoxCollider>()) return std::max(b->size.x, b->size.z) * 0.5f;
@@ -104,9 +92,14 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     units_.clear();
     bars_.clear();
     strikes_.clear();
+    // Each unit's latest hit, found by a search of this short list: the marks are few.
     lastHit_.clear();
     for (const game::BattleMark& m : battle_->stats().marks())
-        if (m.kind == game::BattleMark::Kind::hit) lastHit_[m.unit] = m.time;
+        if (m.kind == game::BattleMark::Kind::hit) lastHit_.push_back({m.unit, m.time});
+    std::stable_sort(lastHit_.begin(), lastHit_.end(), [](const Hit& x, const Hit& y) { return x.unit < y.unit; });
+    // Keeps the last of each unit's run (its latest mark): unique from the back leaves them at the end.
+    auto firsts = std::unique(lastHit_.rbegin(), lastHit_.rend(), [](const Hit& x, const Hit& y) { return x.unit == y.unit; });
+    lastHit_.erase(lastHit_.begin(), firsts.base());
     renderer_ = renderer;
     sprites_ = renderer ? sprites : nullptr;
     time_ = static_cast<float>(world.time().time);
@@ -135,7 +128,8 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
         for (const Item& it : items_)
             if (it.type == Type::Unit) {
                 Vec3 p = it.obj->position();
-                drawUnitDisc(*it.obj, units_[static_cast<size_t>(it.extra)], batch, view.toScreen({p.x, 0, p.z}));
+                const DrawnUnit& u = units_[static_cast<size_t>(it.extra)];
+                drawUnitDisc(*it.obj, u.view, known_[u.known], batch, view.toScreen({p.x, 0, p.z}));
             }
 
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -144,7 +138,6 @@ void BattleDrawer::draw(engine::World& world, const ObliqueView& view, TriangleB
     for (const Item& it : items_) drawItem(it, batch);
     drawOverlay(batch);
     std::erase_if(seen_, [&](const auto& e) { return e.second.frame != frame_; });
-    if (sprites_) std::erase_if(shown_, [&](const auto& e) { return e.second.frame != frame_; });
 }
 
 uint64_t BattleDrawer::groundKey(const ObliqueView& view, Rgba backdrop) const {
@@ -178,44 +171,99 @@ void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra,
     items_.push_back({g.position().z, static_cast<uint32_t>(items_.size()), t, &g, part, extra, age});
 }
 
+BattleDrawer::Known& BattleDrawer::known(const GameObject& g) {
+    const engine::RefKey& id = g.refKey();
+    if (id.index >= known_.size()) known_.resize(id.index + 1);
+    Known& k = known_[id.index];
+    if (k.generation == id.generation && k.world == id.world && k.components == g.componentsVersion() &&
+        k.children == g.childrenVersion())
+        return k;
+    k = Known{};
+    k.world = id.world;
+    k.generation = id.generation;
+    k.components = g.componentsVersion();
+    k.children = g.childrenVersion();
+    k.renderer = componentOf<engine::Renderer>(g);
+    if (k.renderer) k.meshKind = kindOfMesh(k.renderer->mesh);
+    k.unit = battle_->unitSource(g);
+    if (k.unit) {
+        for (const GameObject* ch : g.children())
+            if (isMarker(*ch))
+                k.markers.push_back({ch, componentOf<engine::Renderer>(*ch), ch->componentsVersion()});
+            else
+                k.others.push_back(ch);
+        return k;
+    }
+    k.canvas = componentOf<engine::Canvas>(g);
+    k.ui = k.canvas || componentOf<engine::RectTransform>(g);
+    k.field = game::BattleView::fieldSource(g);
+    k.oneShot = g.getComponent<engine::OneShotEffect>();
+    k.particles = g.getComponent<engine::ParticleSystem>();
+    return k;
+}
+
+const engine::Renderer* BattleDrawer::shownRenderer(const Known& k) {
+    const engine::Renderer* r = k.renderer;
+    return r && r->enabled() && r->visible ? r : nullptr;
+}
+
+const engine::Renderer* BattleDrawer::shownMarker(Known::Marker& m) {
+    if (!m.obj->activeInHierarchy()) return nullptr;
+    if (m.obj->componentsVersion() != m.components) {
+        m.renderer = componentOf<engine::Renderer>(*m.obj);
+        m.components = m.obj->componentsVersion();
+    }
+    const engine::Renderer* r = m.renderer;
+    return r && r->enabled() && r->visible ? r : nullptr;
+}
+
+std::optional<Rgba> BattleDrawer::markerColor(Known& unit) {
+    for (Known::Marker& m : unit.markers)
+        if (const engine::Renderer* r = shownMarker(m)) return toRgba(r->material.color);
+    return std::nullopt;
+}
+
 void BattleDrawer::collect(const GameObject& g) {
     if (!g.activeInHierarchy()) return;
-    if (auto u = battle_->unit(g)) {
-        collectUnit(g, *u);
+    Known& k = known(g);
+    if (k.unit) {
+        collectUnit(g, k);
         return;
     }
-    if (const auto* canvas = componentOf<engine::Canvas>(g)) {  // the UI's; drawn over the field
-        if (canvas->enabled()) canvases_.push_back(&g);
+    if (k.canvas) {  // the UI's; drawn over the field
+        if (k.canvas->enabled()) canvases_.push_back(&g);
         return;
     }
-    if (componentOf<engine::RectTransform>(g)) return;
-    if (auto f = battle_->field(g)) {
-        collectHazard(g, *f);
+    if (k.ui) return;
+    if (k.field) {
+        collectHazard(g, battle_->field(*k.field));
         return;  // its children are its flying look, which the hazard's own drawing replaces
     }
-    if (const engine::Renderer* r = rendererOf(g); r && areaLook(r->mesh) >= 0) {
+    const engine::Renderer* r = shownRenderer(k);
+    if (r && areaLook(r->mesh) >= 0) {
         add(Type::Area, g, r, areaLook(r->mesh));
         if (isGroundHazard(static_cast<HazardKind>(areaLook(r->mesh)))) groundHazards_.push_back(items_.size() - 1);
         ++counts_.effects;
         return;
     }
-    if (const auto* fx = g.getComponent<engine::OneShotEffect>()) {
+    if (const engine::OneShotEffect* fx = k.oneShot) {
         if (fx->isPlaying()) add(Type::Effect, g, fx);
         return;  // the parts of an effect are drawn with it
     }
-    if (const auto* ps = g.getComponent<engine::ParticleSystem>(); ps && ps->enabled() && ps->isPlaying())
+    if (const engine::ParticleSystem* ps = k.particles; ps && ps->enabled() && ps->isPlaying())
         add(Type::Effect, g, nullptr);
-    if (const engine::Renderer* r = rendererOf(g)) collectRenderer(g, *r);
+    if (r) collectRenderer(g, *r);
     for (const GameObject* ch : g.children()) collect(*ch);
 }
 
-void BattleDrawer::collectUnit(const GameObject& g, const game::UnitView& u) {
-    units_.push_back(u);
+void BattleDrawer::collectUnit(const GameObject& g, const Known& k) {
+    units_.push_back({battle_->unit(*k.unit), g.refKey().index});
     add(Type::Unit, g, nullptr, static_cast<int>(units_.size() - 1));
     ++counts_.units;
     // Markers are part of the figure; other children (signal lights, muzzle flashes) draw on their own.
-    for (const GameObject* ch : g.children())
-        if (!isMarker(*ch)) collect(*ch);
+    // By place: collecting a child may grow known_ under `k`.
+    const uint32_t at = g.refKey().index;
+    for (size_t i = 0; i < known_[at].others.size(); ++i) collect(*known_[at].others[i]);
 }
 
 void BattleDrawer::collectHazard(const GameObject& g, const game::FieldView& f) {
@@ -269,7 +317,11 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
         case Type::Base:
             drawBase(batch, v, g, toRgba(static_cast<const engine::Renderer*>(it.part)->material.color), time_);
             break;
-        case Type::Unit: drawUnit(g, units_[static_cast<size_t>(it.extra)], batch); break;
+        case Type::Unit: {
+            const DrawnUnit& u = units_[static_cast<size_t>(it.extra)];
+            drawUnit(g, u.view, known_[u.known], batch);
+            break;
+        }
         case Type::Hazard: drawHazardItem(it, batch, false); break;
         case Type::Area: drawHazardItem(it, batch, false); break;
         case Type::Effect: drawEffectItem(g, batch); break;
@@ -302,12 +354,12 @@ void BattleDrawer::drawItem(const Item& it, TriangleBatch& batch) {
     }
 }
 
-void BattleDrawer::drawUnitDisc(const GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at) {
+void BattleDrawer::drawUnitDisc(const GameObject& g, const game::UnitView& u, Known& k, TriangleBatch& batch,
+                                Vec2 at) {
     const ObliqueView& v = *view_;
     if (g.position().y < -1.5f) return;
-    const UnitParts parts(g);
-    const auto* r = parts.renderer;
-    Rgba team = teamColor(g, r ? toRgba(r->material.color) : Rgba{128, 128, 128, 255});
+    const engine::Renderer* r = shownRenderer(k);
+    Rgba team = markerColor(k).value_or(r ? toRgba(r->material.color) : Rgba{128, 128, 128, 255});
     float alpha = u.dead ? 0.35f : 0.75f;
     float rad = v.pixelsPerUnit() * u.radius * 1.25f;
     batch.ellipse(at, rad * 1.1f, rad * 1.1f * ObliqueView::kDepthSquash, {0, 0, 0, 70}, 10);
@@ -339,24 +391,31 @@ SpriteKey unitKey(int kind, const Pose& pose, bool right, const FigureStyle& st,
 
 }  // namespace
 
-void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, TriangleBatch& batch) {
+void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Known& k, TriangleBatch& batch) {
     const ObliqueView& v = *view_;
-    const UnitParts parts(g);
-    const auto* r = parts.renderer;
-    int kind = r ? kindOfMesh(r->mesh) : -1;
+    int kind = shownRenderer(k) ? k.meshKind : -1;
     if (kind < 0) kind = static_cast<int>(u.kind);
     FigureStyle st;
     st.body = kindColor(kind);
-    for (const GameObject* ch : g.children())
-        if (ch->activeInHierarchy() && isMarker(*ch) && st.markerCount < 3)
-            if (const engine::Renderer* mr = rendererOf(*ch)) st.markers[st.markerCount++] = toRgba(mr->material.color);
+    std::optional<Rgba> marked;
+    for (Known::Marker& m : k.markers)
+        if (const engine::Renderer* mr = shownMarker(m)) {
+            const Rgba c = toRgba(mr->material.color);
+            if (!marked) marked = c;
+            if (st.markerCount < 3) st.markers[st.markerCount++] = c;
+            else break;
+        }
     st.frozen = u.frozen;
-    const Rgba team = teamColor(g, u.player ? Rgba{40, 110, 235, 255} : Rgba{220, 40, 40, 255});
+    const Rgba team = marked.value_or(u.player ? Rgba{40, 110, 235, 255} : Rgba{220, 40, 40, 255});
     if (!u.dead) st.outline = team;
     // A hit washes the figure white for a moment (in four steps, so sprites can be kept).
-    if (auto hit = lastHit_.find(g.instanceId()); hit != lastHit_.end() && !u.dead) {
-        float since = time_ - static_cast<float>(hit->second);
-        if (since >= 0 && since < 0.2f) st.flash = (1.0f - since / 0.2f) * 0.75f;
+    if (!lastHit_.empty() && !u.dead) {
+        const uint64_t id = g.instanceId();
+        auto hit = std::lower_bound(lastHit_.begin(), lastHit_.end(), id, [](const Hit& x, uint64_t y) { return x.unit < y; });
+        if (hit != lastHit_.end() && hit->unit == id) {
+            float since = time_ - static_cast<float>(hit->time);
+            if (since >= 0 && since < 0.2f) st.flash = (1.0f - since / 0.2f) * 0.75f;
+        }
     }
 
     Vec3 p = g.position();
@@ -391,17 +450,18 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Triang
     const int radiusPx = static_cast<int>(std::lround(v.pixelsPerUnit() * u.radius * 4));
     batch.flush(renderer_);
     SpriteKey key = unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team);
-    auto [last, fresh] = shown_.try_emplace(g.instanceId(), Shown{key, frame_});
-    if (!fresh && !sprites_->contains(key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
-        sprites_->contains(last->second.key))
-        key = last->second.key;
-    last->second = {key, frame_};
-    sprites_->draw(key, ground,
-                   [&](TriangleBatch& under, TriangleBatch& over) {
-                       drawUnitDisc(g, u, under, {0, 0});
-                       drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right,
-                                  pose, st);
-                   });
+    // A unit seen in the last draw that needs a new sprite when this frame has made its share
+    // shows its last one a frame longer.
+    const bool seenLast = k.shownFrame + 1 == frame_;
+    if (seenLast && !(k.shownKey == key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
+        !sprites_->contains(key) && sprites_->contains(k.shownKey))
+        key = k.shownKey;
+    k.shown = sprites_->draw(key, k.shown, ground, [&](TriangleBatch& under, TriangleBatch& over) {
+        drawUnitDisc(g, u, k, under, {0, 0});
+        drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right, pose, st);
+    });
+    k.shownKey = key;
+    k.shownFrame = frame_;
     if (flash > 0) {
         const float tall = kind == static_cast<int>(game::unitIdentification::spider) ? 0.25f : 0.5f;
         batch.ellipse({feet.x, feet.y - px * tall}, px * 0.3f, px * tall * 0.9f,

@@ -5,6 +5,7 @@
 // the scene: which objects are active, their transforms, renderers, animators and behaviours.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -18,8 +19,11 @@
 #include "platform/World.h"
 
 namespace engine {
+class Canvas;
+class OneShotEffect;
+class ParticleSystem;
 class Renderer;
-}
+}  // namespace engine
 
 namespace client {
 
@@ -60,8 +64,46 @@ private:
         float age = -1;    // seconds on the field, when the battle tells it
     };
 
+    // What an object is and the parts it is drawn from, found at its first sight and found again
+    // only when its components or children change: a frame reads a unit through these, with no
+    // cast, name comparison or look-up of its own.
+    struct Known {
+        // Read for every object every frame: what says the entry still holds, and a unit's parts.
+        uint32_t world = 0, generation = 0;  // the object's reference key; 0: nothing known
+        uint32_t components = 0;             // its components version when found
+        bool ui = false;                     // a UI element: drawn with the UI, not here
+        uint64_t children = 0;               // its children version when found
+        const engine::Renderer* renderer = nullptr;  // the first renderer, shown or not
+        int meshKind = -1;                   // the unit kind its renderer's mesh names, or -1
+        std::optional<game::UnitSource> unit;
+        struct Marker {
+            const engine::GameObject* obj;
+            const engine::Renderer* renderer;  // its first renderer, shown or not
+            uint32_t components;               // its components version when found
+        };
+        std::vector<Marker> markers;                    // a unit's team markers, in child order
+        std::vector<const engine::GameObject*> others;  // a unit's other children, in order
+        // The sprite the unit showed, and in which draw.
+        HeldSprite shown;
+        uint64_t shownFrame = 0;
+        SpriteKey shownKey;
+        // What else an object may be.
+        const engine::Canvas* canvas = nullptr;
+        const game::LooksOnField* field = nullptr;
+        const engine::OneShotEffect* oneShot = nullptr;
+        const engine::ParticleSystem* particles = nullptr;
+    };
+    /// What `g` is, found again when it changed since.
+    Known& known(const engine::GameObject& g);
+    /// The renderer `k` stands for when it shows (enabled and visible), else nullptr.
+    static const engine::Renderer* shownRenderer(const Known& k);
+    /// The renderer of a unit's team marker when the marker is active and its renderer shows.
+    static const engine::Renderer* shownMarker(Known::Marker& m);
+    /// The colour of the first active team marker of a unit with a shown renderer, if any.
+    static std::optional<Rgba> markerColor(Known& unit);
+
     void collect(const engine::GameObject& g);
-    void collectUnit(const engine::GameObject& g, const game::UnitView& u);
+    void collectUnit(const engine::GameObject& g, const Known& k);
     void collectHazard(const engine::GameObject& g, const game::FieldView& f);
     void collectRenderer(const engine::GameObject& g, const engine::Renderer& r);
     void add(Type t, const engine::GameObject& g, const void* part, int extra = 0, float age = -1);
@@ -69,8 +111,8 @@ private:
     /// place and look; 0 when the ground moves and is drawn every frame.
     uint64_t groundKey(const ObliqueView& view, Rgba backdrop) const;
     void drawItem(const Item& it, TriangleBatch& batch);
-    void drawUnit(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch);
-    void drawUnitDisc(const engine::GameObject& g, const game::UnitView& u, TriangleBatch& batch, Vec2 at);
+    void drawUnit(const engine::GameObject& g, const game::UnitView& u, Known& k, TriangleBatch& batch);
+    void drawUnitDisc(const engine::GameObject& g, const game::UnitView& u, Known& k, TriangleBatch& batch, Vec2 at);
     void drawEffectItem(const engine::GameObject& g, TriangleBatch& batch);
     void drawHazardItem(const Item& it, TriangleBatch& batch, bool groundPass);
     float ageOf(const engine::GameObject& g);
@@ -81,7 +123,12 @@ private:
 
     const ObliqueView* view_ = nullptr;
     game::BattleView* battle_ = nullptr;
-    std::vector<game::UnitView> units_;  // the units of this draw; items point into it by index
+    struct DrawnUnit {
+        game::UnitView view;
+        uint32_t known;  // its place in known_
+    };
+    std::vector<DrawnUnit> units_;  // the units of this draw; items point into it by index
+    std::vector<Known> known_;  // by the object's slot in its world (it grows only while collecting)
     struct Bar {
         Vec2 at;       // over the head
         float width;   // pixels
@@ -94,7 +141,11 @@ private:
         bool player;
     };
     std::vector<Strike> strikes_;
-    std::unordered_map<uint64_t, double> lastHit_;  // unit -> game time of its latest hit
+    struct Hit {
+        uint64_t unit;
+        double time;
+    };
+    std::vector<Hit> lastHit_;  // each unit's latest hit, by unit
     SDL_Renderer* renderer_ = nullptr;
     SpriteCache* sprites_ = nullptr;
     float time_ = 0;
@@ -111,12 +162,6 @@ private:
         uint64_t frame;
     };
     std::unordered_map<uint64_t, Seen> seen_;
-    // The sprite each unit showed last, for frames that have made their share of sprites.
-    struct Shown {
-        SpriteKey key;
-        uint64_t frame;
-    };
-    std::unordered_map<uint64_t, Shown> shown_;
     StaticLayer ground_;  // the backdrop and the grounds, while the view and the grounds stay put
     uint64_t frame_ = 0;
 };

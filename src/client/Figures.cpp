@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "battle/BattleView.h"
 #include "platform/Animation.h"
 
 namespace client {
@@ -771,19 +772,29 @@ int kindOfMesh(std::string_view mesh) {
     return -1;
 }
 
-Pose poseFor(std::string_view state, float stateTime, float clipLength) {
+Pose poseFor(game::UnitPose state, float stateTime, float clipLength) {
+    using A = Pose::Action;
+    using U = game::UnitPose;
     Pose p;
     float length = clipLength > 0.05f ? clipLength : 1.0f;
     p.cycle = stateTime / length;
     p.progress = std::clamp(stateTime / length, 0.0f, 1.0f);
-    if (state == "Running") p.action = Pose::Action::Run;
-    else if (state == "Walk") p.action = Pose::Action::Walk;
-    else if (state == "Attacking") p.action = Pose::Action::Attack;
-    else if (state == "Block") p.action = Pose::Action::Block;
-    else if (state == "Die") p.action = Pose::Action::Die;
-    else if (state == "Win") p.action = Pose::Action::Win;
-    else if (state == "Crouch") p.action = Pose::Action::Crouch;
+    switch (state) {
+        case U::running: p.action = A::Run; break;
+        case U::walk: p.action = A::Walk; break;
+        case U::attacking: p.action = A::Attack; break;
+        case U::block: p.action = A::Block; break;
+        case U::die: p.action = A::Die; break;
+        case U::win: p.action = A::Win; break;
+        case U::crouch: p.action = A::Crouch; break;
+        case U::none:
+        case U::idle: p.action = A::Idle; break;
+    }
     return p;
+}
+
+Pose poseFor(std::string_view state, float stateTime, float clipLength) {
+    return poseFor(game::unitPoseOf(state), stateTime, clipLength);
 }
 
 Pose poseOf(const engine::Animator* animator) {

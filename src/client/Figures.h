@@ -4,6 +4,7 @@
 // Figures are drawn upright (as cut-outs facing the viewer's side), so they read at a glance from
 // the tilted view; a dying unit falls over, a winner jumps.
 
+#include <cstdint>
 #include <string_view>
 
 #include "client/Geometry.h"
@@ -11,6 +12,9 @@
 
 namespace engine {
 class Animator;
+}
+namespace game {
+enum class UnitPose : uint8_t;
 }
 
 namespace client {
@@ -32,6 +36,8 @@ struct Pose {
 /// The pose for an animation state ("Running", "Walk", "Idle", "Attacking", "Block", "Die", "Win",
 /// "Crouch"; anything else stands idle) after `stateTime` seconds of a clip `clipLength` long.
 Pose poseFor(std::string_view state, float stateTime, float clipLength);
+/// The same for a unit's pose as the battle names it.
+Pose poseFor(game::UnitPose state, float stateTime, float clipLength);
 /// The pose an animator shows now; idle without one.
 Pose poseOf(const engine::Animator* animator);
 /// `pose` moved to the nearest of a few frames per action (about a dozen per cycle or swing;

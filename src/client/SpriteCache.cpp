@@ -26,22 +26,32 @@ void SpriteCache::release(const Sprite& s) {
 }
 
 SpriteCache::~SpriteCache() {
-    for (auto& [k, s] : sprites_) release(s);
+    for (const Sprite& s : slots_)
+        if (s.generation % 2) release(s);
     SDL_DestroyRenderer(raster_);
     SDL_FreeSurface(surface_);
 }
 
-const SpriteCache::Sprite* SpriteCache::find(const SpriteKey& key) {
-    auto it = sprites_.find(key);
-    if (it == sprites_.end()) return nullptr;
-    it->second.lastUsed = frame_;
-    return &it->second;
+uint32_t SpriteCache::find(const SpriteKey& key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? kNone : it->second;
 }
 
-const SpriteCache::Sprite* SpriteCache::make(const SpriteKey& key) {
+void SpriteCache::drop(uint32_t i) {
+    Sprite& s = slots_[i];
+    release(s);
+    index_.erase(s.key);
+    s.texture = nullptr;
+    s.pixels = nullptr;
+    ++s.generation;
+    free_.push_back(i);
+}
+
+uint32_t SpriteCache::make(const SpriteKey& key) {
     ++made_;
     Sprite s;
     s.lastUsed = frame_;
+    s.key = key;
     engine::Rect b = under_.bounds(), o = over_.bounds();
     if (under_.triangleCount() == 0) b = o;
     if (over_.triangleCount() > 0 && under_.triangleCount() > 0) {
@@ -79,7 +89,18 @@ const SpriteCache::Sprite* SpriteCache::make(const SpriteKey& key) {
     }
     under_.clear();
     over_.clear();
-    return &(sprites_[key] = s);
+    uint32_t slot = 0;
+    if (free_.empty()) {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = free_.back();
+        free_.pop_back();
+    }
+    s.generation = slots_[slot].generation + 1;
+    slots_[slot] = s;
+    index_.emplace(key, slot);
+    return slot;
 }
 
 void SpriteCache::blit(const Sprite& s, Vec2 at) {
@@ -100,20 +121,14 @@ void SpriteCache::blit(const Sprite& s, Vec2 at) {
 void SpriteCache::endFrame() {
     ++frame_;
     madeBefore_ = made_;
-    std::erase_if(sprites_, [&](auto& e) {
-        if (frame_ - e.second.lastUsed <= kKeepFrames) return false;
-        release(e.second);
-        return true;
-    });
-    if (sprites_.size() <= kMaxSprites) return;
-    std::vector<std::pair<uint64_t, SpriteKey>> byAge;
-    for (auto& [k, s] : sprites_) byAge.emplace_back(s.lastUsed, k);
-    std::sort(byAge.begin(), byAge.end(), [](auto& x, auto& y) { return x.first < y.first; });
-    for (size_t i = 0; i < byAge.size() && sprites_.size() > kMaxSprites; ++i) {
-        auto it = sprites_.find(byAge[i].second);
-        release(it->second);
-        sprites_.erase(it);
-    }
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].generation % 2 && frame_ - slots_[i].lastUsed > kKeepFrames) drop(i);
+    if (index_.size() <= kMaxSprites) return;
+    std::vector<std::pair<uint64_t, uint32_t>> byAge;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].generation % 2) byAge.emplace_back(slots_[i].lastUsed, i);
+    std::sort(byAge.begin(), byAge.end());
+    for (size_t i = 0; i < byAge.size() && index_.size() > kMaxSprites; ++i) drop(byAge[i].second);
 }
 
 }  // namespace client

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "client/Geometry.h"
 
@@ -20,6 +21,13 @@ namespace client {
 struct SpriteKey {
     uint32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
     bool operator==(const SpriteKey&) const = default;
+};
+
+/// A sprite the cache held when it was last drawn: its place there, so that whoever draws the same
+/// look again (a unit standing still) copies it without looking its key up. It goes stale when
+/// the cache drops the sprite; the default one holds nothing.
+struct HeldSprite {
+    uint32_t slot = 0, generation = 0;
 };
 
 class SpriteCache {
@@ -44,35 +52,51 @@ public:
     /// Nothing is drawn for a shape with no area.
     template <class Paint>
     void draw(const SpriteKey& key, Vec2 at, Paint&& paint) {
-        const Sprite* s = find(key);
-        if (!s) {
+        draw(key, HeldSprite{}, at, paint);
+    }
+    /// The same, trying `held` (the sprite drawn last time, maybe of another key) before any
+    /// look-up; returns the sprite drawn, for the next time.
+    template <class Paint>
+    HeldSprite draw(const SpriteKey& key, HeldSprite held, Vec2 at, Paint&& paint) {
+        uint32_t slot = holds(held) && slots_[held.slot].key == key ? held.slot : find(key);
+        if (slot == kNone) {
             under_.clear();
             over_.clear();
             paint(under_, over_);
-            s = make(key);
+            slot = make(key);
         }
-        blit(*s, at);
+        Sprite& s = slots_[slot];
+        s.lastUsed = frame_;
+        blit(s, at);
+        return {slot, s.generation};
     }
 
     /// Whether the sprite of `key` is held (drawing it would make nothing).
-    bool contains(const SpriteKey& key) const { return sprites_.count(key) != 0; }
+    bool contains(const SpriteKey& key) const { return index_.count(key) != 0; }
+    /// Whether `held` is still held, and so the key it was drawn for.
+    bool holds(HeldSprite held) const {
+        return held.generation != 0 && held.slot < slots_.size() && slots_[held.slot].generation == held.generation;
+    }
     /// Sprites made since the frame began.
     int madeThisFrame() const { return static_cast<int>(made_ - madeBefore_); }
 
     /// Ends a frame: drops sprites unused for kKeepFrames frames, then the oldest beyond kMaxSprites.
     void endFrame();
     /// Sprites held now.
-    size_t size() const { return sprites_.size(); }
+    size_t size() const { return index_.size(); }
     /// Sprites made so far (misses).
     uint64_t made() const { return made_; }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Sprite {
         mutable SDL_Texture* texture = nullptr;  // null for a shape with no area
         SDL_Surface* pixels = nullptr;  // for an offscreen target; its texture is made only if drawn elsewhere
         int w = 0, h = 0;
         float ox = 0, oy = 0;  // the anchor inside the sprite
         uint64_t lastUsed = 0;
+        SpriteKey key;
+        uint32_t generation = 0;  // odd while the slot holds a sprite, even while it is free
     };
     struct KeyHash {
         size_t operator()(const SpriteKey& k) const {
@@ -81,9 +105,11 @@ private:
             return static_cast<size_t>(h);
         }
     };
-    const Sprite* find(const SpriteKey& key);
-    const Sprite* make(const SpriteKey& key);
+    uint32_t find(const SpriteKey& key) const;
+    uint32_t make(const SpriteKey& key);
     void blit(const Sprite& s, Vec2 at);
+    /// Frees slot `i` and forgets its key.
+    void drop(uint32_t i);
 
     static void release(const Sprite& s);
 
@@ -95,7 +121,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* raster_ = nullptr;
     TriangleBatch under_, over_;
-    std::unordered_map<SpriteKey, Sprite, KeyHash> sprites_;
+    std::vector<Sprite> slots_;                           // held sprites and free slots
+    std::vector<uint32_t> free_;                          // free slots, reused last first
+    std::unordered_map<SpriteKey, uint32_t, KeyHash> index_;  // key -> slot of every held sprite
     uint64_t frame_ = 0;
     uint64_t made_ = 0;
     uint64_t madeBefore_ = 0;  // made_ when the frame began

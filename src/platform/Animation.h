@@ -69,6 +69,10 @@ public:
     void play(std::string_view stateName);
     /// The current state's name; empty before any state has been entered.
     const std::string& currentStateName() const { return rt_.state; }
+    /// Where the current state stands in `states`; kNoState before any state has been entered.
+    /// A reader that has named the states once can follow the state by this number alone.
+    static constexpr size_t kNoState = static_cast<size_t>(-1);
+    size_t currentStateIndex() const { return rt_.state.empty() ? kNoState : rt_.stateIndex; }
     /// Whether `stateName` is the current state (a finished non-looping clip still counts).
     bool isPlaying(std::string_view stateName) const { return !rt_.state.empty() && rt_.state == stateName; }
     /// The current state's clip, or nullptr when there is no state or its clip is missing.

@@ -196,6 +196,9 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Changes whenever a component is added or removed: equal versions mean the same components
+    /// (a reader may keep pointers to them while it holds).
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
     /// Calls the operation `name` on every behaviour of this object that has one, when the
     /// object is active. Returns how many received it.
@@ -228,6 +231,7 @@ private:
     bool activeInHierarchy_ = false;
     bool pendingDestroy_ = false;
     bool persistent_ = false;
+    uint32_t componentsVersion_ = 0;  // beside the flags: a drawing reads both of thousands of objects
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -171,6 +171,7 @@ void World::attachComponent(GameObject& owner, std::unique_ptr<Component> c) {
     comp.owner_ = &owner;
     registerObject(comp);
     owner.components_.push_back(std::move(c));
+    ++owner.componentsVersion_;
     if (!runs()) return;
     if (auto* b = dynamic_cast<Behaviour*>(&comp); b && b->hasUpdate()) {
         b->updateIndex_ = updateList_.size();
@@ -320,6 +321,7 @@ void World::destroyImmediate(Component& c) {
     destroyComponentNow(c, false);
     auto& v = owner.components_;
     v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == &c; }), v.end());
+    ++owner.componentsVersion_;
 }
 
 void World::destroyImmediate(GameObject& obj) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "battle/BattleView.h"
@@ -86,7 +87,7 @@ TEST(BattleViewTest, UnitsShowSideKindLivesAndPoseAndTheEndShowsTheWinner) {
         EXPECT_EQ(u->kind, u->player ? K::knight : K::karate);
         EXPECT_GT(u->maxLives, 0.0f);
         EXPECT_LE(u->lives, u->maxLives);
-        EXPECT_FALSE(u->pose.empty());
+        EXPECT_NE(u->pose, game::UnitPose::none);
         EXPECT_GT(u->height, 0.5f);
     });
     EXPECT_EQ(player, 2);
@@ -97,6 +98,48 @@ TEST(BattleViewTest, UnitsShowSideKindLivesAndPoseAndTheEndShowsTheWinner) {
     EXPECT_TRUE(v.playerWon());
     ASSERT_TRUE(v.stats().overAt().has_value());
     EXPECT_GT(*v.stats().overAt(), v.stats().startedAt());
+}
+
+// A drawing finds each unit's parts once and reads them for thousands of frames: what it reads
+// must follow the unit as a fresh look at it does (pose, clip, lives, side, death).
+TEST(BattleViewTest, AUnitReadThroughThePartsFoundOnceFollowsItThroughTheBattle) {
+    BattleContext b;
+    b.setUp(game::UiState::studio, 3, {{K::knight, 3}, {K::medik, 1}}, {{K::karate, 3}, {K::brute, 1}});
+    b.loadBattle();
+    BattleView& v = BattleView::of(b.world);
+    std::map<uint64_t, game::UnitSource> found;  // by instance: an object's address may be reused
+    std::set<game::UnitPose> poses;
+    for (int frame = 0; frame < 60 * 90 && !v.over(); ++frame) {
+        b.step();
+        eachObject(b.world, [&](engine::GameObject& g) {
+            auto fresh = v.unit(g);
+            if (!fresh) return;
+            auto it = found.try_emplace(g.instanceId(), *v.unitSource(g)).first;
+            if (!it->second.current(g)) it->second = *v.unitSource(g);
+            const game::UnitView kept = v.unit(it->second);
+            EXPECT_EQ(kept.pose, fresh->pose);
+            EXPECT_EQ(kept.poseTime, fresh->poseTime);
+            EXPECT_EQ(kept.clipLength, fresh->clipLength);
+            EXPECT_EQ(kept.lives, fresh->lives);
+            EXPECT_EQ(kept.player, fresh->player);
+            EXPECT_EQ(kept.dead, fresh->dead);
+            poses.insert(kept.pose);
+        });
+    }
+    for (game::UnitPose p : {game::UnitPose::idle, game::UnitPose::running, game::UnitPose::attacking, game::UnitPose::die})
+        EXPECT_TRUE(poses.count(p)) << "pose " << static_cast<int>(p) << " was seen";
+
+    struct Named {
+        const char* state;
+        game::UnitPose pose;
+    };
+    for (const Named& n : {Named{"", game::UnitPose::none}, Named{"Idle", game::UnitPose::idle},
+                           Named{"Running", game::UnitPose::running}, Named{"Walk", game::UnitPose::walk},
+                           Named{"Attacking", game::UnitPose::attacking}, Named{"Block", game::UnitPose::block},
+                           Named{"Die", game::UnitPose::die}, Named{"Win", game::UnitPose::win},
+                           Named{"Crouch", game::UnitPose::crouch}, Named{"Dance", game::UnitPose::idle},
+                           Named{"running", game::UnitPose::idle}})
+        EXPECT_EQ(game::unitPoseOf(n.state), n.pose) << n.state;
 }
 
 TEST(BattleViewTest, FieldObjectsShowTheirLookAndSide) {

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "common/ShippedContent.h"
+#include "battle/BattleView.h"
 #include "battle/GameManager.h"
 #include "client/BattleDrawer.h"
 #include "client/DrawBench.h"
@@ -21,6 +24,7 @@
 #include "client/View.h"
 #include "content/GameContent.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 #include "setup/UnitsData.h"
 #include "units/Projectiles.h"
 #include "battle/particleManager.h"
@@ -302,4 +306,137 @@ TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesA
     }
     EXPECT_TRUE(held) << "the marching crowd wanted more new sprites than a frame's share";
     EXPECT_EQ(drawer.counts().units, 400);
+}
+
+// The drawer keeps what it found of each object from frame to frame; whatever changes in the
+// scene, what it draws must be what a drawer seeing the scene for the first time draws.
+TEST(BattleDrawerTest, ADrawerThatKeepsWhatItFoundDrawsWhatAFreshOneDraws) {
+    client::Session s(content(), 5, 540, 960);
+    startDuel(s, 3);
+    client::populateField(s, 8, true);
+    engine::World& w = s.world();
+    client::OffscreenTarget keptTarget(540, 960);
+    client::BattleDrawer kept;
+    client::TriangleBatch keptBatch;
+    client::SpriteCache keptSprites(keptTarget.renderer());
+    auto draw = [&](client::BattleDrawer& d, client::OffscreenTarget& t, client::TriangleBatch& b, client::SpriteCache& c) {
+        d.draw(w, client::ObliqueView::of(w), b, t.renderer(), &c);
+        b.flush(t.renderer());
+        c.endFrame();
+        return t.pixels();
+    };
+    // The units standing on the field that wear a team marker, in scene order.
+    auto units = [&] {
+        std::vector<engine::GameObject*> out;
+        std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& g) {
+            if (!g.activeInHierarchy()) return;
+            if (game::BattleView::of(w).unit(g)) {
+                for (engine::GameObject* ch : g.children())
+                    if (ch->compareTag("TeamMarker")) {
+                        out.push_back(&g);
+                        break;
+                    }
+                return;
+            }
+            for (engine::GameObject* ch : g.children()) walk(*ch);
+        };
+        for (engine::GameObject* g : w.rootObjects()) walk(*g);
+        if (out.size() < 6) throw std::runtime_error("too few units with markers on the field");
+        return out;
+    };
+    auto marker = [](engine::GameObject& unit, size_t i) {
+        size_t n = 0;
+        for (engine::GameObject* ch : unit.children())
+            if (ch->compareTag("TeamMarker") && n++ == i) return ch;
+        throw std::runtime_error("no such marker");
+    };
+    auto colour = [](engine::GameObject& g, engine::Color c) { g.getComponent<engine::Renderer>()->material.color = c; };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const engine::Color green{0.1f, 0.9f, 0.2f, 1};
+    const std::vector<Change> changes = {
+        {"nothing but a frame", [] {}},
+        {"a marker recoloured", [&] { colour(*marker(*units()[0], 0), green); }},
+        {"a marker hidden", [&] { marker(*units()[1], 0)->setActive(false); }},
+        {"a body's renderer hidden", [&] { units()[2]->getComponent<engine::Renderer>()->visible = false; }},
+        {"a body's renderer removed", [&] { w.destroyImmediate(*units()[3]->getComponent<engine::Renderer>()); }},
+        {"a marker's renderer replaced",
+         [&] {
+             engine::GameObject& m = *marker(*units()[4], 0);
+             engine::Renderer old = *m.getComponent<engine::Renderer>();
+             w.destroyImmediate(*m.getComponent<engine::Renderer>());
+             engine::Renderer& r = m.addComponent<engine::Renderer>(old);
+             r.material.color = green;
+         }},
+        {"a marker added",
+         [&] {
+             engine::GameObject& u = *units()[5];
+             engine::GameObject& m = w.createObject("TeamMarker9", &u);
+             m.setTag("TeamMarker");
+             m.setLocalPosition({0, 2.4f, 0});
+             engine::Renderer& r = m.addComponent<engine::Renderer>(*marker(u, 0)->getComponent<engine::Renderer>());
+             r.material.color = green;
+         }},
+        {"units gone and plain objects in their slots",
+         [&] {
+             std::vector<engine::GameObject*> gone = units();
+             gone.resize(2);
+             for (engine::GameObject* u : gone) {
+                 const engine::Vec3 at = u->position();
+                 w.destroyImmediate(*u);
+                 engine::GameObject& g = w.createObject("crate");
+                 g.setPosition(at);
+                 engine::Renderer& r = g.addComponent<engine::Renderer>();
+                 r.mesh = "crate";
+                 r.material.color = green;
+             }
+         }},
+    };
+    draw(kept, keptTarget, keptBatch, keptSprites);
+    for (const Change& c : changes) {
+        for (int i = 0; i < 3; ++i) {
+            w.step(1.0f / 60.0f);
+            draw(kept, keptTarget, keptBatch, keptSprites);
+        }
+        c.make();
+        const std::vector<uint8_t> keptFrame = draw(kept, keptTarget, keptBatch, keptSprites);
+        client::OffscreenTarget freshTarget(540, 960);
+        client::BattleDrawer fresh;
+        client::TriangleBatch freshBatch;
+        client::SpriteCache freshSprites(freshTarget.renderer());
+        EXPECT_TRUE(keptFrame == draw(fresh, freshTarget, freshBatch, freshSprites)) << c.what;
+        EXPECT_EQ(kept.counts().units, fresh.counts().units) << c.what;
+    }
+}
+
+TEST(SpriteCacheTest, AHeldSpriteGoesStaleWhenItsSlotIsDroppedOrTakenByAnother) {
+    client::OffscreenTarget target(100, 100);
+    client::SpriteCache cache(target.renderer());
+    int painted = 0;
+    auto square = [&](Rgba col) {
+        return [&painted, col](client::TriangleBatch& under, client::TriangleBatch&) {
+            ++painted;
+            under.rect(-5, -5, 10, 10, col);
+        };
+    };
+    const client::HeldSprite red = cache.draw({1}, {}, {20, 20}, square({255, 0, 0, 255}));
+    EXPECT_TRUE(cache.holds(red));
+    EXPECT_EQ(cache.draw({1}, red, {50, 50}, square({255, 0, 0, 255})).slot, red.slot);
+    EXPECT_EQ(painted, 1) << "drawn again through what was held";
+    EXPECT_EQ(target.pixel(50, 50), (Rgba{255, 0, 0, 255}));
+    for (uint64_t i = 0; i <= client::SpriteCache::kKeepFrames; ++i) cache.endFrame();
+    EXPECT_FALSE(cache.holds(red)) << "dropped";
+    const client::HeldSprite blue = cache.draw({2}, red, {20, 20}, square({0, 0, 255, 255}));
+    EXPECT_EQ(blue.slot, red.slot) << "the free slot is reused";
+    EXPECT_EQ(painted, 2);
+    // The old handle names the slot the blue square now holds: the red one is made anew.
+    cache.draw({1}, red, {80, 80}, square({255, 0, 0, 255}));
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(target.pixel(80, 80), (Rgba{255, 0, 0, 255}));
+    // A handle whose slot now holds another key is not taken for that key's sprite.
+    cache.draw({2}, cache.draw({1}, {}, {0, 0}, square({255, 0, 0, 255})), {80, 80}, square({0, 0, 255, 255}));
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(target.pixel(80, 80), (Rgba{0, 0, 255, 255}));
 }

@@ -39,6 +39,8 @@ TEST(AnimatorTest, DefaultStateOnAwakeThenPlayByNameAndTheClockFollowsGameTime) 
     setUpFootman(t.addComponent<Animator>());
     Animator& a = *f.world.instantiate(t).getComponent<Animator>();
     EXPECT_EQ(a.currentStateName(), "Idle");  // entered on awake
+    EXPECT_EQ(a.currentStateIndex(), 0u);
+    EXPECT_EQ(t.getComponent<Animator>()->currentStateIndex(), Animator::kNoState) << "a template enters no state";
     EXPECT_EQ(a.stateTime(), 0.0f);
 
     f.run(1.25);
@@ -47,6 +49,7 @@ TEST(AnimatorTest, DefaultStateOnAwakeThenPlayByNameAndTheClockFollowsGameTime) 
 
     a.play("Attack");
     EXPECT_EQ(a.currentStateName(), "Attack");
+    EXPECT_EQ(a.currentStateIndex(), 2u);
     EXPECT_TRUE(a.isPlaying("Attack"));
     EXPECT_FALSE(a.isPlaying("Idle"));
     EXPECT_EQ(a.stateTime(), 0.0f);
@@ -91,6 +94,7 @@ TEST(AnimatorTest, ReplayingTheCurrentStateRestartsItAndUnknownNamesKeepThePose)
     b.play("Atack");  // same content error on another unit: still one line
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(a.currentStateName(), "Attack");
+    EXPECT_EQ(a.currentStateIndex(), 2u) << "an unknown name leaves the state where it was";
     EXPECT_NEAR(a.stateTime(), 0.25f, kEps);
     EXPECT_EQ(b.currentStateName(), "Idle");
     ASSERT_NE(err.find("\"Atack\""), std::string::npos) << err;

@@ -98,6 +98,33 @@ TEST(ObjectTest, DeferredDestroyKeepsObjectUntilEndOfFrameAndDelayCountsGameTime
     EXPECT_FALSE(rb);
 }
 
+// A reader keeps pointers to an object's components while the version stands: it must move
+// with every add and removal, deferred ones when they happen at the frame's end.
+TEST(ObjectTest, TheComponentsVersionMovesWithEveryAddAndRemoval) {
+    WorldFixture f;
+    GameObject& g = f.world.createObject("g");
+    uint32_t v = g.componentsVersion();
+    auto moved = [&] {
+        const bool m = g.componentsVersion() != v;
+        v = g.componentsVersion();
+        return m;
+    };
+    Probe& p = g.addComponent<Probe>();
+    EXPECT_TRUE(moved()) << "added";
+    Probe& q = g.addComponent<Probe>();
+    EXPECT_TRUE(moved()) << "another added";
+    f.world.destroy(p);
+    EXPECT_FALSE(moved()) << "still there until the frame ends";
+    f.step();
+    EXPECT_TRUE(moved()) << "removed at the frame's end";
+    f.world.destroyImmediate(q);
+    EXPECT_TRUE(moved()) << "removed at once";
+    g.setActive(false);
+    g.setName("h");
+    f.step();
+    EXPECT_FALSE(moved()) << "nothing else moves it";
+}
+
 TEST(ObjectTest, HierarchyOrderSiblingIndexAndReparentKeepingWorldPosition) {
     World w;
     GameObject& root = w.createObject("root");

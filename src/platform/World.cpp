@@ -1,9 +1,11 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/PreferencesStore.h"
@@ -18,24 +20,37 @@ constexpr uint32_t kMaxWorlds = 255;
 constexpr uint32_t kMaxWorldGeneration = 0xFFFFFFu;
 
 struct WorldEntry {
-    World* world = nullptr;
-    uint32_t generation = 0;
+    std::atomic<World*> world{nullptr};
+    std::atomic<uint32_t> generation{0};
 };
-// The engine's table of live worlds, so that a reference can tell its world is gone.
+// Deliberately process-wide, and the engine's only such state: the table of live worlds, so that a
+// reference can tell its world is gone, and the source of object identities, unique across
+// worlds. Worlds are made and destroyed on any thread (each world is stepped by one thread at a
+// time): entries change under the lock, and a reference reads its entry without it.
+std::mutex g_worldsLock;
 WorldEntry g_worlds[kMaxWorlds];
-uint64_t g_nextInstanceId = 1;
+std::atomic<uint64_t> g_nextInstanceId{1};
 
 uint32_t registerWorld(World* w) {
     // World keys hold 24 bits of generation; a slot that has used them all is retired, as in
     // every slot table (platform/Handle.h).
+    std::lock_guard lock(g_worldsLock);
     for (uint32_t i = 0; i < kMaxWorlds; ++i) {
-        if (!g_worlds[i].world && g_worlds[i].generation < kMaxWorldGeneration) {
-            g_worlds[i].world = w;
-            ++g_worlds[i].generation;
-            return (i + 1) | (g_worlds[i].generation << 8);
+        WorldEntry& e = g_worlds[i];
+        const uint32_t generation = e.generation.load(std::memory_order_relaxed);
+        if (!e.world.load(std::memory_order_relaxed) && generation < kMaxWorldGeneration) {
+            // The generation first: a stale key that meets the new world also meets its new generation.
+            e.generation.store(generation + 1, std::memory_order_release);
+            e.world.store(w, std::memory_order_release);
+            return (i + 1) | ((generation + 1) << 8);
         }
     }
     throw std::runtime_error("engine: too many worlds alive at once");
+}
+
+void unregisterWorld(uint32_t key) {
+    std::lock_guard lock(g_worldsLock);
+    g_worlds[(key & 0xFFu) - 1].world.store(nullptr, std::memory_order_release);
 }
 
 void collectTree(GameObject& g, std::vector<GameObject*>& out) {
@@ -49,8 +64,9 @@ Object* detail::resolve(const RefKey& key) {
     uint32_t slot = key.world & 0xFFu;
     if (slot == 0 || slot > kMaxWorlds) return nullptr;
     const WorldEntry& e = g_worlds[slot - 1];
-    if (!e.world || e.generation != (key.world >> 8)) return nullptr;
-    return e.world->resolveSlot(key.index, key.generation);
+    World* w = e.world.load(std::memory_order_acquire);
+    if (!w || e.generation.load(std::memory_order_acquire) != (key.world >> 8)) return nullptr;
+    return w->resolveSlot(key.index, key.generation);
 }
 
 World::World(Kind kind) : kind_(kind), worldKey_(registerWorld(this)) {}
@@ -62,7 +78,7 @@ World::~World() {
     pendingStart_.clear();
     services_.clear();
     serviceIndex_.clear();
-    g_worlds[(worldKey_ & 0xFFu) - 1].world = nullptr;
+    unregisterWorld(worldKey_);
 }
 
 // --- slots ------------------------------------------------------------------------
@@ -77,7 +93,7 @@ void World::registerObject(Object& o) {
     if (owned_.size() < slots_.size()) owned_.emplace_back();
     o.world_ = this;
     o.key_ = RefKey{worldKey_, id.index, id.generation};
-    o.instanceId_ = g_nextInstanceId++;
+    o.instanceId_ = g_nextInstanceId.fetch_add(1, std::memory_order_relaxed);
 }
 
 void World::releaseSlot(Object& o) { slots_.remove(o.key_.index); }

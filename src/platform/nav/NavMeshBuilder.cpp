@@ -388,6 +388,8 @@ struct MeshCache {
     std::deque<std::pair<FieldDesc, SharedNavMesh>> built;  // most recent first
 };
 
+// Deliberately process-wide: a navmesh is read-only once built, and every world standing on the
+// same field shares it (worlds on other threads too: the list is locked).
 MeshCache& meshCache() {
     static MeshCache cache;
     return cache;

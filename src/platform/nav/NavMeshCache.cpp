@@ -226,6 +226,7 @@ struct KeptFolder {
     std::shared_ptr<NavMeshFolder> folder;
 };
 
+// Deliberately process-wide, as the meshes it keeps are: where built navmeshes go on disk.
 KeptFolder& keptFolder() {
     static KeptFolder kept;
     return kept;

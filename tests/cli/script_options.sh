@@ -33,6 +33,8 @@ expect 2 "--parallel needs a value" fuzz.sh content --parallel
 expect 2 "unknown option --updte" golden.sh --updte
 expect 2 "unknown argument now" golden.sh now
 expect 2 "N is a whole number from 20 up" same_battles.sh a b c d 5
+expect 2 "one build folder" statics.sh
+expect 2 "holds no CMake build" statics.sh /nonexistent
 help=$(bash "$root/scripts/soak.sh" --help) || failed=1
 [[ "$help" == "Runs many random battles"* && "$help" != *"set -euo"* ]] || { echo "script_options: soak.sh --help printed: $help" >&2; failed=1; }
 exit $failed

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 #include "platform/World.h"
 
@@ -183,7 +181,7 @@ bool groundTurn(float dx, float dz, Quat& q) {
 
 void groundFacings(size_t n, const float* dx, const float* dz, float* y, float* w) {
     size_t i = 0;
-#if defined(__SSE2__)
+#if defined(SL_SSE2)
     // The same correctly rounded operations as groundTurnOf, four lanes at a time.
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };

@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace engine {
 class WorkerPool;
@@ -146,7 +144,7 @@ private:
         for (uint32_t k0 = begin; k0 < end; k0 += GridHits::kBlock) {
             const uint32_t n = std::min(GridHits::kBlock, end - k0);
             uint32_t m = 0;
-#if defined(__SSE2__)
+#if defined(SL_SSE2)
             const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
             const __m128 pm = _mm_set1_ps(margin), tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
             for (uint32_t j = 0; j < n; j += 4) {

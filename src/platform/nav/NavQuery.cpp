@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "platform/Simd.h"
 #include <utility>
 
 #include "platform/nav/NavMeshBuilder.h"
@@ -132,7 +130,7 @@ bool NavQuery::insideInner(dtPolyRef ref, float x, float z) const {
     const unsigned int i = mesh_->decodePolyIdPoly(ref);
     if (i >= innerCount_) return false;
     const InnerPolygon& p = inner_[i];
-#if defined(__SSE2__)
+#if defined(SL_SSE2)
     const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z);
     const __m128 lo = _mm_cmpgt_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(p.nx), px), _mm_mul_ps(_mm_load_ps(p.nz), pz)),
                                    _mm_load_ps(p.c));

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/PortableMath.h"
+#include "platform/Simd.h"
 #include "platform/WorkerPool.h"
 #include "platform/nav/AgentGrid.h"
 #include "platform/nav/NavMeshBuilder.h"
@@ -188,7 +189,7 @@ bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float
 // vx * nx + vz * nz + retreat, the speed at which it runs into a touch, four at once.
 [[gnu::always_inline]] inline int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses,
                                               float& closingOut) {
-#if defined(__SSE2__)
+#if defined(SL_SSE2)
     const __m128 bx = _mm_set1_ps(vx), bz = _mm_set1_ps(vz), zero = _mm_setzero_ps();
     for (int g = from & ~3; g < t.count; g += 4) {
         const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, _mm_load_ps(&t.nx[g])), _mm_mul_ps(bz, _mm_load_ps(&t.nz[g]))),

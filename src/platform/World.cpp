@@ -27,9 +27,14 @@ struct WorldEntry {
 // reference can tell its world is gone, and the source of object identities, unique across
 // worlds. Worlds are made and destroyed on any thread (each world is stepped by one thread at a
 // time): entries change under the lock, and a reference reads its entry without it.
+// Each on cache lines of its own: objects made on one thread must not slow the references read on
+// another.
 std::mutex g_worldsLock;
-WorldEntry g_worlds[kMaxWorlds];
-std::atomic<uint64_t> g_nextInstanceId{1};
+alignas(64) WorldEntry g_worlds[kMaxWorlds];
+struct alignas(64) IdCounter {  // a whole cache line
+    std::atomic<uint64_t> next{1};
+};
+IdCounter g_nextInstanceId;
 
 uint32_t registerWorld(World* w) {
     // World keys hold 24 bits of generation; a slot that has used them all is retired, as in
@@ -93,7 +98,7 @@ void World::registerObject(Object& o) {
     if (owned_.size() < slots_.size()) owned_.emplace_back();
     o.world_ = this;
     o.key_ = RefKey{worldKey_, id.index, id.generation};
-    o.instanceId_ = g_nextInstanceId.fetch_add(1, std::memory_order_relaxed);
+    o.instanceId_ = g_nextInstanceId.next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void World::releaseSlot(Object& o) { slots_.remove(o.key_.index); }

@@ -1,10 +1,6 @@
 #include "tools/SimOdds.h"
 
 #include <sched.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,14 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "content/BattleScene.h"
-#include "platform/WorkerPool.h"
 #include "flow/Campaign.h"
+#include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
 #include "tools/SimSolve.h"
@@ -55,68 +53,8 @@ int workersFor(int jobs, std::ostream* warnings) {
 
 namespace {
 
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "workers share counters through plain memory");
-static_assert(std::is_trivially_copyable_v<BattleOutcome>);
-
-// What the workers and the parent share: a mapping made before the fork.
-struct SharedRun {
-    std::atomic<uint64_t> next{0};  // the next battle index to take
-    std::atomic<uint64_t> done{0};
-    std::atomic<int> failed{0};
-    char error[512] = {};
-};
-
-class SharedMapping {
-public:
-    explicit SharedMapping(size_t bytes) : bytes_(bytes) {
-        ptr_ = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (ptr_ == MAP_FAILED) throw std::runtime_error(std::string("workers: no shared memory: ") + std::strerror(errno));
-    }
-    ~SharedMapping() { ::munmap(ptr_, bytes_); }
-    SharedMapping(const SharedMapping&) = delete;
-    SharedMapping& operator=(const SharedMapping&) = delete;
-    void* get() const { return ptr_; }
-
-private:
-    void* ptr_;
-    size_t bytes_;
-};
-
-void recordFailure(SharedRun& run, const std::string& message) {
-    int expected = 0;
-    if (run.failed.compare_exchange_strong(expected, 1)) {
-        std::strncpy(run.error, message.c_str(), sizeof(run.error) - 1);
-        run.error[sizeof(run.error) - 1] = '\0';
-    }
-}
-
-// A worker: takes the next free index until none is left or another worker has failed.
-[[noreturn]] void workerMain(SharedRun& run, BattleOutcome* slots, uint64_t count,
-                             const std::function<BattleOutcome(uint64_t)>& battle) {
-    int status = 0;
-    try {
-        while (!run.failed.load()) {
-            const uint64_t i = run.next.fetch_add(1);
-            if (i >= count) break;
-            slots[i] = battle(i);
-            run.done.fetch_add(1);
-        }
-    } catch (const ArgumentError& e) {
-        recordFailure(run, e.message);
-        status = 1;
-    } catch (const std::exception& e) {
-        recordFailure(run, e.what());
-        status = 1;
-    } catch (...) {
-        recordFailure(run, "a battle failed");
-        status = 1;
-    }
-    // No static destructors and no second flush of the parent's buffers.
-    ::_exit(status);
-}
-
-// The battles one after another in this process, for a build that cannot start processes (the
-// WebAssembly one): the same outcomes and the same one-line failure as the workers give.
+// The battles one after another in this process, for a build without threads (the WebAssembly
+// one): the same outcomes and the same one-line failure as the workers give.
 [[maybe_unused]] std::vector<BattleOutcome> runHere(uint64_t count, const std::function<BattleOutcome(uint64_t)>& battle,
                                                     const std::string& label) {
     std::vector<BattleOutcome> results(static_cast<size_t>(count));
@@ -130,10 +68,38 @@ void recordFailure(SharedRun& run, const std::string& message) {
     return results;
 }
 
-std::string describeStatus(int status) {
-    if (WIFSIGNALED(status)) return std::string("stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                                   strsignal(WTERMSIG(status)) + ")";
-    return "exited with status " + std::to_string(WEXITSTATUS(status));
+// What the worker threads share: the next battle to take, how many are done, the first failure.
+struct SharedRun {
+    std::atomic<uint64_t> next{0};
+    std::atomic<uint64_t> done{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;  // guards error
+    std::string error;
+
+    void fail(std::string message) {
+        std::lock_guard hold(lock);
+        if (!failed.exchange(true)) error = std::move(message);
+    }
+};
+
+// A worker: takes the next free index until none is left or another worker has failed. Every
+// battle makes a world of its own, so the workers share nothing but the read-only content.
+[[maybe_unused]] void workerMain(SharedRun& run, std::vector<BattleOutcome>& slots, uint64_t count,
+                                 const std::function<BattleOutcome(uint64_t)>& battle) noexcept {
+    try {
+        while (!run.failed.load()) {
+            const uint64_t i = run.next.fetch_add(1);
+            if (i >= count) break;
+            slots[static_cast<size_t>(i)] = battle(i);
+            run.done.fetch_add(1);
+        }
+    } catch (const ArgumentError& e) {
+        run.fail(e.message);
+    } catch (const std::exception& e) {
+        run.fail(e.what());
+    } catch (...) {
+        run.fail("a battle failed");
+    }
 }
 
 }  // namespace
@@ -143,71 +109,48 @@ std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function
     if (jobs < 1) throw std::invalid_argument("workers: at least one is needed");
     std::vector<BattleOutcome> results(static_cast<size_t>(count));
     if (count == 0) return results;
-#if defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     (void)progress;
     return runHere(count, battle, label);
-#endif
+#else
     const auto workers = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(jobs), count));
-    SharedMapping mapping(sizeof(SharedRun) + sizeof(BattleOutcome) * static_cast<size_t>(count));
-    auto* run = new (mapping.get()) SharedRun();
-    auto* slots = reinterpret_cast<BattleOutcome*>(static_cast<char*>(mapping.get()) + sizeof(SharedRun));
-    std::uninitialized_default_construct_n(slots, count);
-
-    std::cout.flush();
-    std::cerr.flush();
-    if (progress) progress->flush();
-    std::vector<pid_t> pids;
+    SharedRun run;
+    std::vector<std::thread> threads;
     std::string failure;
     for (int w = 0; w < workers; ++w) {
-        pid_t pid = ::fork();
-        if (pid == 0) workerMain(*run, slots, count, battle);
-        if (pid < 0) {
-            failure = std::string("workers: could not start worker ") + std::to_string(w + 1) + ": " + std::strerror(errno);
-            run->failed.store(1);
+        try {
+            threads.emplace_back(workerMain, std::ref(run), std::ref(results), count, std::cref(battle));
+        } catch (const std::system_error& e) {
+            failure = "workers: could not start worker " + std::to_string(w + 1) + ": " + e.what();
+            run.failed.store(true);
             break;
         }
-        pids.push_back(pid);
     }
 
     const auto start = std::chrono::steady_clock::now();
     auto lastReport = start;
-    size_t running = pids.size();
-    std::vector<bool> reaped(pids.size(), false);
-    while (running > 0) {
-        for (size_t k = 0; k < pids.size(); ++k) {
-            if (reaped[k]) continue;
-            int status = 0;
-            pid_t r = ::waitpid(pids[k], &status, WNOHANG);
-            if (r == 0) continue;
-            reaped[k] = true;
-            --running;
-            if (r < 0) continue;
-            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-                if (failure.empty()) failure = "worker " + std::to_string(k + 1) + " " + describeStatus(status);
-                run->failed.store(1);
-            }
-        }
-        if (running == 0) break;
+    while (!threads.empty() && run.done.load() < count && !run.failed.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - start >= std::chrono::seconds(1) && now - lastReport >= std::chrono::seconds(1)) {
             lastReport = now;
             const double secs = std::chrono::duration<double>(now - start).count();
-            const uint64_t done = std::min(run->done.load(), count);
+            const uint64_t done = std::min(run.done.load(), count);
             *progress << label << ": " << done << "/" << count << " battles (" << (100 * done / count) << " %), "
                       << std::lround(secs) << " s";
             if (done > 0) *progress << ", about " << std::lround(secs / static_cast<double>(done) * static_cast<double>(count - done)) << " s left";
             *progress << std::endl;
         }
     }
-    if (run->failed.load()) {
-        std::string message = run->error[0] ? std::string(run->error) : failure;
+    for (std::thread& t : threads) t.join();
+    if (run.failed.load()) {
+        std::string message = run.error.empty() ? failure : run.error;
         if (message.empty()) message = "a worker failed";
         throw std::runtime_error(label + ": " + message);
     }
-    if (run->done.load() != count) throw std::runtime_error(label + ": workers stopped before every battle was run");
-    std::copy_n(slots, count, results.begin());
+    if (run.done.load() != count) throw std::runtime_error(label + ": workers stopped before every battle was run");
     return results;
+#endif
 }
 
 BattleOutcome outcomeOf(const BattleResult& r) {

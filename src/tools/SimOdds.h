@@ -1,7 +1,8 @@
 #pragma once
 // Many battles at once: the odds of one matchup over many seeds, and the balance report of every
-// kind against every kind at equal cost. Battles run in worker processes, each battle in a world
-// of its own; each battle's seed depends only on the run's seed and its index.
+// kind against every kind at equal cost. Battles run on worker threads in this process, each
+// battle in a world of its own, sharing only the read-only content and navmeshes; each battle's
+// seed depends only on the run's seed and its index, so the report is the same for any --jobs.
 
 #include <cstdint>
 #include <functional>
@@ -17,24 +18,24 @@ namespace game::sim {
 /// Workers used when none are asked for: the processors this process may run on.
 int availableCores();
 
-/// The most worker processes --jobs may ask for, and the most battles odds and balance run.
+/// The most worker threads --jobs may ask for, and the most battles odds and balance run.
 inline constexpr int kMaxJobs = 1024;
 inline constexpr uint64_t kMaxOddsRuns = 10'000'000, kMaxBalanceRuns = 10'000;
 /// The workers for --jobs `jobs`: 0 means every core; more than the cores are cut to the cores
 /// (each battle keeps a core busy, so more workers would only take turns), said on `warnings`.
 int workersFor(int jobs, std::ostream* warnings);
 
-/// One finished battle as the workers report it (plain data, shared between processes).
+/// One finished battle as the workers report it.
 struct BattleOutcome {
     int8_t winner = -1;  ///< 1 player, 0 enemy, -1 unfinished at the time cap
     double time = 0;     ///< game-over time (finished battles)
     int32_t losses[2] = {0, 0};  ///< enemy, player
 };
 
-/// Runs battle(i) for every i below `count` on `jobs` worker processes (1 or more) and returns
+/// Runs battle(i) for every i below `count` on `jobs` worker threads (1 or more) and returns
 /// the outcomes in index order. `progress` (when set) gets a line about once a second once the
-/// run has taken a second. A battle that throws, or a worker that dies, fails the whole run with
-/// std::runtime_error.
+/// run has taken a second. A battle that throws fails the whole run (the workers take no battle
+/// after it) with std::runtime_error saying why.
 std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function<BattleOutcome(uint64_t)>& battle,
                                    std::ostream* progress, const std::string& label);
 

@@ -47,7 +47,7 @@ template <class Options>
 void addBatchOptions(CLI::App& cmd, game::NumberOptions& numbers, Options& o, const std::string& runsWhat, uint64_t maxRuns) {
     numbers.whole(cmd, "--runs", o.runs, runsWhat + ", 1 to " + std::to_string(maxRuns), 1, static_cast<int64_t>(maxRuns));
     numbers.whole(cmd, "--jobs", o.jobs,
-                  "worker processes, 0 to " + std::to_string(game::sim::kMaxJobs) +
+                  "worker threads, 0 to " + std::to_string(game::sim::kMaxJobs) +
                       " (0: every core; more than the machine's cores run as many as its cores, with a warning)",
                   0, game::sim::kMaxJobs);
     numbers.seed(cmd, "--seed", o.seed, "seed the battles' seeds derive from, 0 to 2^64-1");

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/ScratchDir.h"
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -93,7 +93,7 @@ TEST(WorkerPoolTest, ResultsComeBackInIndexOrderAndFailuresFailTheRun) {
             EXPECT_EQ(r[i].losses[1], static_cast<int32_t>(i));
         }
     }
-    // A battle that throws, and a worker that dies, each fail the whole run and say why.
+    // A battle that throws fails the whole run and says why, and no battle after it is taken.
     auto failure = [](uint64_t count, int jobs, const std::function<sim::BattleOutcome(uint64_t)>& b) {
         try {
             sim::runMany(count, jobs, b, nullptr, "test");
@@ -107,11 +107,14 @@ TEST(WorkerPoolTest, ResultsComeBackInIndexOrderAndFailuresFailTheRun) {
         return {};
     });
     EXPECT_NE(thrown.find("battle 11 broke"), std::string::npos) << thrown;
-    const std::string killed = failure(8, 2, [](uint64_t i) -> sim::BattleOutcome {
-        if (i == 5) std::raise(SIGKILL);
+    std::atomic<uint64_t> after{0};
+    const std::string first = failure(20, 1, [&after](uint64_t i) -> sim::BattleOutcome {
+        if (i == 5) throw std::invalid_argument("battle 5 broke");
+        if (i > 5) ++after;
         return {};
     });
-    EXPECT_NE(killed.find("signal 9"), std::string::npos) << killed;
+    EXPECT_NE(first.find("test: battle 5 broke"), std::string::npos) << first;
+    EXPECT_EQ(after.load(), 0u) << "battles were taken after the one that failed";
 }
 
 namespace {

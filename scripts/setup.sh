@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
-  librecast-dev nlohmann-json3-dev libcli11-dev
+  librecast-dev nlohmann-json3-dev libcli11-dev libpng-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb
   clang libclang-rt-dev
 )

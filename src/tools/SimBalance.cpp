@@ -14,6 +14,7 @@
 #include "content/BattleScene.h"
 #include "flow/Campaign.h"
 #include "platform/FileOutput.h"
+#include "platform/Png.h"
 #include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
@@ -180,8 +181,10 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
         ids = parseKindList(o.kinds, 2);
     }
     const size_t kKinds = ids.size();
-    if (o.png)  // refused before the battles run: a folder, device, FIFO or socket given as the picture, or no folder for it
+    if (o.png) {  // refused before the battles run: a folder, device, FIFO or socket given as the picture, or no folder for it
+        if (!engine::pngSupported()) throw ArgumentError{"--png: this build makes no pictures (it has no libpng)"};
         if (auto bad = engine::unwritablePath(*o.png)) throw ArgumentError{"--png: " + bad->message};
+    }
     Report r;
     for (unitIdentification id : ids) {
         KindRow row;

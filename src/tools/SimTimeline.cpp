@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/FileOutput.h"
+#include "platform/Png.h"
 
 #include "tools/SimCommon.h"
 #include "tools/SimPicture.h"
@@ -82,6 +83,8 @@ void checkTimelinePath(const std::string& path) {
     const auto ext = std::filesystem::path(path).extension().string();
     if (ext != ".png" && ext != ".json")
         throw ArgumentError{"--timeline: \"" + path + "\" must end in .png (a chart) or .json (the series)"};
+    if (ext == ".png" && !engine::pngSupported())
+        throw ArgumentError{"--timeline: \"" + path + "\": this build makes no PNG charts (it has no libpng); give a .json"};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/ScratchDir.h"
 #include "common/TextFiles.h"
@@ -119,25 +120,33 @@ TEST_F(NavMeshFolderTest, ADamagedFileIsWarnedAboutRebuiltAndWrittenAgain) {
     }
 }
 
-TEST_F(NavMeshFolderTest, AFileFromOtherContentIsReplacedWithAWarningAndOtherFieldsKeepTheirs) {
+TEST_F(NavMeshFolderTest, OtherBuildsOfAFieldTakeTurnsQuietlyAndOnlyTheNewestFewAreKept) {
     FieldDesc neighbour = plain();
     neighbour.name = "Old Plain 2";  // a name that starts like the other's
-    meshThrough(root, plain(), nullptr);
     meshThrough(root, neighbour, nullptr);
-    const fs::path before = NavMeshFolder(root).fileFor(plain());
-    ASSERT_EQ(warnings.str(), "");
+    // The content moves the wall again and again; each build of the field gets a file of its own.
+    std::vector<fs::path> files;
+    for (size_t v = 0; v <= NavMeshFolder::kKeptBuilds; ++v) {
+        const FieldDesc moved = plain(static_cast<float>(v));
+        bool read = true;
+        EXPECT_EQ(meshThrough(root, moved, &read), freshTile(moved)) << v;
+        EXPECT_FALSE(read) << v;
+        files.push_back(NavMeshFolder(root).fileFor(moved));
+    }
+    EXPECT_EQ(warnings.str(), "") << "a cache replacing its own files has nothing to warn about";
+    EXPECT_FALSE(fs::exists(files.front())) << "the oldest build goes";
+    for (size_t v = 1; v < files.size(); ++v) EXPECT_TRUE(fs::exists(files[v])) << v;
+    EXPECT_TRUE(fs::exists(NavMeshFolder(root).fileFor(neighbour))) << "another field keeps its file";
 
-    const FieldDesc moved = plain(2);  // the content moved the wall
-    bool read = true;
-    EXPECT_EQ(meshThrough(root, moved, &read), freshTile(moved));
-    EXPECT_FALSE(read);
-    const fs::path after = NavMeshFolder(root).fileFor(moved);
-    EXPECT_NE(after, before);
-    EXPECT_TRUE(fs::exists(after));
-    EXPECT_FALSE(fs::exists(before));
-    EXPECT_TRUE(fs::exists(NavMeshFolder(root).fileFor(neighbour)));
-    EXPECT_EQ(testctx::lineCount(warnings), 1u) << warnings.str();
-    EXPECT_NE(warnings.str().find(before.string() + " was built from other content"), std::string::npos) << warnings.str();
+    // Two builds taking turns (a comparison of two versions) read their files back every time.
+    for (int turn = 0; turn < 2; ++turn)
+        for (size_t v = files.size() - 2; v < files.size(); ++v) {
+            bool read = false;
+            const FieldDesc moved = plain(static_cast<float>(v));
+            EXPECT_EQ(meshThrough(root, moved, &read), freshTile(moved));
+            EXPECT_TRUE(read) << "turn " << turn << ", build " << v;
+        }
+    EXPECT_EQ(warnings.str(), "");
 }
 
 TEST_F(NavMeshFolderTest, AnUnwritableFolderIsWarnedAboutOnceAndTheMeshesAreStillBuilt) {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/FileOutput.h"
 
@@ -198,25 +201,33 @@ void NavMeshFolder::store(const fs::path& file, const std::string& input, const 
     } else {
         FolderLock lock(folder_);
         if (auto bad = replaceFileAtomically(file, fileBytes(input, tile))) failure = bad->message;
-        else removeStale(file);
+        else pruneVersions(file);
     }
     if (!failure.empty() && !toldUnwritable_.exchange(true))
         warn(failure + "; navmeshes are built at each start until it can be written");
 }
 
-// A battlefield keeps one file: the others of its name come from its earlier content or build.
-void NavMeshFolder::removeStale(const fs::path& kept) {
+// A battlefield keeps the files of its last few builds: two builds of the game, or the content
+// before and after a change, then take turns without rebuilding, and none of them can put a
+// warning on another's output. A file of another build is never read (its name holds another
+// hash), so an old one is dropped quietly, newest kept first.
+void NavMeshFolder::pruneVersions(const fs::path& kept) {
     const std::string name = kept.filename().string();
     const std::string prefix = name.substr(0, name.size() - std::strlen(kSuffix) - 16);  // "<label>-"
+    std::vector<std::pair<fs::file_time_type, fs::path>> others;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
         const std::string other = e.path().filename().string();
         if (other == name || other.size() != name.size() || other.rfind(prefix, 0) != 0 ||
             other.substr(other.size() - std::strlen(kSuffix)) != kSuffix || !e.is_regular_file(ec))
             continue;
-        if (fs::remove(e.path(), ec))
-            warn(e.path().string() + " was built from other content or another build; replaced by " + name);
+        const fs::file_time_type when = e.last_write_time(ec);
+        if (!ec) others.emplace_back(when, e.path());
     }
+    std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (size_t i = kKeptBuilds - 1; i < others.size(); ++i) fs::remove(others[i].second, ec);
 }
 
 namespace {

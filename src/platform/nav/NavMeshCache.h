@@ -1,16 +1,17 @@
 #pragma once
 // Navmeshes kept between runs. A battlefield's mesh takes up to two seconds to build and is the
-// same every time for the same field, so the first run writes it to a folder (one file a field)
+// same every time for the same field, so the first run writes it to a folder (a file a field and build)
 // and later runs, and every worker process, read it back in milliseconds.
 //
 // A file is used only when it holds exactly the build input of the field asked for (the field's
 // numbers, every build parameter and Detour's data version: navMeshBuildInput) and its tile's
-// checksum matches; anything else is rebuilt with a one-line warning and written again. Files are
+// checksum matches; a damaged file is rebuilt with a one-line warning and written again. Files are
 // written as the preferences are: regular files only, a temporary file synced and renamed over
 // the old one, so a killed run leaves the old file or the new one. Writers in several processes
 // take turns through a lock on the folder.
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -24,16 +25,19 @@ class NavMeshFolder {
 public:
     /// Files larger than this are damaged (the shipped battlefields' files take 2 to 13 KB).
     static constexpr uintmax_t kMaxFileBytes = uintmax_t{64} << 20;
+    /// How many builds of one battlefield are kept (the newest); older files are removed.
+    static constexpr size_t kKeptBuilds = 4;
 
     /// Meshes kept in `folder`, created when first needed. Problems are told on `warnings`, one
     /// line each, which must outlive this object.
     explicit NavMeshFolder(std::filesystem::path folder, std::ostream& warnings = std::cerr);
 
     /// The mesh of `field`, read from its file when that holds exactly this field's build, else
-    /// built and its file written. A damaged file, a file from another build of the field (the
-    /// content or the build changed) or something that is not a regular file is warned about and
-    /// never used; a folder that cannot be written is warned about once and the meshes are built
-    /// each time. Null with the reason in `error` only when the field cannot be built. `read`, if
+    /// built and its file written. A damaged file or something that is not a regular file at its
+    /// name is warned about and never used; the files of other builds of the field (the content or
+    /// the build changed) have other names and are never read: the newest kKeptBuilds stay, older
+    /// ones are removed without a word. A folder that cannot be written is warned about once and
+    /// the meshes are built each time. Null with the reason in `error` only when the field cannot be built. `read`, if
     /// given, tells whether the mesh came from the file.
     NavMeshPtr loadOrBuild(const FieldDesc& field, std::string* error, bool* read = nullptr);
 
@@ -45,7 +49,7 @@ public:
 private:
     NavMeshPtr load(const std::filesystem::path& file, const std::string& input);
     void store(const std::filesystem::path& file, const std::string& input, const std::string& tile);
-    void removeStale(const std::filesystem::path& kept);
+    void pruneVersions(const std::filesystem::path& kept);
     void warn(const std::string& line);
 
     std::filesystem::path folder_;

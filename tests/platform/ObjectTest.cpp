@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "WorldFixture.h"
 #include "platform/SingleInstance.h"
@@ -466,4 +467,22 @@ TEST(ObjectTest, SingleInstanceRejectsDuplicatesUntilTheHolderIsDestroyed) {
     w.destroyImmediate(a);
     EXPECT_EQ(inst.get(), nullptr);
     EXPECT_TRUE(inst.claim(pb));
+}
+
+TEST(ObjectTest, EachWorldHasItsOwnSingleInstanceForTheWorldsLife) {
+    auto two = std::make_unique<World>();
+    World one;
+    auto& p1 = one.createObject().addComponent<Probe>();
+    auto& p2 = two->createObject().addComponent<Probe>();
+    EXPECT_TRUE(singleInstanceIn<Probe>(one).claim(p1));
+    EXPECT_TRUE(singleInstanceIn<Probe>(*two).claim(p2));  // another world: no duplicate
+    EXPECT_EQ(singleInstanceIn<Probe>(one).get(), &p1);
+    EXPECT_EQ(singleInstanceIn<Probe>(*two).get(), &p2);
+    // The registration outlasts scene loads (the world's own state, not a scene's).
+    one.registerScene("Empty", [](World&) {});
+    one.dontDestroyOnLoad(p1.gameObject());
+    one.loadSceneNow("Empty");
+    EXPECT_EQ(singleInstanceIn<Probe>(one).get(), &p1);
+    two.reset();  // the other world's going leaves this one's alone
+    EXPECT_EQ(singleInstanceIn<Probe>(one).get(), &p1);
 }

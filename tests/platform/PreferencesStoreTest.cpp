@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/PathKinds.h"
 #include "common/ScratchDir.h"
 #include "common/TextFiles.h"
 
@@ -229,17 +230,7 @@ TEST_F(PreferencesStoreTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
     EXPECT_EQ(reloaded.getInt("TutorialPlayed"), 1);
 }
 
-// What sits at a path, for checking that nothing was renamed or replaced.
-std::string kindAt(const fs::path& p) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return "absent";
-    if (S_ISLNK(st.st_mode)) return "link";
-    if (S_ISDIR(st.st_mode)) return "folder";
-    if (S_ISFIFO(st.st_mode)) return "fifo";
-    if (S_ISSOCK(st.st_mode)) return "socket";
-    if (S_ISCHR(st.st_mode)) return "device";
-    return "file";
-}
+using testctx::kindAt;
 
 bool anyDamagedCopyIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
@@ -248,44 +239,11 @@ bool anyDamagedCopyIn(const fs::path& folder) {
 }
 
 TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettingsStayInMemory) {
-    struct Case {
-        std::string name;
-        std::string kind;     // what stays at the path
-        std::string warning;  // part of the one warning line
-        bool (*place)(const fs::path&);
-    };
-    const std::vector<Case> cases{
-        // Devices: the null device once got renamed, and a never-ending one was read until memory ran out.
-        {"null device", "device", "is a device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
-        {"endless device", "device", "is a device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }},
-        // A FIFO with no writer once hung the game in open.
-        {"fifo", "fifo", "is a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
-        {"socket", "socket", "is a socket",
-         [](const fs::path& p) {
-             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un addr{};
-             addr.sun_family = AF_UNIX;
-             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-             bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-             if (fd >= 0) ::close(fd);
-             return ok;
-         }},
-        {"folder", "folder", "is a folder", [](const fs::path& p) { return fs::create_directory(p); }},
-        {"link to a fifo", "link", "is a FIFO",
-         [](const fs::path& p) {
-             fs::path target = p.parent_path() / "target";
-             if (::mkfifo(target.c_str(), 0600) != 0) return false;
-             fs::create_symlink(target, p);
-             return true;
-         }},
-        {"link to nothing", "link", "is a link to nothing",
-         [](const fs::path& p) {
-             fs::create_symlink(p.parent_path() / "nowhere", p);
-             return true;
-         }},
-    };
+    // Devices: the null device once got renamed, and a never-ending one was read until memory ran
+    // out; a FIFO with no writer once hung the game in open.
+    const auto& cases = testctx::notFiles();
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+        const testctx::NotAFile& c = cases[i];
         SCOPED_TRACE(c.name);
         const fs::path folder = root / std::to_string(i);
         fs::create_directory(folder);
@@ -303,7 +261,7 @@ TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettings
         EXPECT_EQ(store.getInt("battleNumber"), 3) << "but they are kept for this run";
         EXPECT_EQ(lineCount(out), 1u) << out.str();
         EXPECT_NE(out.str().find(f.string()), std::string::npos) << out.str();
-        EXPECT_NE(out.str().find(c.warning), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(c.phrase), std::string::npos) << out.str();
         EXPECT_EQ(kindAt(f), c.kind);
         EXPECT_FALSE(anyDamagedCopyIn(folder));
         EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryPathFor(f))));

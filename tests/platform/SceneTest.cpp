@@ -11,11 +11,11 @@ using enginetest::WorldFixture;
 namespace {
 
 struct Catalogue : ComponentImpl<Catalogue, Behaviour> {
-    static inline SingleInstance<Catalogue> Instance;
+    static SingleInstance<Catalogue>& Instance(World& w) { return singleInstanceIn<Catalogue>(w); }
     int loads = 0;
     std::string lastScene;
     void awake() override {
-        if (!Instance.claim(*this)) {
+        if (!Instance(world()).claim(*this)) {
             world().destroy(gameObject());
             return;
         }
@@ -41,7 +41,7 @@ TEST(SceneTest, LoadReplacesSceneKeepsSurvivorsAndTheFirstInstance) {
     f.world.registerScene("Game", buildGame);
     f.world.loadSceneNow("LevelSelection");
     EXPECT_EQ(f.world.activeSceneName(), "LevelSelection");
-    Catalogue* first = Catalogue::Instance.get();
+    Catalogue* first = Catalogue::Instance(f.world).get();
     ASSERT_NE(first, nullptr);
     ObjectRef menu = f.world.find("MenuPanel")->ref();
 
@@ -51,13 +51,13 @@ TEST(SceneTest, LoadReplacesSceneKeepsSurvivorsAndTheFirstInstance) {
     EXPECT_FALSE(menu);
     EXPECT_EQ(f.world.activeSceneName(), "Game");
     EXPECT_NE(f.world.find("Battlefield"), nullptr);
-    EXPECT_EQ(Catalogue::Instance.get(), first);
+    EXPECT_EQ(Catalogue::Instance(f.world).get(), first);
     EXPECT_EQ(first->lastScene, "Game");
 
     f.world.loadScene("LevelSelection");
     f.step();
     f.step();  // the duplicate removes itself at the end of a frame
-    EXPECT_EQ(Catalogue::Instance.get(), first);
+    EXPECT_EQ(Catalogue::Instance(f.world).get(), first);
     int catalogues = 0;
     for (GameObject* r : f.world.rootObjects()) catalogues += r->name() == "Catalogue";
     EXPECT_EQ(catalogues, 1);
@@ -71,8 +71,8 @@ TEST(SceneTest, UnknownSceneNameIsRefused) {
 
 namespace {
 struct Context : ComponentImpl<Context, Behaviour> {
-    static inline SingleInstance<Context> Instance;
-    void awake() override { Instance.claim(*this); }
+    static SingleInstance<Context>& Instance(World& w) { return singleInstanceIn<Context>(w); }
+    void awake() override { Instance(world()).claim(*this); }
 };
 }  // namespace
 
@@ -80,9 +80,9 @@ TEST(SceneTest, ARegistrationDestroyedWithItsSceneCountsAsNone) {
     WorldFixture f;
     f.world.registerScene("Menu", [](World& w) { w.createObject("ctx").addComponent<Context>(); });
     f.world.loadSceneNow("Menu");
-    uint64_t first = Context::Instance.get()->instanceId();
+    uint64_t first = Context::Instance(f.world).get()->instanceId();
     f.world.loadSceneNow("Menu");
-    Context* b = Context::Instance.get();
+    Context* b = Context::Instance(f.world).get();
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->instanceId(), first);
     EXPECT_EQ(f.world.find("ctx")->getComponent<Context>(), b);

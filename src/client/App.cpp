@@ -246,6 +246,7 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     int ow = o.width, oh = o.height;
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
     Session s(content, seed, std::max(1, ow), std::max(1, oh), o.prefsFile);
+    s.world().setWorkers(o.workers);
     s.world().service<engine::Device>().setUrlOpener(std::make_unique<DesktopUrlOpener>());
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
@@ -280,6 +281,7 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
     try {
         OffscreenTarget target(o.width, o.height);
         Session s(content, seed, o.width, o.height);
+        s.world().setWorkers(o.workers);
         bool first = true;
         begin(s, o, nullptr, first);
         FrameRenderer frame(target.renderer());
@@ -330,6 +332,7 @@ game::play::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions&
     p.contentDir = o.contentDir;
     p.width = o.width;
     p.height = o.height;
+    p.workers = o.workers;
     return p;
 }
 

@@ -15,6 +15,7 @@
 
 namespace engine {
 class World;
+class WorkerPool;
 }
 namespace game {
 class GameContent;
@@ -35,6 +36,7 @@ struct AppOptions {
     std::optional<std::string> prefsFile;  ///< the window's durable preferences (screenshots keep theirs in memory)
     std::optional<game::BattleRecording> replay;  ///< play this recorded battle first instead of `battle`
     bool firstFrameTime = false;          ///< print the time from the process's start to the window's first present
+    engine::WorkerPool* workers = nullptr;  ///< the threads the battle's loops are shared by (none: the world's own)
 };
 
 /// Why there is no display to open a window on, or empty when one may be there: a missing

@@ -8,6 +8,7 @@
 //   skirmish-lines --do "press goCampaign" --do "shot home.png" ... | --script FILE
 //                                                   battle-sim play's steps plus "shot PATH", headless
 //   skirmish-lines --draw-bench 1000 [--frames 300]                 drawing cost, one JSON line
+//   skirmish-lines --threads 4 ...                                  the threads a battle's loops share (0: the hardware's)
 //
 // The battle options are battle-sim run's. In the window: the mouse or touch presses controls,
 // Escape is the back key (in a battle it opens the pause popup).
@@ -25,6 +26,7 @@
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/PreferencesStore.h"
+#include "platform/WorkerPool.h"
 #include "platform/nav/NavMeshCache.h"
 #include "setup/CommandLine.h"
 #include "setup/Launch.h"
@@ -38,6 +40,7 @@ struct Command {
     std::optional<uint64_t> seed;  // none: drawn
     std::string screenshot;
     CLI::Option* screenshotOption = nullptr;
+    int threads = 0;
     int drawBench = 0;
     int benchFrames = 300;
     std::string prefs;
@@ -95,6 +98,9 @@ void addOptions(CLI::App& cli, Command& c) {
     cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\" (repeatable; runs headless)");
     cli.add_option("--script", c.script.script, "a file of such steps, one a line");
     cli.add_flag("--first-frame-time", c.app.firstFrameTime, "print the seconds from the start to the window's first frame");
+    n.whole(cli, "--threads", c.threads,
+            "threads that share each frame's per-unit loops, 0 to 64 (0: the hardware's, at most 8; 1: the main one only)", 0,
+            engine::WorkerPool::kMaxThreads);
     cli.add_option("--set", c.script.sets, "KEY=INT written to the preferences before the menu loads (with --do/--script)");
 }
 
@@ -116,11 +122,11 @@ RunKind runKind(const Command& c) {
         return more;
     };
     if (c.given("--draw-bench")) return {"the drawing bench (--draw-bench)", {"--draw-bench", "--frames"}};
-    if (scripted(c)) return {"a run of steps (--do, --script)", {"--do", "--script", "--set", "--prefs", "--seed", "--model"}};
+    if (scripted(c)) return {"a run of steps (--do, --script)", {"--do", "--script", "--set", "--prefs", "--seed", "--model", "--threads"}};
     if (c.given("--screenshot"))
         return {"a screenshot (it keeps its settings in memory)",
-                with({"--screenshot", "--at", "--crowd", "--seed", "--replay", "--entry", "--model"})};
-    return {"the window", with({"--seed", "--prefs", "--replay", "--entry", "--model", "--quit-after", "--first-frame-time"})};
+                with({"--screenshot", "--at", "--crowd", "--seed", "--replay", "--entry", "--model", "--threads"})};
+    return {"the window", with({"--seed", "--prefs", "--replay", "--entry", "--model", "--quit-after", "--first-frame-time", "--threads"})};
 }
 
 void checkOptions(Command& c) {
@@ -228,6 +234,9 @@ int main(int argc, char** argv) {
     if (!c.model.empty()) c.app.model = c.model;
     if (c.drawBench > 0)
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
+    // The threads every battle's world here shares its per-unit loops on.
+    engine::WorkerPool workers(c.threads);
+    c.app.workers = &workers;
     if (scripted(c)) {
         if (*c.prefsOption) c.script.prefs = c.prefs;
         // The steps' output is the run's record on stdout; a drawn seed is said beside it.

@@ -298,6 +298,7 @@ TEST(CommandLineTest, EveryNumberOfBothProgramsIsReadOneWayAndRefusedInOneForm) 
         opt(kClient, "--screenshot x.png --at", "", "--at: must be a number from 0 to 900 seconds"),
         opt(kClient, "--quit-after", "", "--quit-after: must be a number from 0 to 86400 seconds"),
         opt(kClient, "--draw-bench", "", "--draw-bench: must be a whole number from 1 to 5000"),
+        opt(kClient, "--threads", "--do snapshot", "--threads: must be a whole number from 0 to 64"),
         opt(kClient, "--location", "--mode studio", "--location: must be a whole number from 1 to 9"),
     };
     // Forms that other readers take for numbers, and the text a message must show for each.

@@ -93,6 +93,7 @@ expect 2 '--prefs: has no use in a screenshot (it keeps its settings in memory)'
 expect 2 '--replay: has no use in a run of steps' "$client" --do snapshot --replay full.json
 expect 2 '--quit-after: has no use in a run of steps' "$client" --do snapshot --quit-after 3
 expect 2 '--mode: has no use in the drawing bench' "$client" --draw-bench 10 --mode studio
+expect 2 '--threads: has no use in the drawing bench' "$client" --draw-bench 10 --threads 2
 expect 2 '--mode: the steps start at the home screen' "$client" --mode studio --do snapshot
 expect 0 '' "$sim" run --mode random --location 3 --player karate:2 --enemy spear:2 --max-time 1 --seed 1
 

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "battle/BattleControls.h"
+#include "battle/BattleView.h"
 #include "client/DesktopUrlOpener.h"
 #include "client/DrawBench.h"
 #include "client/FrameRenderer.h"
@@ -127,10 +128,13 @@ InputContext contextFor(Window& w) {
     return ctx;
 }
 
-// Every pending event; false once the player has asked to quit.
-bool pumpEvents(Window& w, Session& s) {
+// Waits up to `waitMs` for an event (returning at the first), then takes every pending one;
+// false once the player has asked to quit. `windowEvent` is set when the window was shown,
+// exposed, resized or otherwise touched: what it showed may be gone.
+bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    for (bool got = SDL_WaitEventTimeout(&e, std::max(0, waitMs)) != 0; got; got = SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_WINDOWEVENT) windowEvent = true;
         switch (handleEvent(e, s.world(), contextFor(w))) {
             case ClientAction::Quit: return false;
             case ClientAction::Resized: {
@@ -151,12 +155,30 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
               bool& first) {
     FrameRenderer frame(w.renderer);
     const Uint64 freq = SDL_GetPerformanceFrequency();
-    const double target = kFrameSeconds;
-    Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    const auto frameTicks = static_cast<Uint64>(kFrameSeconds * static_cast<double>(freq));
+    Uint64 start = SDL_GetPerformanceCounter(), last = start, due = start;
     double shownSpeed = 1;
     bool firstPresent = true;
-    while (pumpEvents(w, s)) {
+    bool windowEvent = true;  // nothing shown yet
+    double shownTime = -1;
+    for (;;) {
+        // Sleeps until the frame is due, waking for input at once: the input reaches the world as
+        // it comes, and the game steps and draws once a 60th of a second.
         Uint64 now = SDL_GetPerformanceCounter();
+        bool quit = false;
+        for (;;) {
+            const double left = now < due ? static_cast<double>(due - now) / static_cast<double>(freq) : 0.0;
+            if (!pumpEvents(w, s, static_cast<int>(std::ceil(left * 1000.0)), windowEvent)) {
+                quit = true;
+                break;
+            }
+            now = SDL_GetPerformanceCounter();
+            if (now >= due) break;
+        }
+        if (quit) break;
+        // A frame late (a slow frame, a stopped process) starts the count again rather than
+        // drawing the missed ones at once; the game's steps catch up on real time as before.
+        due = now - due > frameTicks ? now + frameTicks : due + frameTicks;
         double real = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
@@ -173,15 +195,21 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
             SDL_SetWindowTitle(w.window, title);
         }
         if (eachFrame) eachFrame(s.world());
-        frame.draw(s.world(), static_cast<float>(sinceStart));
+        // A battle that moves is drawn every frame; anything else (a menu, a halted battle) only
+        // when its frame changed, and always after the window was touched.
+        const double gameTime = s.world().time().time;
+        const bool moving = std::exchange(shownTime, gameTime) != gameTime && game::BattleView::of(s.world()).present();
+        if (std::exchange(windowEvent, false) || moving) frame.forgetLastFrame();
+        if (moving) {
+            frame.draw(s.world(), static_cast<float>(sinceStart));
+        } else if (!frame.drawIfChanged(s.world(), static_cast<float>(sinceStart))) {
+            continue;
+        }
         SDL_RenderPresent(w.renderer);
         if (o.firstFrameTime && std::exchange(firstPresent, false)) {
             std::printf("skirmish-lines: first frame %.3f s after the start\n", secondsSinceProcessStart());
             std::fflush(stdout);
         }
-        // Vsync paces the loop where it works; otherwise sleep off the rest of the 60th of a second.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        if (spent < target - 0.001) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     }
 }
 

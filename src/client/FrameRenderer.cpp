@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleView.h"
+#include "client/FrameProbe.h"
 #include "client/Offscreen.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
@@ -96,6 +97,19 @@ void FrameRenderer::draw(engine::World& world, float realTime) {
     url_.draw(world, renderer_, batch_, realTime);
     batch_.flush(renderer_);
     text_.endFrame();
+}
+
+bool FrameRenderer::drawIfChanged(engine::World& world, float realTime) {
+    uint64_t fingerprint = 0;
+    {
+        FrameProbe probe(renderer_);
+        draw(world, realTime);
+        fingerprint = probe.fingerprint();
+    }
+    if (lastFrame_ == fingerprint) return false;
+    lastFrame_ = fingerprint;
+    draw(world, realTime);
+    return true;
 }
 
 }  // namespace client

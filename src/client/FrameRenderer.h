@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "client/BattleDrawer.h"
 #include "client/BattleHud.h"
 #include "client/Geometry.h"
@@ -38,6 +41,12 @@ public:
     /// Clears the target and draws `world`'s battlefield and UI; does not present. `realTime`
     /// (seconds) animates the UI's highlight, which runs on while the battle is halted.
     void draw(engine::World& world, float realTime);
+    /// Draws as `draw` does only when the frame would look otherwise than the last one this
+    /// drew (then true); else draws nothing and returns false, the target keeping that frame.
+    /// Finding out costs building the frame, not drawing it.
+    bool drawIfChanged(engine::World& world, float realTime);
+    /// The next drawIfChanged draws whatever it would show (the target lost its pixels).
+    void forgetLastFrame() { lastFrame_.reset(); }
 
     /// How the last frame saw the battlefield.
     const ObliqueView& lastView() const { return view_; }
@@ -69,6 +78,7 @@ private:
         int width = 0, height = 0;
         float top = 0, bottom = 0;
     } band_;
+    std::optional<uint64_t> lastFrame_;  // the fingerprint of the frame drawIfChanged drew last
     ObliqueView fieldView(engine::World& world);
     ObliqueView view_{1, 1, 5.0f, {}};
 };

@@ -1,5 +1,6 @@
 #include "client/Geometry.h"
 
+#include "client/FrameProbe.h"
 #include "client/SpriteCache.h"
 
 #include <algorithm>
@@ -255,6 +256,19 @@ void TriangleBatch::triangles(SDL_Renderer* renderer, size_t begin, size_t end, 
 }
 
 void TriangleBatch::flush(SDL_Renderer* renderer, SDL_BlendMode blend) {
+    if (FrameProbe* probe = FrameProbe::on(renderer)) {
+        probe->add(static_cast<int>(blend));
+        probe->add(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+        for (const Fill& f : fills_) {
+            probe->add(f.at);
+            probe->add(&f.r, sizeof f.r);
+            probe->add(f.c);
+            probe->add(f.disc);
+        }
+        probe->add(vertices_.size());
+        clear();
+        return;
+    }
     // Whatever lies under the last opaque rectangle that covers the whole target (a menu's
     // background over the cleared frame) would never be seen: it is not drawn.
     size_t first = 0, pos = 0;

@@ -1,5 +1,6 @@
 #include "client/SpriteCache.h"
 
+#include "client/FrameProbe.h"
 #include "client/Offscreen.h"
 
 #include <algorithm>
@@ -105,6 +106,11 @@ uint32_t SpriteCache::make(const SpriteKey& key) {
 
 void SpriteCache::blit(const Sprite& s, Vec2 at) {
     SDL_Rect dst{static_cast<int>(std::lround(at.x - s.ox)), static_cast<int>(std::lround(at.y - s.oy)), s.w, s.h};
+    if (FrameProbe* probe = FrameProbe::on(target_)) {
+        probe->add(&s);
+        probe->add(dst);
+        return;
+    }
     SDL_Rect clip{};
     if (s.pixels && drawsStraightOnto(target_, direct_, clip)) {
         SDL_SetClipRect(direct_, &clip);

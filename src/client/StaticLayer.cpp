@@ -1,5 +1,7 @@
 #include "client/StaticLayer.h"
 
+#include "client/FrameProbe.h"
+
 namespace client {
 
 StaticLayer::~StaticLayer() { reset(); }
@@ -15,6 +17,13 @@ bool StaticLayer::draw(SDL_Renderer* renderer, TriangleBatch& batch, uint64_t ke
     if (!renderer || !SDL_RenderTargetSupported(renderer) || SDL_GetRenderTarget(renderer)) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (FrameProbe* probe = FrameProbe::on(renderer)) {
+        probe->add(key);
+        probe->add(w);
+        probe->add(h);
+        batch.clear();
+        return true;
+    }
     if (!texture_ || renderer != renderer_ || w != w_ || h != h_ || key != key_) {
         reset();
         texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);

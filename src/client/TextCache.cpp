@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "client/FrameProbe.h"
 #include "client/Offscreen.h"
 #include "platform/DataFolders.h"
 
@@ -125,6 +126,13 @@ void TextCache::draw(const Label& label, float x, float y, Rgba col, int squeeze
     // Placed as the renderer places a copy: corner truncated.
     const bool squeezed = squeezeTo > 0 && squeezeTo < label.width;
     SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), squeezed ? squeezeTo : label.width, label.height};
+    if (FrameProbe* probe = FrameProbe::on(renderer_)) {
+        // A label stays where it is in the cache while it is drawn, frame after frame.
+        probe->add(&label);
+        probe->add(dst);
+        probe->add(col);
+        return;
+    }
     SDL_Rect clip{};
     // A squeezed text goes the texture's way, which scales.
     if (!squeezed && label.pixels && drawsStraightOnto(renderer_, direct_, clip)) {

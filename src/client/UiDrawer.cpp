@@ -1,5 +1,7 @@
 #include "client/UiDrawer.h"
 
+#include "client/FrameProbe.h"
+
 #include <string_view>
 #include <algorithm>
 #include <cmath>
@@ -145,6 +147,7 @@ void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, f
                         static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
         if (hadClip) SDL_IntersectRect(&before, &window, &window);
         SDL_RenderSetClipRect(c.renderer, &window);
+        if (FrameProbe* probe = FrameProbe::on(c.renderer)) probe->add(window);
     }
     // A label with nothing under it (a slot's count) is drawn after its siblings, so a picture
     // that comes after it in the hierarchy never hides it.
@@ -158,6 +161,7 @@ void UiDrawer::node(const Context& c, const GameObject& g, const Rect& parent, f
     if (clip) {
         c.batch.flush(c.renderer);
         SDL_RenderSetClipRect(c.renderer, hadClip ? &before : nullptr);
+        if (FrameProbe* probe = FrameProbe::on(c.renderer)) probe->add(hadClip ? before : SDL_Rect{});
     }
     if (&g == c.marks.highlighted) glow(c, r);
 }

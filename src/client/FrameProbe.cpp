@@ -5,15 +5,15 @@
 namespace client {
 
 namespace {
-thread_local FrameProbe* open = nullptr;
+thread_local FrameProbe* openProbe = nullptr;
 }
 
-FrameProbe::FrameProbe(SDL_Renderer* target) : target_(target), outer_(open) { open = this; }
+FrameProbe::FrameProbe(SDL_Renderer* target) : target_(target), outer_(openProbe) { openProbe = this; }
 
-FrameProbe::~FrameProbe() { open = outer_; }
+FrameProbe::~FrameProbe() { openProbe = outer_; }
 
 FrameProbe* FrameProbe::on(SDL_Renderer* renderer) {
-    for (FrameProbe* p = open; p; p = p->outer_)
+    for (FrameProbe* p = openProbe; p; p = p->outer_)
         if (p->target_ == renderer) return p;
     return nullptr;
 }

@@ -216,6 +216,12 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
     GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, "play", 64);
     play.getComponent<engine::Button>()->bind(*screen_, "PlayGame");
     play.addComponent<playButtonActivation>();
+    // Beside the play control, where the player ends a selection: fills in the army last taken
+    // into this battle. Hidden while none is kept.
+    GameObject& refill = button(screen, "LastArmy", {250, 120}, 1780, -395, kButton, "last_army", 36);
+    refill.getComponent<engine::Button>()->bind(*screen_, "refillLastArmy");
+    refill.setActive(false);
+    screen_->refillButton = &refill;
 
     makeErrorPopups();
     makeInfoPopups();

@@ -24,5 +24,13 @@ inline constexpr const char* muteMusic = "muteMusic";
 inline constexpr const char* muteSFX = "muteSFX";
 /// Flag: the player accepted the privacy policy. Flushed (accept and withdraw).
 inline constexpr const char* PPA = "PPA";
+/// The last armies taken into battle, for the selection screen's "Last army" control: a family of
+/// keys under this name (selection/KeptArmies.h). "lastArmy.campaign.battle" holds the battle
+/// number the campaign army was taken into and "lastArmy.campaign.player0" to "player4" its lines;
+/// "lastArmy.studio.battlefield" (1 to 8), "lastArmy.studio.player0".."player4" and
+/// "lastArmy.studio.enemy0".."enemy4" the studio's. A line is kind * 1000000 + count. Written at
+/// each launch from the selection screen (a launch replaces its mode's keys) and flushed; a
+/// damaged family is forgotten with a warning.
+inline constexpr const char* lastArmy = "lastArmy";
 
 }  // namespace game::SavedKeys

@@ -60,6 +60,8 @@ public:
     bool persistent() const { return persistent_; }
     /// The backing file (empty for an in-memory store).
     const std::filesystem::path& path() const { return file_; }
+    /// Where the store and its readers report problems with the stored values.
+    std::ostream& warnings() const { return *warnings_; }
 
 private:
     PreferencesStore(std::ostream& warnings, bool persistent);

@@ -20,6 +20,7 @@
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
+#include "selection/KeptArmies.h"
 #include "selection/SelectionControls.h"
 #include "selection/SelectionTutorial.h"
 #include "selection/selectionGuide.h"
@@ -93,6 +94,7 @@ void characterSelectionManager::describe(engine::ClassInfo::Builder<characterSel
         .op("updateCampaignTitle", &characterSelectionManager::updateCampaignTitle)
         .op("AttackingDemo", &characterSelectionManager::AttackingDemo)
         .op("PlayGame", &characterSelectionManager::PlayGame)
+        .op("refillLastArmy", &characterSelectionManager::refillLastArmy)
         .op("uiTutorial2", &characterSelectionManager::uiTutorial2)
         .op("uiTutorial3", &characterSelectionManager::uiTutorial3)
         .routine("selectionTutorial", &characterSelectionManager::selectionTutorial);
@@ -189,6 +191,11 @@ void characterSelectionManager::onEnable() {
     setText(playerTroopsCostText ? &playerTroopsCostText->gameObject() : nullptr, "0000");
     if (GameObject* row = playerSelectedUnitsIconsParent.get())
         for (GameObject* slot : row->children()) emptySlot(*slot, true);
+    if (GameObject* refill = refillButton.get()) {
+        std::optional<KeptArmy> kept = keptArmies::read(world().preferences(), studio);
+        Campaign* gen = generator(world());
+        refill->setActive(kept && (studio || (gen && kept->place == gen->getBattleNumber())));
+    }
 }
 
 void characterSelectionManager::onDisable() {
@@ -330,9 +337,13 @@ void characterSelectionManager::addUnitToSelectableList(unitIdentification id) {
     p = std::min(p, static_cast<int>(list->childCount()) - 1);
     model->setSiblingIndex(p);
     if (characterSelectionIndex >= p) ++characterSelectionIndex;
+    explain("recruited", kindLabel(id));
+}
+
+std::string characterSelectionManager::kindLabel(unitIdentification id) const {
     const engine::Localization& loc = world().service<engine::LocalizationService>().localization();
     const std::string kind = "kind_" + std::string(UnitsData::kindName(id));
-    explain("recruited", loc.has(kind) ? loc.get(kind) : std::string(UnitsData::kindName(id)));
+    return loc.has(kind) ? loc.get(kind) : std::string(UnitsData::kindName(id));
 }
 
 // --- adding and removing -------------------------------------------------------------------------
@@ -391,7 +402,7 @@ void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
         }
         if (playerTroopsCost + price > enemyCost) return costRefusal();
         if (playerTroopsCount + 1 > kMaxUnits) return guardedErrorPopup(errorLimitReached);
-        cue(world(), &UiAudioManager::playAddSound);
+        addCue();
         ++playerTroopsCount;
         selectedUnits.emplace_back(1, id);
         playerTroopsCost += price;
@@ -406,7 +417,7 @@ void characterSelectionManager::addOneSelectedUnitForEndlessAndCampaign() {
     ++playerTroopsCount;
     playerTroopsCost += price;
     setCostText(playerTroopsCostText, playerTroopsCost);
-    cue(world(), &UiAudioManager::playAddSound);
+    addCue();
     updateUnitSelectionNumberText(line->count);
 }
 
@@ -463,7 +474,7 @@ void characterSelectionManager::addOneInStudio(bool player) {
         ++line->count;
         cost += price;
         setCostText(costText, cost);
-        cue(world(), &UiAudioManager::playAddSound);
+        addCue();
         if (player)
             updateUnitSelectionNumberText(line->count);
         else
@@ -476,7 +487,7 @@ void characterSelectionManager::addOneInStudio(bool player) {
             activatePlayerSelectedUnitsIcon(id);
         else
             activateEnemySelectedUnitsIcon(id);
-        cue(world(), &UiAudioManager::playAddSound);
+        addCue();
     } else {
         cue(world(), &UiAudioManager::playError);
         explain("refused_lines", std::to_string(kMaxLines));
@@ -621,8 +632,99 @@ void characterSelectionManager::PlayGame() {
         return;
     }
     cue(world(), &UiAudioManager::playClickSound);
+    keepLaunchedArmy();
     if (UnitsData* catalogue = UnitsData::Instance(world()).get()) catalogue->prepareForLaunch(*this);
     if (auto* t = gameObject().getComponent<engine::SceneTransition>()) t->perform();
+}
+
+// --- the last army ------------------------------------------------------------------------------------
+
+void characterSelectionManager::addCue() {
+    if (!refilling_) cue(world(), &UiAudioManager::playAddSound);
+}
+
+// Kept before launch preparation sorts the studio enemy: a refill adds the lines in the order
+// the player chose them.
+void characterSelectionManager::keepLaunchedArmy() {
+    const bool studio = UiManager::currentState(world()) == UiState::studio;
+    KeptArmy army;
+    army.player = selectedUnits;
+    if (studio) {
+        army.enemy = studioEnemySelectedUnits;
+        const selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get();
+        army.place = rec ? rec->locationIndex : 0;
+    } else {
+        Campaign* gen = generator(world());
+        army.place = gen ? gen->getBattleNumber() : 0;
+    }
+    keptArmies::keep(world().preferences(), studio, army);
+}
+
+// A side with no lines, as the set-up leaves it.
+void characterSelectionManager::emptyArmy(bool player) {
+    (player ? selectedUnits : studioEnemySelectedUnits).clear();
+    (player ? playerTroopsCost : studioEnemyTroopsCost) = 0;
+    if (player) playerTroopsCount = 0;
+    setText(player ? (playerTroopsCostText ? &playerTroopsCostText->gameObject() : nullptr)
+                   : (enemyTroopsCost ? &enemyTroopsCost->gameObject() : nullptr),
+            "0000");
+    if (GameObject* row = (player ? playerSelectedUnitsIconsParent : enemySelectedUnitsIconsParent).get())
+        for (GameObject* slot : row->children()) emptySlot(*slot, player);
+}
+
+void characterSelectionManager::refillLastArmy() {
+    cue(world(), &UiAudioManager::playClickSound);
+    const bool studio = UiManager::currentState(world()) == UiState::studio;
+    std::optional<KeptArmy> kept = keptArmies::read(world().preferences(), studio);
+    Campaign* gen = generator(world());
+    if (!kept || (!studio && (!gen || kept->place != gen->getBattleNumber()))) {
+        cue(world(), &UiAudioManager::playAhAh);
+        return;
+    }
+    const int shownBefore = characterSelectionIndex;
+    std::optional<int> firstRefused;
+    std::string notInBrowser;  // named last: the other refusals show on the texts and popups
+    bool added = false;
+    refilling_ = true;
+    for (bool player : {true, false}) {
+        if (!player && !studio) break;
+        emptyArmy(player);
+        std::vector<unitSave>& army = player ? selectedUnits : studioEnemySelectedUnits;
+        for (const unitSave& want : player ? kept->player : kept->enemy) {
+            int index = -1;
+            if (GameObject* list = activeUnits.get())
+                for (size_t i = 0; i < list->childCount(); ++i)
+                    if (unitIdentity* u = identity(list->child(i)); u && u->id == want.id) index = static_cast<int>(i);
+            if (index < 0) {
+                cue(world(), &UiAudioManager::playError);
+                notInBrowser += (notInBrowser.empty() ? "" : ", ") + kindLabel(want.id);
+                continue;
+            }
+            showModel(index);
+            for (int32_t n = 0; n < want.count; ++n) {
+                auto line = lineOf(army, want.id);
+                const int32_t before = line == army.end() ? 0 : line->count;
+                if (studio)
+                    addOneInStudio(player);
+                else
+                    addOneSelectedUnitForEndlessAndCampaign();
+                line = lineOf(army, want.id);
+                if ((line == army.end() ? 0 : line->count) == before) {
+                    if (!firstRefused) firstRefused = index;
+                    break;
+                }
+                added = true;
+            }
+        }
+    }
+    refilling_ = false;
+    if (added) cue(world(), &UiAudioManager::playAddSound);
+    if (!notInBrowser.empty()) explain("refused_not_recruited", notInBrowser);
+    // The browser stays on the first kind refused (its price in the refusal's colour), else
+    // where the player left it.
+    showModel(firstRefused.value_or(shownBefore));
+    if (studio)
+        if (selectedUnitsDetails* rec = selectedUnitsDetails::Instance(world()).get()) rec->locationIndex = kept->place;
 }
 
 }  // namespace game

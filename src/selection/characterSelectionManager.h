@@ -4,6 +4,7 @@
 // removing units, the unit info popups, and the launch.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -67,6 +68,9 @@ public:
     bool selectingForPlayer = true;
     engine::ObjectRef locationButton;
     bool campaignTitleSet = false;
+    /// The "Last army" control: shown while an army is kept for this battle (the campaign's
+    /// battle number, or any studio army).
+    engine::ObjectRef refillButton;
 
     template <class V>
     void fields(V& v) {
@@ -93,6 +97,7 @@ public:
         v("TitleTextsParent", TitleTextsParent);
         v("studioSelectionBtn", studioSelectionBtn);
         v("locationButton", locationButton);
+        v("refillButton", refillButton);
     }
     static void describe(engine::ClassInfo::Builder<characterSelectionManager>& b);
 
@@ -143,6 +148,11 @@ public:
     // Launch.
     void PlayGame();
     bool checkSelection();
+    /// Fills in the last army taken into this battle (both sides and the battlefield in the
+    /// studio), unit by unit through the add rules of the mode, each refusal with its own
+    /// feedback; a kind not in the browser is refused with the error cue and a note naming it.
+    /// The army on the screen is emptied first.
+    void refillLastArmy();
 
     // What launch preparation reads.
     int getPlayerUnitCount() const override { return static_cast<int>(selectedUnits.size()); }
@@ -157,6 +167,11 @@ public:
 
 private:
     void showModel(int index);
+    void addCue();
+    void emptyArmy(bool player);
+    void keepLaunchedArmy();
+    std::string kindLabel(unitIdentification id) const;
+    bool refilling_ = false;  // a refill plays one add cue for all its units
     void costRefusal();
     void guardedErrorPopup(const engine::ObjectRef& popupTemplate);
     void explain(const char* key, const std::string& arg);

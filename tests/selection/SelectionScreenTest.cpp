@@ -18,6 +18,7 @@
 #include "platform/PreferencesStore.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
+#include "selection/KeptArmies.h"
 #include "selection/SelectionControls.h"
 #include "selection/characterSelectionManager.h"
 #include "setup/selectedUnitsDetails.h"
@@ -481,4 +482,23 @@ TEST(UiAudioManagerTest, ACueTakesTheFirstFreeVoiceAndIsDroppedWhenEveryVoiceIsB
     EXPECT_EQ(s.takeCues(), (Cues{"playClickSound", "playClickSound"}));
     s.world.service<engine::PopupService>().current()->close();
     EXPECT_EQ(s.takeCues(), (Cues{"playClosePopupSound"}));
+}
+
+TEST(SelectionScreenTest, TheLastArmyControlShowsOnlyForTheBattleItsArmyWasTakenInto) {
+    for (int battle : {1, 2}) {
+        Screen s(UiState::campaign, battle);
+        keptArmies::keep(s.prefs, false, {{{2, K::heavy}}, {}, 2});
+        UiManager::Instance(s.world)->goHome();
+        s.step();
+        UiManager::Instance(s.world)->goCampaign();
+        s.step();
+        EXPECT_EQ(s.sc().refillButton->activeSelf(), battle == 2) << "battle " << battle;
+        s.takeCues();
+        s.sc().refillLastArmy();
+        const std::vector<unitSave> refilled = battle == 2 ? std::vector<unitSave>{{2, K::heavy}} : std::vector<unitSave>{};
+        EXPECT_EQ(s.sc().selectedUnits, refilled);
+        if (battle == 1) {
+            EXPECT_EQ(s.takeCues(), (Cues{"playClickSound", "playAhAh"}));
+        }
+    }
 }

@@ -218,7 +218,7 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
     play.addComponent<playButtonActivation>();
     // Beside the play control, where the player ends a selection: fills in the army last taken
     // into this battle. Hidden while none is kept.
-    GameObject& refill = button(screen, "LastArmy", {250, 120}, 1780, -395, kButton, "last_army", 36);
+    GameObject& refill = button(screen, "LastArmy", {220, 120}, 1780, -405, kButton, "last_army", 34);
     refill.getComponent<engine::Button>()->bind(*screen_, "refillLastArmy");
     refill.setActive(false);
     screen_->refillButton = &refill;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -13,9 +15,18 @@ namespace engine {
 
 namespace {
 
-// A worker that finished its parts watches for the next job this many times before it sleeps: the
-// loops of one frame follow each other closely, and waking a sleeping thread costs far more.
-constexpr int kWatchBeforeSleep = 2000;
+using Clock = std::chrono::steady_clock;
+
+// A thread with nothing to do (a worker between jobs, the caller waiting for the last parts)
+// watches for a while before it sleeps, but only while the machine has a core for each of the
+// pool's threads: the loops of one frame follow each other closely and waking a sleeping thread
+// costs 30 to 40 us, but a thread that watches on a shared core takes that core from one that has
+// work (ours included: measured, eight threads that watched forever ran 8000 a side at half the
+// speed of one thread on a loaded machine).
+constexpr auto kWatchFor = std::chrono::microseconds(50);
+constexpr int kRelaxesPerClockLook = 32;
+// How often the machine's load is looked at again (a read of /proc/loadavg).
+constexpr auto kLoadLookEvery = std::chrono::milliseconds(50);
 constexpr uint32_t kMaxParts = 0xffff;
 
 // Deliberately per thread, not per pool: they describe what the thread is doing now.
@@ -32,6 +43,36 @@ void relax() {
 #endif
 }
 
+// Tasks running or ready to run on the whole machine now (the fourth field of /proc/loadavg,
+// "running/total"), or -1 where that cannot be read (no /proc: the web, some phones).
+int runnableTasks() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return -1;
+    double a = 0, b = 0, c = 0;
+    int running = -1, total = 0;
+    if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) running = -1;
+    std::fclose(f);
+    return running;
+}
+
+int onlineCores() {
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(std::min<long>(n, 1 << 16)) : 1;
+}
+
+// Watches `stillWaiting` for up to kWatchFor; returns whether it stopped waiting meanwhile.
+template <class F>
+bool watchBriefly(F&& stillWaiting) {
+    const Clock::time_point until = Clock::now() + kWatchFor;
+    for (;;) {
+        for (int i = 0; i < kRelaxesPerClockLook; ++i) {
+            if (!stillWaiting()) return true;
+            relax();
+        }
+        if (Clock::now() >= until) return false;
+    }
+}
+
 uint32_t nextOf(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 16) & 0xffff; }
 uint32_t partsOf(uint64_t ticket) { return static_cast<uint32_t>(ticket) & 0xffff; }
 bool open(uint64_t ticket) { return nextOf(ticket) < partsOf(ticket); }
@@ -39,7 +80,9 @@ bool open(uint64_t ticket) { return nextOf(ticket) < partsOf(ticket); }
 }  // namespace
 
 WorkerPool::WorkerPool(int threads)
-    : threads_(std::clamp(threads <= 0 ? defaultThreads() : threads, 1, kMaxThreads)), owner_(::getpid()) {
+    : threads_(std::clamp(threads <= 0 ? defaultThreads() : threads, 1, kMaxThreads)),
+      owner_(::getpid()),
+      cores_(onlineCores()) {
     workers_.reserve(static_cast<size_t>(threads_ - 1));
     for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
 }
@@ -86,18 +129,16 @@ void WorkerPool::dispatch(const Job& given) {
         return;
     }
     insideRun = true;
+    lookAtLoad();
     job_ = job;
     done_.store(0, std::memory_order_relaxed);
     ++jobNumber_;
     ticket_.store(uint64_t{jobNumber_} << 32 | job.parts, std::memory_order_release);
     ticket_.notify_all();
     work(0);
-    for (int watched = 0;;) {
-        const uint32_t done = done_.load(std::memory_order_acquire);
-        if (done == job.parts) break;
-        if (++watched < kWatchBeforeSleep)
-            relax();
-        else
+    const auto unfinished = [&] { return done_.load(std::memory_order_acquire) != job.parts; };
+    if (!watch_.load(std::memory_order_relaxed) || !watchBriefly(unfinished)) {
+        for (uint32_t done; (done = done_.load(std::memory_order_acquire)) != job.parts;)
             done_.wait(done, std::memory_order_acquire);
     }
     insideRun = false;
@@ -125,18 +166,31 @@ bool WorkerPool::work(int worker) {
     return any;
 }
 
+void WorkerPool::lookAtLoad() {
+    const Clock::time_point now = Clock::now();
+    if (now < nextLoadLook_) return;
+    nextLoadLook_ = now + kLoadLookEvery;
+    const int runnable = runnableTasks();
+    // The count includes this thread and the workers that are watching now; the others are the
+    // machine's other work. Watching pays while every one of the pool's threads can have a core.
+    const int ours = 1 + watching_.load(std::memory_order_relaxed);
+    const bool coresFree = runnable >= 0 && std::max(0, runnable - ours) + threads_ <= cores_;
+    watch_.store(coresFree, std::memory_order_relaxed);
+}
+
 void WorkerPool::workerLoop(int worker) {
     insideRun = true;
+    const auto idle = [this] { return !open(ticket_.load(std::memory_order_acquire)) && !stop_.load(std::memory_order_acquire); };
     for (;;) {
         work(worker);
-        uint64_t t = ticket_.load(std::memory_order_acquire);
-        for (int watched = 0; !open(t) && !stop_.load(std::memory_order_acquire); ++watched) {
-            if (watched < kWatchBeforeSleep)
-                relax();
-            else
-                ticket_.wait(t, std::memory_order_acquire);
-            t = ticket_.load(std::memory_order_acquire);
+        if (watch_.load(std::memory_order_relaxed)) {
+            watching_.fetch_add(1, std::memory_order_relaxed);
+            watchBriefly(idle);
+            watching_.fetch_sub(1, std::memory_order_relaxed);
         }
+        for (uint64_t t = ticket_.load(std::memory_order_acquire); !open(t) && !stop_.load(std::memory_order_acquire);
+             t = ticket_.load(std::memory_order_acquire))
+            ticket_.wait(t, std::memory_order_acquire);
         if (stop_.load(std::memory_order_acquire)) return;
     }
 }

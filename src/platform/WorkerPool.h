@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <type_traits>
@@ -75,6 +76,9 @@ private:
     // Takes parts of the job named by the ticket until none is left; returns whether it did any.
     bool work(int worker);
     void workerLoop(int worker);
+    // Decides again, at most every few tens of milliseconds, whether idle threads may watch for
+    // work before sleeping (only while the machine has a core for each of the pool's threads).
+    void lookAtLoad();
 
     int threads_ = 1;
     pid_t owner_ = 0;  // the process whose threads these are
@@ -88,6 +92,10 @@ private:
     std::atomic<uint32_t> done_{0};  // parts of the current job finished
     std::atomic<bool> stop_{false};
     uint32_t jobNumber_ = 0;
+    int cores_ = 1;                        // the machine's cores online
+    std::atomic<bool> watch_{false};       // idle threads watch briefly before sleeping
+    std::atomic<int> watching_{0};         // workers watching now
+    std::chrono::steady_clock::time_point nextLoadLook_{};  // on the running caller only
 };
 
 }  // namespace engine

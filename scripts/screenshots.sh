@@ -78,6 +78,17 @@ run --seed 2 "${walk[@]}" --do "press open" --do "wait 0.5" --do "press pushButt
 # The selection screen's demonstration, where a player who has played the tutorial battle starts.
 run --seed 4 --set TutorialPlayed=1 --set PPA=1 --do "until state=campaign" --do "wait 1.5" \
     --do "shot $out/selection-demonstration.png"
+# The last army control, after battle 1 was lost with heavy 4, spear 1, hunter 2 and karate 2 (the
+# keys a launch writes): the selection starts empty, and the control fills the army in again, all
+# but the hunters (not recruited into the browser: a note names them). Both window shapes.
+kept=(--set lastArmy.campaign.battle=1 --set lastArmy.campaign.player0=1000004 --set lastArmy.campaign.player1=2000001
+      --set lastArmy.campaign.player2=7000002 --set lastArmy.campaign.player3=2)
+for size in 540x960 1280x720; do
+    run --seed 4 --width "${size%x*}" --height "${size#*x}" "${walk[@]}" "${kept[@]}" --do "press goCampaign" \
+        --do "until state=campaign" --do "press goToCompaignUnitSelection" --do "wait 0.6" \
+        --do "shot $out/selection-last-army-$size.png" --do "press refillLastArmy" --do "wait 0.6" \
+        --do "shot $out/selection-last-army-filled-$size.png"
+done
 
 # --- battles ---------------------------------------------------------------------------------------
 # Each battlefield with the same two armies, 22 s in; 9 is Grand Plain, the field for huge battles.

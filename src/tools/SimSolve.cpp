@@ -303,10 +303,10 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
         const auto outcomes = runMany(
             who.size() * n, jobs,
             [&](uint64_t i) {
-                return outcomeOf(simulateBattle(content, optionsFor(armies[who[i / n]], battleSeed(base, from + i % n))));
+                return outcomeOf(simulateBattle(content, optionsFor(armies[who[static_cast<size_t>(i / n)]], battleSeed(base, from + i % n))));
             },
             progress, label);
-        for (uint64_t i = 0; i < outcomes.size(); ++i) scores[who[i / n]].add(outcomes[i]);
+        for (size_t i = 0; i < outcomes.size(); ++i) scores[who[static_cast<size_t>(i / n)]].add(outcomes[i]);
         battles += outcomes.size();
     };
 

@@ -80,21 +80,76 @@ void keepLibrariesLoaded() {
 }
 #endif
 
+// The window draws with its renderer, or, where that would rasterize on the CPU anyway, into
+// `canvas` (as screenshots are drawn, pixel for pixel) and copies that onto its surface.
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    std::unique_ptr<OffscreenTarget> canvas;
     ~Window() {
 #if SL_LEAK_CHECKED
         keepLibrariesLoaded();
 #endif
+        canvas.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
 };
 
-// A hardware renderer with vsync where there is one, else the software renderer.
+// The window's size in pixels.
+void outputSize(Window& w, int& width, int& height) {
+    if (w.renderer)
+        SDL_GetRendererOutputSize(w.renderer, &width, &height);
+    else
+        SDL_GetWindowSizeInPixels(w.window, &width, &height);
+}
+
+// Whether the renderer SDL gave rasterizes on the CPU all the same (Mesa's llvmpipe under Xvfb
+// or in a virtual machine).
+bool rendersOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    const std::string name = info.name ? info.name : "";
+    std::string gl;
+    if (name.rfind("opengl", 0) == 0) {
+        // The renderer's context is current once it is made.
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* text = getString ? getString(0x1F01u /* GL_RENDERER */) : nullptr;
+        if (text) gl = reinterpret_cast<const char*>(text);
+    }
+    return rasterizesOnTheCpu(name, gl);
+}
+
+// A canvas of the window's size in pixels, copied onto the window's own surface.
+bool openCanvas(Window& w) {
+    // Not a texture behind the surface: that is the renderer that was just refused.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(w.window)) return false;
+    int pw = 0, ph = 0;
+    outputSize(w, pw, ph);
+    w.canvas = std::make_unique<OffscreenTarget>(std::max(1, pw), std::max(1, ph));
+    return true;
+}
+
+// Shows the frame drawn.
+void present(Window& w) {
+    if (!w.canvas) {
+        SDL_RenderPresent(w.renderer);
+        return;
+    }
+    w.canvas->finish();
+    if (SDL_Surface* surface = SDL_GetWindowSurface(w.window)) {
+        SDL_BlitSurface(w.canvas->surface(), nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(w.window);
+    }
+}
+
+// A hardware renderer with vsync where there is one that is not the CPU's; else our own drawing
+// on the CPU into a canvas (the software renderer on the window if even that fails). A renderer
+// chosen with SDL_RENDER_DRIVER is kept.
 bool openWindow(Window& w, const AppOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "skirmish-lines: cannot open a window (%s); %s\n", SDL_GetError(), kHeadlessHint);
@@ -108,6 +163,13 @@ bool openWindow(Window& w, const AppOptions& o) {
     }
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     w.vsync = w.renderer != nullptr;
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!(chosen && *chosen) && (!w.renderer || rendersOnTheCpu(w.renderer))) {
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        w.renderer = nullptr;
+        w.vsync = false;
+        if (openCanvas(w)) return true;
+    }
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
         std::fprintf(stderr, "skirmish-lines: cannot draw in the window (%s); %s\n", SDL_GetError(), kHeadlessHint);
@@ -120,7 +182,7 @@ InputContext contextFor(Window& w) {
     InputContext ctx;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(w.window, &ww, &wh);
-    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+    outputSize(w, ow, oh);
     if (ww > 0 && wh > 0 && ow > 0 && oh > 0) {
         ctx.pixelScaleX = static_cast<float>(ow) / static_cast<float>(ww);
         ctx.pixelScaleY = static_cast<float>(oh) / static_cast<float>(wh);
@@ -131,7 +193,8 @@ InputContext contextFor(Window& w) {
 // Waits up to `waitMs` for an event (returning at the first), then takes every pending one;
 // false once the player has asked to quit. `windowEvent` is set when the window was shown,
 // exposed, resized or otherwise touched: what it showed may be gone.
-bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent) {
+// `resized` is set when the canvas must be made again at the window's new size.
+bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent, bool& resized) {
     SDL_Event e;
     for (bool got = SDL_WaitEventTimeout(&e, std::max(0, waitMs)) != 0; got; got = SDL_PollEvent(&e) != 0) {
         if (e.type == SDL_WINDOWEVENT) windowEvent = true;
@@ -139,8 +202,11 @@ bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent) {
             case ClientAction::Quit: return false;
             case ClientAction::Resized: {
                 int ow = 0, oh = 0;
-                SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-                if (ow > 0 && oh > 0) s.resize(ow, oh);
+                outputSize(w, ow, oh);
+                if (ow > 0 && oh > 0) {
+                    s.resize(ow, oh);
+                    if (w.canvas && (ow != w.canvas->width() || oh != w.canvas->height())) resized = true;
+                }
                 break;
             }
             case ClientAction::Faster: s.clock().faster(); break;
@@ -153,7 +219,7 @@ bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent) {
 
 void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onScene, const FrameHook& eachFrame,
               bool& first) {
-    FrameRenderer frame(w.renderer);
+    auto frame = std::make_unique<FrameRenderer>(w.canvas ? w.canvas->renderer() : w.renderer);
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const auto frameTicks = static_cast<Uint64>(kFrameSeconds * static_cast<double>(freq));
     Uint64 start = SDL_GetPerformanceCounter(), last = start, due = start;
@@ -165,10 +231,10 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
         // Sleeps until the frame is due, waking for input at once: the input reaches the world as
         // it comes, and the game steps and draws once a 60th of a second.
         Uint64 now = SDL_GetPerformanceCounter();
-        bool quit = false;
+        bool quit = false, resized = false;
         for (;;) {
             const double left = now < due ? static_cast<double>(due - now) / static_cast<double>(freq) : 0.0;
-            if (!pumpEvents(w, s, static_cast<int>(std::ceil(left * 1000.0)), windowEvent)) {
+            if (!pumpEvents(w, s, static_cast<int>(std::ceil(left * 1000.0)), windowEvent, resized)) {
                 quit = true;
                 break;
             }
@@ -176,6 +242,13 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
             if (now >= due) break;
         }
         if (quit) break;
+        if (resized) {  // a canvas and the caches of its renderer, at the new size
+            int ow = 0, oh = 0;
+            outputSize(w, ow, oh);
+            frame.reset();
+            w.canvas = std::make_unique<OffscreenTarget>(std::max(1, ow), std::max(1, oh));
+            frame = std::make_unique<FrameRenderer>(w.canvas->renderer());
+        }
         // A frame late (a slow frame, a stopped process) starts the count again rather than
         // drawing the missed ones at once; the game's steps catch up on real time as before.
         due = now - due > frameTicks ? now + frameTicks : due + frameTicks;
@@ -199,13 +272,13 @@ void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onSce
         // when its frame changed, and always after the window was touched.
         const double gameTime = s.world().time().time;
         const bool moving = std::exchange(shownTime, gameTime) != gameTime && game::BattleView::of(s.world()).present();
-        if (std::exchange(windowEvent, false) || moving) frame.forgetLastFrame();
+        if (std::exchange(windowEvent, false) || moving) frame->forgetLastFrame();
         if (moving) {
-            frame.draw(s.world(), static_cast<float>(sinceStart));
-        } else if (!frame.drawIfChanged(s.world(), static_cast<float>(sinceStart))) {
+            frame->draw(s.world(), static_cast<float>(sinceStart));
+        } else if (!frame->drawIfChanged(s.world(), static_cast<float>(sinceStart))) {
             continue;
         }
-        SDL_RenderPresent(w.renderer);
+        present(w);
         if (o.firstFrameTime && std::exchange(firstPresent, false)) {
             std::printf("skirmish-lines: first frame %.3f s after the start\n", secondsSinceProcessStart());
             std::fflush(stdout);
@@ -236,6 +309,14 @@ std::string missingDisplayReason() {
     };
     if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
     return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+}
+
+bool rasterizesOnTheCpu(std::string_view rendererName, std::string_view glRenderer) {
+    if (rendererName == "software") return true;
+    if (!rendererName.starts_with("opengl")) return false;
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (glRenderer.find(cpu) != std::string_view::npos) return true;
+    return false;
 }
 
 double secondsSinceProcessStart() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ std::string missingDisplayReason();
 using SceneHook = std::function<void(engine::World&, bool first)>;
 /// Runs before each frame is drawn: where sounds made meanwhile reach their clips.
 using FrameHook = std::function<void(engine::World&)>;
+
+/// Whether SDL's renderer named `rendererName`, on the OpenGL renderer whose GL_RENDERER text is
+/// `glRenderer` ("" for none), rasterizes on the CPU: then the window draws as screenshots do.
+bool rasterizesOnTheCpu(std::string_view rendererName, std::string_view glRenderer);
 
 /// Seconds since this process started (from the system's record of its start where there is
 /// one, else from the start of the program's static set-up).

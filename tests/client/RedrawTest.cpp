@@ -13,6 +13,7 @@
 #include "common/Clock.h"
 #include "common/ShippedContent.h"
 #include "common/StudioLaunch.h"
+#include "client/App.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
@@ -104,3 +105,25 @@ TEST_F(Redraw, ABattleChangesEveryFrameUntilItIsPausedAndThePausePopupIsOpen) {
 }
 
 }  // namespace
+
+TEST(RedrawWindowTest, TheWindowDrawsItselfWhereTheRendererWouldRasterizeOnTheCpuAnyway) {
+    struct Case {
+        const char* renderer;
+        const char* gl;
+        bool cpu;
+    };
+    const Case cases[] = {
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"opengles2", "softpipe", true},
+        {"opengl", "Mesa X11 Software Rasterizer", true},
+        {"opengles2", "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)))", true},
+        {"software", "", true},
+        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"opengles2", "Mali-G78", false},
+        {"opengl", "", false},  // no GL_RENDERER text: trusted as it is
+        {"metal", "", false},
+        {"direct3d11", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client::rasterizesOnTheCpu(c.renderer, c.gl), c.cpu) << c.renderer << " on " << c.gl;
+}

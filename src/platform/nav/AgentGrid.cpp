@@ -29,7 +29,7 @@ void AgentGrid::build(const std::vector<GridBody>& bodies, WorkerPool& pool) {
     info_.resize(n);
     const uint32_t cells = static_cast<uint32_t>(cols_ * rows_);
     const uint32_t parts = n >= kInPartsFrom ? pool.partsFor(n, kBodiesPerPart) : 1;
-    if (parts > 1 && rows_ > 1) return buildInParts(bodies, parts, pool);
+    if (parts > 1 && rows_ > 1) return buildInBands(bodies, pool);
     rowCount_.clear();
     // Cell c's count at start_[c + 2]; summed up, start_[c + 1] is where cell c begins, and it
     // moves on to where the next begins as the cell fills.
@@ -43,7 +43,7 @@ void AgentGrid::build(const std::vector<GridBody>& bodies, WorkerPool& pool) {
     for (uint32_t i = 0; i < n; ++i) place(bodies[i], start_[cellOf_[i] + 1]++);
 }
 
-void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts, WorkerPool& pool) {
+void AgentGrid::buildInBands(const std::vector<GridBody>& bodies, WorkerPool& pool) {
     const uint32_t n = static_cast<uint32_t>(bodies.size());
     const uint32_t rows = static_cast<uint32_t>(rows_), cols = static_cast<uint32_t>(cols_);
     const uint32_t bands = std::min({static_cast<uint32_t>(pool.threads()), rows, kMaxBands});
@@ -52,54 +52,39 @@ void AgentGrid::buildInParts(const std::vector<GridBody>& bodies, uint32_t parts
     if (rowCount_.size() != rows) rowCount_.assign(rows, 1);
     bandRow_.assign(bands + 1, rows);
     bandRow_[0] = 0;
-    bandOfRow_.resize(rows);
     uint64_t total = 0, seen = 0;
     for (uint32_t r = 0; r < rows; ++r) total += rowCount_[r];
     for (uint32_t r = 0, band = 0; r < rows; ++r) {
         while (band + 1 < bands && seen * bands >= total * (band + 1)) bandRow_[++band] = r;
-        bandOfRow_[r] = band;
         seen += rowCount_[r];
     }
-    // The bodies' cells and bands, and how many of each part fall in each band.
-    bandOf_.resize(n);
-    partBand_.assign(static_cast<size_t>(parts) * bands, 0);
-    pool.run(n, parts, [&](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
-        uint32_t count[kMaxBands] = {};  // counted here, not next to the other parts' counts
-        for (uint32_t i = begin; i < end; ++i) {
-            const uint32_t row = static_cast<uint32_t>(cellZ(bodies[i].z));
-            cellOf_[i] = row * cols + static_cast<uint32_t>(cellX(bodies[i].x));
-            const uint32_t band = bandOfRow_[row];
-            bandOf_[i] = static_cast<uint8_t>(band);
-            ++count[band];
-        }
-        std::copy(count, count + bands, &partBand_[static_cast<size_t>(part) * bands]);
-    });
-    bandStart_.resize(bands + 1);
-    uint32_t at = 0;
-    for (uint32_t b = 0; b < bands; ++b) {
-        bandStart_[b] = at;
-        for (uint32_t p = 0; p < parts; ++p) at += partBand_[static_cast<size_t>(p) * bands + b];
-    }
-    bandStart_[bands] = n;
-    // Each band by cell: its bodies keep their order within a cell, and its cells follow the
-    // cells of the bands before it. Its rows' counts cut the next build's bands.
-    // A band first lists its bodies, in input order, without a branch: every body is written at
-    // the list's end and only the band's own move it on (the list has one spare place for the
-    // others' last writes, so the lists are apart).
-    ownBodies_.resize(static_cast<size_t>(n) + bands);
+    if (bandBodies_.size() < bands) bandBodies_.resize(bands);
+    // Each band, in one pass on the workers: it reads every body's row, lists its own bodies in
+    // input order (without a branch: every body is written at the list's end and only the band's
+    // own move it on) and counts those of the bands before it, which is where its cells begin.
+    // Then it sorts its bodies by cell: they keep their order within a cell, and its cells follow
+    // the cells of the bands before it. Its rows' counts cut the next build's bands.
     pool.run(bands, bands, [&](uint32_t b, uint32_t, uint32_t, int) noexcept {
         const uint32_t r0 = bandRow_[b], r1 = bandRow_[b + 1];
         const uint32_t c0 = r0 * cols, c1 = r1 * cols;
-        std::fill(cursor_.begin() + c0, cursor_.begin() + c1, 0);
-        const uint8_t mine = static_cast<uint8_t>(b);
-        uint32_t* const own = &ownBodies_[bandStart_[b] + b];
-        uint32_t m = 0;
+        std::vector<uint32_t>& list = bandBodies_[b];
+        if (list.size() < static_cast<size_t>(n) + 1) list.resize(static_cast<size_t>(n) + 1);
+        uint32_t* const own = list.data();
+        uint32_t m = 0, before = 0;
         for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t row = static_cast<uint32_t>(cellZ(bodies[i].z));
             own[m] = i;
-            m += bandOf_[i] == mine;
+            m += row >= r0 && row < r1;
+            before += row < r0;
         }
-        for (uint32_t k = 0; k < m; ++k) ++cursor_[cellOf_[own[k]]];
-        uint32_t to = bandStart_[b];
+        std::fill(cursor_.begin() + c0, cursor_.begin() + c1, 0);
+        for (uint32_t k = 0; k < m; ++k) {
+            const GridBody& body = bodies[own[k]];
+            const uint32_t cell = static_cast<uint32_t>(cellZ(body.z) * cols_ + cellX(body.x));
+            cellOf_[own[k]] = cell;
+            ++cursor_[cell];
+        }
+        uint32_t to = before;
         for (uint32_t r = r0; r < r1; ++r) {
             const uint32_t rowFirst = to;
             for (uint32_t c = r * cols; c < (r + 1) * cols; ++c) {

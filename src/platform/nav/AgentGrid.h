@@ -204,20 +204,16 @@ private:
 
     float minX_ = 0, minZ_ = 0, inv_ = 1;
     int cols_ = 1, rows_ = 1;
-    void buildInParts(const std::vector<GridBody>& bodies, uint32_t parts, WorkerPool& pool);
+    void buildInBands(const std::vector<GridBody>& bodies, WorkerPool& pool);
 
     std::vector<uint32_t> start_;   // cell -> first index in cell order, two extra at the end
     std::vector<uint32_t> cellOf_;  // per input body
     std::vector<uint32_t> cursor_;  // per cell, sorting in parts: its count, then the next free index
     // Sorting in parts: the cells are cut into bands of whole rows (each a range of cell order),
-    // one per thread; each band sorts its own bodies by cell.
+    // one per thread; each band finds and sorts its own bodies by cell in one pass.
     std::vector<uint32_t> rowCount_;   // per row: bodies in it at the last build, plus one
     std::vector<uint32_t> bandRow_;    // band -> its first row, one extra at the end
-    std::vector<uint32_t> bandOfRow_;
-    std::vector<uint8_t> bandOf_;      // per input body
-    std::vector<uint32_t> bandStart_;  // band -> first index in cell order, one extra at the end
-    std::vector<uint32_t> partBand_;   // part x band: bodies of the part in the band
-    std::vector<uint32_t> ownBodies_;  // per band from bandStart_[band] + band: its bodies, one spare
+    std::vector<std::vector<uint32_t>> bandBodies_;  // per band: its bodies in input order, one spare
     std::vector<float> x_, z_, r_;  // in cell order, four bodies of padding at the end
     std::vector<GridInfo> info_;    // in cell order
 };

@@ -428,15 +428,12 @@ void NavWorld::State::gatherBodies(bool shared) {
     if (count == 1 || agents.liveCount() == n) {
         for (uint32_t p = 0; p < count; ++p) parts[p].firstBody = static_cast<uint32_t>(uint64_t{n} * p / count);
     } else {
-        run([this](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
-            uint32_t live = 0;
-            for (uint32_t i = begin; i < end; ++i) live += agents.live(i);
-            parts[part].firstBody = live;
-        });
+        // Counted here: a pass over the live flags costs less than a round on the workers.
         for (uint32_t p = 0, before = 0; p < count; ++p) {
-            const uint32_t live = parts[p].firstBody;
             parts[p].firstBody = before;
-            before += live;
+            const auto begin = static_cast<uint32_t>(uint64_t{n} * p / count);
+            const auto end = static_cast<uint32_t>(uint64_t{n} * (p + 1) / count);
+            for (uint32_t i = begin; i < end; ++i) before += agents.live(i);
         }
     }
     bodies.resize(agents.liveCount());

@@ -20,7 +20,10 @@ namespace {
 
 struct Store {
     std::ostringstream warnings;
-    std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "kept-armies" / "preferences.json";
+    // A folder per test: ctest runs the tests of this file at once.
+    std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                 (std::string("kept-armies-") + testing::UnitTest::GetInstance()->current_test_info()->name()) /
+                                 "preferences.json";
     engine::PreferencesStore prefs{(std::filesystem::remove_all(file.parent_path()), file), warnings};
 };
 

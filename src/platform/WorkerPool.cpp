@@ -22,8 +22,9 @@ using Clock = std::chrono::steady_clock;
 // pool's threads: the loops of one frame follow each other closely and waking a sleeping thread
 // costs 30 to 40 us, but a thread that watches on a shared core takes that core from one that has
 // work (ours included: measured, eight threads that watched forever ran 8000 a side at half the
-// speed of one thread on a loaded machine).
-constexpr auto kWatchFor = std::chrono::microseconds(50);
+// speed of one thread on a loaded machine). 150 us covers the gaps between one frame's loops
+// (8000 a side on 8 threads with cores free: 3 % faster than 50 us).
+constexpr auto kWatchFor = std::chrono::microseconds(150);
 constexpr int kRelaxesPerClockLook = 32;
 // How often the machine's load is looked at again (a read of /proc/loadavg).
 constexpr auto kLoadLookEvery = std::chrono::milliseconds(50);

@@ -54,7 +54,8 @@ public:
         dispatch(job);
     }
 
-    /// The hardware's threads, at most kMaxDefaultThreads, at least 1.
+    /// The hardware's threads, at most kMaxDefaultThreads, at least 1 (measured at 8000 a side:
+    /// 8 threads ran 2.3x one, 4 threads 1.75x; below 1200 agents every loop runs inline anyway).
     static int defaultThreads();
     static constexpr int kMaxDefaultThreads = 8;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

@@ -4,8 +4,8 @@
 # Wilson interval, and the plain army's odds), then a line naming the battles whose best odds
 # are under --goal percent and those the plain army wins under half the time.
 #
-#   bash scripts/solve_table.sh [--from 1] [--to 20] [--jobs 6] [--seed 1] [--candidates 60]
-#                               [--screen-runs 6] [--finalists 4] [--runs 200] [--goal 60]
+#   bash scripts/solve_table.sh [--from 1] [--to 20] [--jobs 6] [--seed 1] [--candidates 300]
+#                               [--screen-runs 4] [--finalists 4] [--runs 200] [--goal 60]
 #                               [--player-policy round-robin] [--keep DIR] [--sim PATH] [--content DIR]
 #
 # --keep DIR keeps each battle's JSON as DIR/N.json and reuses those already there, so a run
@@ -13,7 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/options.sh"
-from=1 to=20 jobs=6 seed=1 candidates=60 screen_runs=6 finalists=4 runs=200 goal=60 player_policy=round-robin
+from=1 to=20 jobs=6 seed=1 candidates=300 screen_runs=4 finalists=4 runs=200 goal=60 player_policy=round-robin
 keep="" sim="$root/build/battle-sim" content="$root/content"
 value_options=(from to jobs seed candidates screen_runs finalists runs goal player_policy keep sim content)
 number_options=(from to jobs seed candidates screen_runs finalists runs goal)

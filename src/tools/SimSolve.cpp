@@ -262,7 +262,8 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);
     if (o.candidates < 1) throw ArgumentError{"--candidates: must be 1 or more"};
     if (o.finalists < 1) throw ArgumentError{"--finalists: must be 1 or more"};
-    if (o.screenRuns < 1 || o.runs < 1) throw ArgumentError{"--runs: must be 1 or more"};
+    if (o.screenRuns < 1) throw ArgumentError{"--screen-runs: must be 1 or more"};
+    if (o.runs < 1 || o.runs > kMaxOddsRuns) throw ArgumentError{"--runs: must be 1 to " + std::to_string(kMaxOddsRuns)};
     const std::vector<unitIdentification> kinds = kindsFor(content, o.kinds);
     const int jobs = workersFor(o.jobs, progress);
     const CampaignEnemy enemy = campaignEnemy(content, o.battle);

@@ -56,8 +56,8 @@ std::string armyText(const std::vector<ArmyLine>& army);
 struct SolveOptions {
     int battle = 1;
     std::string kinds;           ///< "karate,spear,...": only these kinds (default: every kind of the catalogue)
-    size_t candidates = 60;      ///< armies drawn (the plain army comes on top)
-    uint64_t screenRuns = 6;     ///< battles of each candidate in the first round; each round doubles them
+    size_t candidates = 300;     ///< armies drawn (the plain army comes on top)
+    uint64_t screenRuns = 4;     ///< battles of each candidate in the first round; each round doubles them
     size_t finalists = 4;        ///< halving stops at this many
     uint64_t runs = 200;         ///< fresh battles for each finalist and the plain army
     int jobs = 0;

@@ -10,7 +10,7 @@
 //   battle-sim [--threads N] bench --per-side 500 [--seconds 20] [--seed 1] [--field NAME] [--spread 0.5] [--kind KIND] [--phases]
 //   battle-sim odds --player hunter:7 --enemy knight:14 [--all-locations] [--runs 1000] [--jobs J]
 //   battle-sim balance [--budget 10000] [--runs 16] [--png docs/balance.png]
-//   battle-sim solve --battle 2 [--candidates 60] [--screen-runs 6] [--finalists 4] [--runs 200] [--player-policy round-robin]
+//   battle-sim solve --battle 2 [--candidates 300] [--screen-runs 4] [--finalists 4] [--runs 200] [--player-policy round-robin]
 
 #include <CLI/CLI.hpp>
 

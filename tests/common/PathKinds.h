@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,26 @@ inline const std::vector<NotAFile>& notFiles() {
          [](const fs::path& p) { return ::symlink((p.string() + ".target").c_str(), p.c_str()) == 0; }},
     };
     return kinds;
+}
+
+/// For each kind of notFiles(), in a fresh folder `root`/<n>: that thing placed at <folder>/`name`,
+/// handed to `check(kind, folder, path)` under a trace of the kind's name. A kind that cannot be
+/// made here (devices need root) fails the test and is skipped.
+template <class Check>
+void forEachNotAFile(const std::filesystem::path& root, const std::string& name, Check check) {
+    const auto& kinds = notFiles();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const NotAFile& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        const std::filesystem::path folder = root / std::to_string(i);
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path path = folder / name;
+        if (!k.place(path)) {
+            ADD_FAILURE() << "cannot make a " << k.name << " here (devices need root)";
+            continue;
+        }
+        check(k, folder, path);
+    }
 }
 
 /// The names in `folder` and what each is, to compare before and after.

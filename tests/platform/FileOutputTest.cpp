@@ -37,14 +37,7 @@ int fifoReader(const fs::path& p) {
 }
 
 TEST_F(FileOutputTest, NothingButARegularFileIsEverOpenedMovedOrReplaced) {
-    const auto& kinds = testctx::notFiles();
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        const testctx::NotAFile& k = kinds[i];
-        SCOPED_TRACE(k.name);
-        const fs::path folder = root / std::to_string(i);
-        fs::create_directory(folder);
-        const fs::path path = folder / "out.json";
-        ASSERT_TRUE(k.place(path)) << "cannot make it here (devices need root)";
+    testctx::forEachNotAFile(root, "out.json", [&](const testctx::NotAFile& k, const fs::path& folder, const fs::path& path) {
         const auto before = listing(folder);
         const std::string linkTarget = k.kind == "link" ? fs::read_symlink(path).string() : "";
         const int reader = fifoReader(path);
@@ -68,7 +61,7 @@ TEST_F(FileOutputTest, NothingButARegularFileIsEverOpenedMovedOrReplaced) {
             EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
             ::close(reader);
         }
-    }
+    });
 }
 
 TEST_F(FileOutputTest, RegularFilesAndFreeNamesAreWrittenWholeAndNothingElseChanges) {

@@ -241,17 +241,7 @@ bool anyDamagedCopyIn(const fs::path& folder) {
 TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettingsStayInMemory) {
     // Devices: the null device once got renamed, and a never-ending one was read until memory ran
     // out; a FIFO with no writer once hung the game in open.
-    const auto& cases = testctx::notFiles();
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const testctx::NotAFile& c = cases[i];
-        SCOPED_TRACE(c.name);
-        const fs::path folder = root / std::to_string(i);
-        fs::create_directory(folder);
-        const fs::path f = folder / "prefs.json";
-        if (!c.place(f)) {
-            ADD_FAILURE() << "cannot make a " << c.name << " here (devices need root)";
-            continue;
-        }
+    testctx::forEachNotAFile(root, "prefs.json", [&](const testctx::NotAFile& c, const fs::path& folder, const fs::path& f) {
         std::ostringstream out;
         PreferencesStore store(f, out);
         EXPECT_FALSE(store.persistent());
@@ -265,7 +255,7 @@ TEST_F(PreferencesStoreTest, AnythingThatIsNotARegularFileIsLeftAloneAndSettings
         EXPECT_EQ(kindAt(f), c.kind);
         EXPECT_FALSE(anyDamagedCopyIn(folder));
         EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryPathFor(f))));
-    }
+    });
 }
 
 TEST_F(PreferencesStoreTest, ALinkToARegularFileIsFollowedAndTheLinkStays) {

@@ -157,14 +157,7 @@ TEST_F(HistoryTest, AFullDiskKeepsTheOldFileAndTheNextSaveWritesTheBattle) {
 }
 
 TEST_F(HistoryTest, AnythingThatIsNotARegularFileIsLeftAloneAndBattlesStayInMemory) {
-    const auto& kinds = testctx::notFiles();
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        const testctx::NotAFile& k = kinds[i];
-        SCOPED_TRACE(k.name);
-        const fs::path folder = root / std::to_string(i);
-        fs::create_directory(folder);
-        const fs::path path = folder / "history.json";
-        ASSERT_TRUE(k.place(path)) << "cannot make it here (devices need root)";
+    testctx::forEachNotAFile(root, "history.json", [&](const testctx::NotAFile& k, const fs::path& folder, const fs::path& path) {
         const auto before = testctx::listing(folder);
         std::ostringstream w;
         BattleHistory h(path, w);
@@ -176,7 +169,7 @@ TEST_F(HistoryTest, AnythingThatIsNotARegularFileIsLeftAloneAndBattlesStayInMemo
                                ", not a regular file; battles are kept in memory only and nothing there is changed\n");
         EXPECT_EQ(testctx::kindAt(path), k.kind);
         EXPECT_EQ(testctx::listing(folder), before) << "nothing moved aside, added or replaced";
-    }
+    });
 }
 
 TEST_F(HistoryTest, ALinkIsFollowedAndADamagedTargetIsKeptAsideBesideItself) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the window costs a core while the player looks at it: the home screen left alone, then a
-# 150-unit studio battle (75 a side), each in its own window under Xvfb at 540 x 960, measured
-# with pidstat (the process and all its threads, the renderer's included) over --seconds: the home
-# screen after 2 s, the battle after 15 s, when most of both armies are on the field. Each game given is measured in turn, --rounds times interleaved, so a
-# before/after pair sees the same load; the machine's load average is printed beside each figure.
+# studio battle of 150 units (75 a side, deployed one after another, on Grand Plain, where the
+# armies meet late: about 50 to 60 of them on the field from 60 s in), each in its own window under
+# Xvfb at 540 x 960, measured with pidstat (the process and all its threads, the renderer's
+# included) over --seconds: the home screen from 2 s in, the battle from 60 s in. Each game given
+# is measured in turn, --rounds times interleaved, so a before/after pair sees the same load; the
+# machine's load average is printed beside each figure.
 #
 #   bench/idle_cpu.sh [--seconds 10] [--rounds 2] [GAME...]   (default GAME: build/skirmish-lines)
 #
@@ -44,7 +46,7 @@ export SDL_AUDIODRIVER=dummy
 
 # The player has accepted the privacy policy and seen the tutorial: the home screen stays as it is.
 printf '{"PPA": 1, "TutorialPlayed": 1, "UI_TUTO_DONE": 1, "force_campaign_first_time": 1}\n' > "$work/prefs.template"
-battle=(--mode studio --location 3 --player hammer:25,knight:25,spear:25 --enemy heavy:25,karate:25,brute:25)
+battle=(--mode studio --location 9 --player hammer:25,knight:25,spear:25 --enemy heavy:25,karate:25,brute:25)
 
 # measure GAME SCREEN ROUND OPTIONS...: the game's CPU share over $seconds, as one JSON line.
 measure() {
@@ -78,5 +80,5 @@ PY
 
 for ((r = 1; r <= rounds; r++)); do
   for g in "${games[@]}"; do measure "$g" home "$r" 2; done
-  for g in "${games[@]}"; do measure "$g" battle "$r" 15 "${battle[@]}"; done
+  for g in "${games[@]}"; do measure "$g" battle "$r" 60 "${battle[@]}"; done
 done

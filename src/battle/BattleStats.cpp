@@ -99,6 +99,8 @@ void BattleStats::froze(const Doer& by, const Character& target) {
 
 void BattleStats::converted(const Character& caster, const Character& target) {
     ++at(caster.isPlayerSide(), caster.id).conversions;
+    // Called before the turn: the target still stands on the side that loses it.
+    ++at(target.isPlayerSide(), target.id).lost;
     mark({.kind = BattleMark::Kind::convert, .player = caster.isPlayerSide(), .unit = target.gameObject().instanceId(),
           .at = target.gameObject().position(), .from = caster.gameObject().position()});
 }

@@ -31,6 +31,8 @@ struct Doer {
 /// One kind's line of one side.
 struct KindTally {
     int32_t deployed = 0;
+    /// Units this side had and no longer has: dead while on it, or turned to the other side. A
+    /// unit turned and then killed is lost twice, once by each side that had it.
     int32_t lost = 0;
     int32_t kills = 0;
     double damage_dealt = 0;  ///< lives taken from enemies (not beyond what they had)
@@ -75,7 +77,7 @@ public:
     /// A medic's healing round began.
     void healPulse(const Character& medic);
     void froze(const Doer& by, const Character& target);
-    /// `target` is now on `by`'s side, turned by `caster`.
+    /// `target` is about to go over to `caster`'s side (it is still on its own): its side loses it.
     void converted(const Character& caster, const Character& target);
 
     /// The battle ended; `playerWon` says who won. Only the first call counts.

@@ -90,6 +90,9 @@ TEST(BattleStatsTest, AMedicHealsItsSideAndAMageConvertsToItsOwn) {
     ASSERT_TRUE(st["enemy"].contains("spear"));
     EXPECT_EQ(st["enemy"]["spear"]["deployed"], 0);
     EXPECT_EQ(st["player"]["spear"]["deployed"], 8);
+    // The end card's count: a side with none left has lost every unit it deployed, turned or dead.
+    ASSERT_EQ(conv.summary["player"]["alive"], 0) << conv.summary.dump();
+    EXPECT_EQ(st["player"]["spear"]["lost"], 8);
 }
 
 TEST(BattleStatsTest, TheRecordAgreesWithTheEventsOfWholeBattles) {
@@ -105,26 +108,36 @@ TEST(BattleStatsTest, TheRecordAgreesWithTheEventsOfWholeBattles) {
         SCOPED_TRACE(std::string(c.player) + " vs " + c.enemy);
         Battle b = fight(c.player, c.enemy, c.seed);
         const json& st = b.summary["stats"];
-        std::map<std::pair<std::string, std::string>, int> spawns, deaths;
-        int heals = 0, converts = 0, freezes = 0;
+        // A side loses a unit when it dies on it or is turned away from it.
+        std::map<std::pair<std::string, std::string>, int> spawns, losses;
+        std::map<int, std::string> kindOf;
+        int heals = 0, converts = 0, freezes = 0, deaths = 0;
         for (const json& e : b.events) {
             const std::string ev = e["event"];
-            if (ev == "spawn") ++spawns[{e["side"], e["kind"]}];
-            if (ev == "death") ++deaths[{e["side"], e["kind"]}];
+            if (ev == "spawn") {
+                ++spawns[{e["side"], e["kind"]}];
+                kindOf[e["unit"].get<int>()] = e["kind"];
+            }
+            if (ev == "death") {
+                ++losses[{e["side"], e["kind"]}];
+                ++deaths;
+            }
+            if (ev == "convert") {
+                ASSERT_TRUE(kindOf.count(e["unit"].get<int>())) << e.dump();
+                ++losses[{e["to"] == "player" ? "enemy" : "player", kindOf[e["unit"].get<int>()]}];
+                ++converts;
+            }
             heals += ev == "heal";
-            converts += ev == "convert";
             freezes += ev == "freeze";
         }
-        int recordedDeaths = 0;
+        int recordedLost = 0;
         for (const char* side : {"player", "enemy"})
             for (auto& [kind, k] : st[side].items()) {
                 EXPECT_EQ(k["deployed"], (spawns[{side, kind}])) << side << " " << kind;
-                EXPECT_EQ(k["lost"], (deaths[{side, kind}])) << side << " " << kind;
-                recordedDeaths += k["lost"].get<int>();
+                EXPECT_EQ(k["lost"], (losses[{side, kind}])) << side << " " << kind;
+                recordedLost += k["lost"].get<int>();
             }
-        int eventDeaths = 0;
-        for (auto& [key, n] : deaths) eventDeaths += n;
-        EXPECT_EQ(recordedDeaths, eventDeaths);
+        EXPECT_EQ(recordedLost, deaths + converts);
         EXPECT_DOUBLE_EQ(sideSum(st["player"], "healed") + sideSum(st["enemy"], "healed"), 30.0 * heals);
         EXPECT_EQ(sideSum(st["player"], "conversions") + sideSum(st["enemy"], "conversions"), converts);
         EXPECT_EQ(sideSum(st["player"], "freezes") + sideSum(st["enemy"], "freezes"), freezes);

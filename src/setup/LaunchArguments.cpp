@@ -43,7 +43,7 @@ std::string numberRefusal(const std::string& shown, std::string_view option, dou
 }  // namespace
 
 std::string shownValue(std::string_view text, size_t limit) {
-    static const char* hex = "0123456789abcdef";
+    static constexpr char hex[] = "0123456789abcdef";
     std::string s = "\"";
     for (size_t i = 0; i < text.size() && i < limit; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

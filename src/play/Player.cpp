@@ -30,6 +30,7 @@
 #include "play/HeadlessWorld.h"
 #include "play/LoopControls.h"
 #include "play/Play.h"
+#include "setup/LaunchArguments.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game::play {
@@ -246,8 +247,15 @@ bool Player::matches(GameObject& g, const std::string& op, const std::string& ar
             unitIdentification kind{};
             return UnitsData::kindFromName(arg, kind) && inv->id == kind;
         }
-        if (auto* entry = dynamic_cast<locationEntry*>(target)) return std::to_string(entry->index) == arg;
-        if (auto* row = dynamic_cast<historyEntry*>(target)) return std::to_string(row->index) == arg;
+        // An index is read as every number a user types is read: 03 is 3.
+        if (auto* entry = dynamic_cast<locationEntry*>(target)) {
+            const std::optional<int64_t> n = readWholeNumber(arg);
+            return n && *n == entry->index;
+        }
+        if (auto* row = dynamic_cast<historyEntry*>(target)) {
+            const std::optional<int64_t> n = readWholeNumber(arg);
+            return n && *n == row->index;
+        }
         return false;
     }
     return false;

@@ -260,7 +260,7 @@ void runBalance(const GameContent& content, const BalanceOptions& o, std::ostrea
     j["kinds"] = kinds;
     j["matrix"] = {{"rows", "player kind"}, {"columns", "enemy kind"}, {"order", names},
                    {"win_rate", r.winRate}, {"unfinished", r.open}};
-    j["wall"] = {{"jobs", jobs}, {"seconds", tidy(wall)},
+    j["wall"] = {{"jobs", workersUsed(count, jobs)}, {"seconds", tidy(wall)},
                  {"battles_per_second", wall > 0 ? tidy(static_cast<double>(count) / wall) : 0.0}};
     if (o.png) {
         try {

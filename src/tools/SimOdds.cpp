@@ -51,6 +51,15 @@ int workersFor(int jobs, std::ostream* warnings) {
     return jobs;
 }
 
+int workersUsed(uint64_t count, int jobs) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)jobs;
+    return count == 0 ? 0 : 1;
+#else
+    return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(std::max(jobs, 0)), count));
+#endif
+}
+
 namespace {
 
 // The battles one after another in this process, for a build without threads (the WebAssembly
@@ -113,7 +122,7 @@ std::vector<BattleOutcome> runMany(uint64_t count, int jobs, const std::function
     (void)progress;
     return runHere(count, battle, label);
 #else
-    const auto workers = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(jobs), count));
+    const int workers = workersUsed(count, jobs);
     SharedRun run;
     std::vector<std::thread> threads;
     std::string failure;
@@ -276,7 +285,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     j["p_high"] = rate(ci.high);
     j["battle_time"] = time;
     j["mean_losses"] = {{"player", tidy(lost[1] / n)}, {"enemy", tidy(lost[0] / n)}};
-    j["wall"] = wallJson(jobs, wall, o.runs);
+    j["wall"] = wallJson(workersUsed(o.runs, jobs), wall, o.runs);
     out << j.dump() << '\n';
 }
 

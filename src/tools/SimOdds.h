@@ -24,6 +24,9 @@ inline constexpr uint64_t kMaxOddsRuns = 10'000'000, kMaxBalanceRuns = 10'000;
 /// The workers for --jobs `jobs`: 0 means every core; more than the cores are cut to the cores
 /// (each battle keeps a core busy, so more workers would only take turns), said on `warnings`.
 int workersFor(int jobs, std::ostream* warnings);
+/// How many of `jobs` workers runMany starts for `count` battles: never more than there are
+/// battles, and one where the build has no threads. Reports give this, not what was asked for.
+int workersUsed(uint64_t count, int jobs);
 
 /// One finished battle as the workers report it.
 struct BattleOutcome {

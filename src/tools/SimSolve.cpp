@@ -298,6 +298,7 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
     prepareBattlefieldNavMeshes(content);
     const auto start = std::chrono::steady_clock::now();
     uint64_t battles = 0;
+    int workers = 0;  // the most any round ran at once
     // Runs battles [from, from + n) of the stream `base` for each of `who`, adding them to `scores`.
     auto measure = [&](const std::vector<size_t>& who, uint64_t base, uint64_t from, uint64_t n, std::vector<Score>& scores,
                        const std::string& label) {
@@ -309,6 +310,7 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
             progress, label);
         for (size_t i = 0; i < outcomes.size(); ++i) scores[who[static_cast<size_t>(i / n)]].add(outcomes[i]);
         battles += outcomes.size();
+        workers = std::max(workers, workersUsed(who.size() * n, jobs));
     };
 
     // Successive halving: every survivor fights the round's new battles, the better half (by all
@@ -352,7 +354,7 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
     for (size_t k = 1; k < ranked.size(); ++k) others.push_back(measuredJson(armies[ranked[k]], final[ranked[k]]));
     j["finalists"] = others;
     j["plain"] = plain ? measuredJson(*plain, final[0]) : json(nullptr);
-    j["wall"] = {{"jobs", jobs}, {"seconds", tidy(wall)}};
+    j["wall"] = {{"jobs", workers}, {"seconds", tidy(wall)}};
     out << j.dump() << '\n';
 }
 

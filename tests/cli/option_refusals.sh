@@ -108,8 +108,12 @@ cmp -s out.txt drawn.txt || fail "--seed $drawn did not repeat the run"
 cores=$(nproc)
 expect 0 "--jobs 1024: this machine has $cores cores; running $cores workers" "$sim" odds --player karate:1 --enemy karate:1 --runs 30 --max-time 1 --jobs 1024
 expect 2 '--jobs: must be a whole number from 0 to 1024 (got "1025")' "$sim" odds --player karate:1 --enemy karate:1 --jobs 1025
+# The report gives the workers that ran: never more than the battles (two kinds make 4 of them).
 expect 0 "this machine has $cores cores" "$sim" balance --kinds karate,heavy --runs 1 --max-time 1 --jobs 300
-grep -q "\"jobs\":$cores[,}]" out.txt || fail "balance --jobs 300 ran other than $cores workers: $(grep -o '"wall":{[^}]*}' out.txt)"
+used=$(( cores < 4 ? cores : 4 ))
+grep -q "\"jobs\":$used[,}]" out.txt || fail "balance --jobs 300 on 4 battles reported other than $used workers: $(grep -o '"wall":{[^}]*}' out.txt)"
+expect 0 '' "$sim" odds --player karate:1 --enemy karate:1 --runs 1 --max-time 1 --jobs 0
+grep -q '"jobs":1[,}]' out.txt || fail "odds on every core for 1 battle reported other than 1 worker: $(grep -o '"wall":{[^}]*}' out.txt)"
 
 # Who presses the player's lines: a known policy, never beside presses of one's own or a
 # recording's; a campaign army the selection screen would refuse is refused by odds too.

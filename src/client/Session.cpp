@@ -124,10 +124,9 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::World& world, engine
             break;
         case game::UiState::tutorial: {
             o.mode = "tutorial";
-            // The second tutorial battle fights with the second set of troops.
-            const bool second = r->playerTroops2 && !r->playerTroops.empty() &&
-                                r->playerTroops.front() == r->playerTroops2->front();
-            o.tutorial = second ? 2 : 1;
+            // The record knows which battle its troops were set for: the second set of troops is
+            // dropped once it is taken, so the troops alone cannot tell.
+            o.tutorial = r->tutorialBattle;
             break;
         }
         default:

@@ -131,6 +131,7 @@ void UnitsData::prepareTutorial() {
     if (!rec) return;
     rec->locationIndex = 0;
     rec->gameMode = UiState::tutorial;
+    rec->tutorialBattle = 1;
     rec->PlayerSelectedUnitsCount = {10, 3};
     rec->EnemySelectedUnitsCount = {5, 3};
     rec->playerTroops = {_unitsData[0], _unitsData[1]};

@@ -27,6 +27,7 @@ void selectedUnitsDetails::prepareNextTutorial() {
     enemyTroops = std::move(newEnemy);
     enemyTroops2.reset();
     playerTroops2.reset();
+    tutorialBattle = 2;
 }
 
 }  // namespace game

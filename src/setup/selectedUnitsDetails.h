@@ -32,6 +32,8 @@ public:
     /// -1 on creation and on the home screen; the battle number in the campaign; 1 to 8 in random
     /// and studio battles; 0 for the tutorial.
     int32_t locationIndex = -1;
+    /// Which tutorial battle the troops are set for (1, or 2 once the next one is prepared).
+    int tutorialBattle = 1;
 
     void awake() override;
     /// Moves the parked second tutorial armies into place.

@@ -13,6 +13,7 @@
 
 #include "common/ShippedContent.h"
 #include "common/StudioLaunch.h"
+#include "battle/BattleControls.h"
 #include "battle/GameManager.h"
 #include "flow/UiManager.h"
 #include "flow/BattleLaunch.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "setup/BattleRecording.h"
+#include "setup/UnitsData.h"
+#include "setup/selectedUnitsDetails.h"
 #include "tools/Sim.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +156,24 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
              game::startRandomBattle(m->gameObject());
          })},
         {"menus, studio", fromMenus([](engine::World& w) { game::prepareLaunch(w, studio()); })},
+        {"menus, campaign", fromMenus([](engine::World& w) {
+             game::LaunchOptions o;
+             o.mode = "campaign";
+             o.battle = 3;
+             o.player = "heavy:8,knight:4,brute:3";
+             game::prepareLaunch(w, o);
+         })},
+        // The tutorial as "How to play" sets it up, and its second battle as the first one's
+        // next control does (which drops the second set of troops as it takes them).
+        {"menus, tutorial 1", fromMenus([](engine::World& w) {
+             game::UnitsData::Instance(w).get()->prepareTutorial();
+             game::UnitsData::Instance(w).get()->prepareTutorial2();
+         })},
+        {"menus, tutorial 2", fromMenus([](engine::World& w) {
+             game::UnitsData::Instance(w).get()->prepareTutorial();
+             game::UnitsData::Instance(w).get()->prepareTutorial2();
+             game::selectedUnitsDetails::Instance(w).get()->prepareNextTutorial();
+         })},
         {"command line, halted for a while", [](client::Session& s) { s.startBattle(studio()); }, true},
     };
     {
@@ -166,13 +187,15 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
             const auto widgets = launchWidgets(s.world());
             for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
                 if (s.frames() == 300) click(widgets, 1);
-                if (s.frames() == 900 + 60 * b) click(widgets, 2);
+                // The first tutorial battle has two lines.
+                if (s.frames() == 900 + 60 * b && widgets.size() > 2 && widgets[2]) click(widgets, 2);
                 if (starts[b].halted && s.frames() == 600) {
                     game::GameManager::Instance(s.world()).get()->halt(false);
                     for (int k = 0; k < 90; ++k) s.advance(1.0 / 60);
                     EXPECT_EQ(s.frames(), 600u) << "still frames are not the battle's";
                     game::GameManager::Instance(s.world()).get()->unHalt();
                 }
+                game::BattleControls(s.world()).startHaltedTutorial();  // a tutorial page's start control
                 s.advance(i % 3 == 0 ? 1.0 / 30 : 1.0 / 60);  // uneven frames, fixed steps
             }
             ASSERT_TRUE(s.battleOver());
@@ -182,7 +205,9 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
     for (size_t e = 0; e < std::size(starts); ++e) {
         SCOPED_TRACE(starts[e].what);
         const game::BattleRecording& played = history.entries()[e];
-        EXPECT_EQ(played.presses, (std::vector<game::LinePress>{{300, 1}, {900 + 60 * e, 2}}));
+        std::vector<game::LinePress> presses{{300, 1}, {900 + 60 * e, 2}};
+        if (played.launch.mode == "tutorial" && played.launch.tutorial == 1) presses.pop_back();
+        EXPECT_EQ(played.presses, presses);
         ASSERT_TRUE(played.winner.has_value());
         EXPECT_GT(played.frames, 0u);
 
@@ -190,7 +215,10 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
             // One world at a time: the game's managers are single instances for the process.
             client::Session again(content(), 99, 540, 960);
             again.startReplay(played);
-            for (int i = 0; i < 60 * 900 && !again.battleOver(); ++i) again.advance(1.0 / 60);
+            for (int i = 0; i < 60 * 900 && !again.battleOver(); ++i) {
+                game::BattleControls(again.world()).startHaltedTutorial();
+                again.advance(1.0 / 60);
+            }
             ASSERT_TRUE(again.battleOver());
             EXPECT_EQ(again.recording().winner, played.winner);
             EXPECT_EQ(again.recording().time, played.time);
@@ -211,6 +239,12 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
     }
     EXPECT_EQ(history.entries()[2].launch.mode, "random");
     EXPECT_EQ(history.entries()[3].launch.mode, "studio");
+    EXPECT_EQ(history.entries()[4].launch.mode, "campaign");
+    EXPECT_EQ(history.entries()[4].launch.battle, 3);
+    for (size_t e : {5, 6}) {
+        EXPECT_EQ(history.entries()[e].launch.mode, "tutorial");
+        EXPECT_EQ(history.entries()[e].launch.tutorial, static_cast<int>(e) - 4);
+    }
     if (!HasFailure()) fs::remove_all(dir);
 }
 

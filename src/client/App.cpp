@@ -31,6 +31,7 @@
 #include "client/Session.h"
 #include "content/GameContent.h"
 #include "platform/Device.h"
+#include "platform/FileInput.h"
 #include "platform/FileOutput.h"
 #include "play/Play.h"
 #include "setup/LaunchArguments.h"
@@ -491,10 +492,13 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
         };
         return game::play::runPlay(content, p, std::cout);
     } catch (const game::LaunchError& e) {
-        std::fprintf(stderr, "skirmish-lines: %s\n", e.message.c_str());
+        std::fprintf(stderr, "skirmish-lines: %s\n", game::oneLine(e.message).c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
+        // The last resort: every input the steps read is refused where it is read, so this is a
+        // fault of ours; still one line, and saying that the run stopped.
+        std::fprintf(stderr, "skirmish-lines: the run of steps stopped on an unexpected error: %s\n",
+                     game::oneLine(engine::jsonErrorText(e)).c_str());
         return 1;
     }
 }

@@ -6,6 +6,7 @@
 #include "content/BattleScene.h"
 #include "content/ContentLoader.h"
 #include "content/TemplateBuilder.h"
+#include "platform/Localization.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
 
@@ -35,6 +36,13 @@ std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& cont
     c->units_ = loadNamed(contentDir / "units.json", [&](const auto& f) { return loadUnits(f, c->projectiles_); });
     c->battlefields_ = loadNamed(contentDir / "battlefields.json", [](const auto& f) { return loadBattlefields(f); });
     c->links_ = loadNamed(contentDir / "links.json", [](const auto& f) { return loadLinks(f); });
+    // Each session reads the text tables again for its own localization; a damaged one is refused
+    // here with the rest of the content, not when the first screen opens.
+    try {
+        (void)engine::loadLanguageTables(contentDir);
+    } catch (const std::runtime_error& e) {
+        throw ContentError(e.what());
+    }
     c->buildTemplates();
     return c;
 }

@@ -57,7 +57,7 @@ Json parseRefusingDuplicates(const std::string& bytes, const std::string& file) 
     try {
         doc = Json::parse(bytes, watch);
     } catch (const Json::exception& e) {  // parse errors, and numbers beyond a double
-        failFile(file, std::string("is not valid JSON: ") + e.what());
+        failFile(file, "is not valid JSON: " + engine::jsonErrorText(e));
     }
     if (!duplicate.empty())
         failFile(file, "key " + inQuotes(duplicate) + " appears twice in one object" +

@@ -118,4 +118,11 @@ std::optional<std::string> jsonNestingProblem(std::string_view text, size_t maxD
     return std::nullopt;
 }
 
+std::string jsonErrorText(const std::exception& e) {
+    std::string_view what = e.what();
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (const size_t end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+    return std::string(what);
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 // that keeps hostile JSON away from recursive code.
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,5 +44,10 @@ inline constexpr size_t kMaxJsonDepth = 64;
 /// ("nests arrays and objects deeper than 64 levels (at byte 65)"), or nothing. Strings are
 /// skipped; text that is not JSON is left for the parser to refuse.
 std::optional<std::string> jsonNestingProblem(std::string_view text, size_t maxDepth = kMaxJsonDepth);
+
+/// A JSON library's error as a reader's message shows it: its own words and place without the
+/// library's tag, "parse error at line 2, column 1: syntax error ..." for
+/// "[json.exception.parse_error.101] parse error at line 2, column 1: syntax error ...".
+std::string jsonErrorText(const std::exception& e);
 
 }  // namespace engine

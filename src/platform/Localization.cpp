@@ -37,7 +37,7 @@ json readJsonFile(const fs::path& file) {
     try {
         return json::parse(read.bytes);
     } catch (const json::exception& e) {  // parse errors, and numbers beyond a double
-        fail(file, std::string("is not valid JSON: ") + e.what());
+        fail(file, "is not valid JSON: " + jsonErrorText(e));
     }
 }
 

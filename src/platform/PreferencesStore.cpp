@@ -26,7 +26,7 @@ std::optional<std::string> parseSettings(const std::string& bytes, std::map<std:
     } catch (const json::parse_error& e) {
         return "is not valid JSON (error at byte " + std::to_string(e.byte) + ")";
     } catch (const json::exception& e) {  // a number too large for a double, for one
-        return std::string("is not valid JSON (") + e.what() + ")";
+        return "is not valid JSON (" + jsonErrorText(e) + ")";
     }
     if (!document.is_object()) return "does not hold a JSON object";
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();

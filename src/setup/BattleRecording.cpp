@@ -153,7 +153,7 @@ BattleRecording loadRecording(const fs::path& file, int entry) {
     try {
         j = json::parse(read.bytes);
     } catch (const json::exception& e) {
-        bad(where, std::string("is not JSON (") + e.what() + ")");
+        bad(where, "is not JSON (" + engine::jsonErrorText(e) + ")");
     }
     if (isHistory(j)) {
         const json& entries = field(j, "entries", where);
@@ -236,7 +236,7 @@ void BattleHistory::load() {
                     }
                 }
             } catch (const json::exception& e) {
-                problem = std::string("is not JSON (") + e.what() + ")";
+                problem = "is not JSON (" + engine::jsonErrorText(e) + ")";
             } catch (const RecordingError& e) {
                 problem = e.message;
             }

@@ -213,7 +213,7 @@ TEST(CommandLineTest, EveryBadInputGetsItsStatusAndOneLineNeverASignalOrAHang) {
         {"deep nesting in projectiles", kSim, "--content {dir}/content catalogue", 1, "projectiles.json: is not content",
          "", contentWith("projectiles.json", "\\{", "{\"x\": " + nested(200000) + ", ")},
         {"number beyond a double", kSim, "--content {dir}/content catalogue", 1,
-         "units.json: is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'", "",
+         "units.json: is not valid JSON: number overflow parsing '1e400'", "",
          contentWith("units.json", "\"lives\": [0-9.]+", "\"lives\": 1e400")},
         {"content file that is a FIFO", kSim, "--content {dir}/content catalogue", 1, "battlefields.json: file is a FIFO", "",
          [](const fs::path& dir) {

@@ -7,6 +7,7 @@
 #   bash tests/cli/reader_refusals.sh BATTLE_SIM SKIRMISH_LINES
 set -uo pipefail
 sim=$1 client=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # No window, no sound card, and the user's own data folder stays untouched.
@@ -59,4 +60,16 @@ expect 2 '--do 1: byte 6 (0xff) of the step is not UTF-8 text' "$client" --do $'
 # UTF-8 in a step is text like any other.
 expect 3 '' "$sim" play --do $'press caf\xc3\xa9'
 grep -q '"do":"press café","ok":false,' out.txt || { echo "reader_refusals: the UTF-8 step was echoed as: $(cat out.txt)" >&2; failed=1; }
+
+# The text tables are content: a damaged one is refused with the rest of it before any step runs
+# (status 1, as any damaged content file), in the parser's words and place without its tag.
+cp -r "$root/content" bad-strings
+printf '{"en": "\xff"}\n' >bad-strings/strings/languages.json
+expect 1 'skirmish-lines: bad-strings/strings/languages.json: is not valid JSON: parse error at line 1, column 9:' \
+  "$client" --content bad-strings --do snapshot
+expect 1 'battle-sim: bad-strings/strings/languages.json: is not valid JSON: parse error at line 1, column 9:' \
+  "$sim" --content bad-strings play --do snapshot
+# A history that is not JSON is put aside with a warning in the same words.
+mkdir prefs && echo '{bad' >prefs/history.json
+expect 0 'history: prefs/history.json is not JSON (parse error at line 1, column 2:' "$client" --prefs prefs/prefs.json --seed 1 --do snapshot
 exit $failed

@@ -17,6 +17,7 @@
 #include "battle/GameManager.h"
 #include "flow/UiManager.h"
 #include "flow/BattleLaunch.h"
+#include "flow/battleEndControls.h"
 #include "battle/Spawner.h"
 #include "client/BattleClock.h"
 #include "client/Session.h"
@@ -155,6 +156,15 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
              m->_state = game::UiState::random;
              game::startRandomBattle(m->gameObject());
          })},
+        {"random again, from the end popup's next control", [](client::Session& s) {
+             engine::Popup* popup = engine::Popup::current(s.world());
+             ASSERT_NE(popup, nullptr);
+             auto* next = popup->gameObject().getComponentInChildren<game::nextLevelButton>();
+             ASSERT_NE(next, nullptr);
+             next->gameObject().getComponent<engine::Button>()->press();
+             for (int i = 0; i < 600 && s.frames() > 0; ++i) s.advance(1.0 / 60);  // until the new battle stands
+             ASSERT_EQ(s.frames(), 0u);
+         }},
         {"menus, studio", fromMenus([](engine::World& w) { game::prepareLaunch(w, studio()); })},
         {"menus, campaign", fromMenus([](engine::World& w) {
              game::LaunchOptions o;
@@ -238,12 +248,13 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         EXPECT_EQ(summary["frames"].get<uint64_t>(), played.frames);
     }
     EXPECT_EQ(history.entries()[2].launch.mode, "random");
-    EXPECT_EQ(history.entries()[3].launch.mode, "studio");
-    EXPECT_EQ(history.entries()[4].launch.mode, "campaign");
-    EXPECT_EQ(history.entries()[4].launch.battle, 3);
-    for (size_t e : {5, 6}) {
+    EXPECT_EQ(history.entries()[3].launch.mode, "random");
+    EXPECT_EQ(history.entries()[4].launch.mode, "studio");
+    EXPECT_EQ(history.entries()[5].launch.mode, "campaign");
+    EXPECT_EQ(history.entries()[5].launch.battle, 3);
+    for (size_t e : {6, 7}) {
         EXPECT_EQ(history.entries()[e].launch.mode, "tutorial");
-        EXPECT_EQ(history.entries()[e].launch.tutorial, static_cast<int>(e) - 4);
+        EXPECT_EQ(history.entries()[e].launch.tutorial, static_cast<int>(e) - 5);
     }
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -1,0 +1,14 @@
+#include "platform/World.h"
+#include "units/Artilery.h"
+#include "units/Projectiles.h"
+
+namespace game {
+
+void Artilery::arm(engine::GameObject& p) {
+    if (auto* shell = p.getComponent<ArtileryProjectile>())
+        shell->enemyParent = enemiesParent;
+    else if (auto* gas = p.getComponent<smokeBall>())
+        gas->init(enemiesParent.get());
+}
+
+}  // namespace game

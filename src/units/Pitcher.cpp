@@ -1,0 +1,11 @@
+#include "platform/World.h"
+#include "units/Pitcher.h"
+#include "units/Projectiles.h"
+
+namespace game {
+
+void Pitcher::arm(engine::GameObject& p) {
+    if (auto* ball = p.getComponent<ThunderBall>()) ball->enemyParent = enemiesParent;
+}
+
+}  // namespace game

@@ -10,6 +10,7 @@
 #include "battle/BattleControls.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
+#include "platform/Quantiles.h"
 
 namespace client {
 
@@ -19,7 +20,7 @@ namespace {
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+    return engine::rankValueOfSorted(v, p);
 }
 
 }  // namespace

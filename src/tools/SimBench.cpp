@@ -15,6 +15,7 @@
 #include "content/GameContent.h"
 #include "flow/BattleLaunch.h"
 #include "platform/NavAgent.h"
+#include "platform/Quantiles.h"
 #include "platform/World.h"
 #include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
@@ -121,12 +122,6 @@ const UnitsData::Data& unitKindFor(engine::World& w, const std::string& name) {
     throw ArgumentError{"--kind: no unit kind is named \"" + name + "\" (there are: " + names + ")"};
 }
 
-// The value at share p of sorted values (0 for none).
-double percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
-}
-
 }  // namespace
 
 void runBench(const GameContent& content, const BenchOptions& o, std::ostream& out) {
@@ -193,7 +188,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     s.world.setStageTimes(nullptr);
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) { return percentile(sorted, p); };
+    auto pct = [&](double p) { return engine::rankValueOfSorted(sorted, p); };
     const double walkable = walkableArea(field);
     const int holds = holdsPerSide(field, tmplAgent->radius);
     json j;
@@ -223,7 +218,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
             for (double x : v) sum += x;
             mean[engine::FrameStageTimes::kNames[k]] = tidy(sum / static_cast<double>(std::max<size_t>(v.size(), 1)));
             std::sort(v.begin(), v.end());
-            p50[engine::FrameStageTimes::kNames[k]] = tidy(percentile(v, 0.5));
+            p50[engine::FrameStageTimes::kNames[k]] = tidy(engine::rankValueOfSorted(v, 0.5));
         }
         j["phase_ms_p50"] = std::move(p50);
         j["phase_ms_mean"] = std::move(mean);

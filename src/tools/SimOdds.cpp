@@ -17,6 +17,7 @@
 
 #include "content/BattleScene.h"
 #include "flow/Campaign.h"
+#include "platform/Quantiles.h"
 #include "platform/WorkerPool.h"
 #include "setup/LaunchArguments.h"
 #include "tools/SimCommon.h"
@@ -266,7 +267,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     time["finished"] = times.size();
     time["mean"] = times.empty() ? json(nullptr) : json(tidy(sum / static_cast<double>(times.size())));
     for (auto [name, q] : {std::pair{"p10", 0.1}, {"p25", 0.25}, {"p50", 0.5}, {"p75", 0.75}, {"p90", 0.9}}) {
-        auto v = quantileOfSorted(times, q);
+        auto v = engine::quantileOfSorted(times, q);
         time[name] = v ? json(tidy(*v)) : json(nullptr);
     }
     json j;

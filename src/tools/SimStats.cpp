@@ -24,13 +24,4 @@ Interval wilsonInterval(uint64_t successes, uint64_t trials, double z) {
     return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
-std::optional<double> quantileOfSorted(std::span<const double> sorted, double q) {
-    if (sorted.empty()) return std::nullopt;
-    q = std::clamp(q, 0.0, 1.0);
-    const double h = static_cast<double>(sorted.size() - 1) * q;
-    const auto lo = static_cast<size_t>(std::floor(h));
-    const size_t hi = std::min(lo + 1, sorted.size() - 1);
-    return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
-}
-
 }  // namespace game::sim

@@ -1,10 +1,8 @@
 #pragma once
-// Small statistics for many-battle runs: per-battle seeds, the Wilson score interval of a win
-// rate, and quantiles of a sample.
+// Small statistics for many-battle runs: per-battle seeds and the Wilson score interval of a
+// win rate.
 
 #include <cstdint>
-#include <optional>
-#include <span>
 
 namespace game::sim {
 
@@ -21,9 +19,5 @@ struct Interval {
 /// The Wilson score interval for `successes` out of `trials` at the normal quantile `z`
 /// (1.959964 for 95 %). No trials give [0, 1].
 Interval wilsonInterval(uint64_t successes, uint64_t trials, double z = 1.959963984540054);
-
-/// The q-quantile (0 <= q <= 1) of a sorted sample, interpolating linearly between the order
-/// statistics at (n - 1) * q; none for an empty sample.
-std::optional<double> quantileOfSorted(std::span<const double> sorted, double q);
 
 }  // namespace game::sim

@@ -65,17 +65,6 @@ TEST(WilsonIntervalTest, MatchesPublishedValues) {
     EXPECT_EQ(none.high, 1.0);
 }
 
-TEST(QuantileTest, InterpolatesBetweenOrderStatistics) {
-    std::vector<double> v = {1, 2, 3, 4};
-    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.0), 1);
-    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.5), 2.5);
-    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 0.9), 3.7);
-    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(v, 1.0), 4);
-    std::vector<double> one = {5};
-    EXPECT_DOUBLE_EQ(*sim::quantileOfSorted(one, 0.25), 5);
-    EXPECT_FALSE(sim::quantileOfSorted({}, 0.5).has_value());
-}
-
 TEST(WorkerPoolTest, ResultsComeBackInIndexOrderAndFailuresFailTheRun) {
     auto battle = [](uint64_t i) {
         sim::BattleOutcome b;

@@ -5,6 +5,7 @@
 #include "battle/FieldFill.h"
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
+#include "battle/unitSelectionButton.h"
 
 namespace game {
 

@@ -4,7 +4,9 @@
 
 #include "battle/Character.h"
 #include "battle/GameManager.h"
+#include "battle/CameraScript.h"
 #include "battle/Spawner.h"
+#include "battle/unitSelectionButton.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/ui/UiElements.h"

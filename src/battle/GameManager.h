@@ -80,24 +80,4 @@ private:
     void openPopup(const ObjectRef& popupTemplate);
 };
 
-/// Fits the main camera to the screen so the battlefield area stays visible, and centres it
-/// between the two home bases.
-class CameraScript : public engine::ComponentImpl<CameraScript, engine::Behaviour> {
-public:
-    float xSize = 13;
-    float ySize = 34.5f;
-    void start() override;
-    /// The orthographic size for a screen of `width` x `height` pixels.
-    static float fitSize(float xSize, float ySize, float width, float height);
-};
-
-/// Makes every direct child of its object play "Attacking".
-class attackAnim : public engine::ComponentImpl<attackAnim, engine::Behaviour> {
-public:
-    void start() override;
-};
-
-/// Marks a home base.
-class baseManager : public engine::ComponentImpl<baseManager, engine::Behaviour> {};
-
 }  // namespace game

@@ -4,7 +4,10 @@
 
 #include "battle/AI.h"
 #include "battle/GameManager.h"
+#include "battle/baseManager.h"
+#include "battle/CameraScript.h"
 #include "battle/Spawner.h"
+#include "battle/unitSelectionButton.h"
 #include "content/BattleEndPopups.h"
 #include "content/BattlefieldNav.h"
 #include "content/GameContent.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/BattleContext.h"
+#include "battle/unitSelectionButton.h"
 
 using namespace testctx;
 

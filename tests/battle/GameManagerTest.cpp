@@ -8,6 +8,8 @@
 #include "common/BattleContext.h"
 #include "flow/SavedKeys.h"
 #include "platform/ui/UiElements.h"
+#include "battle/unitSelectionButton.h"
+#include "battle/CameraScript.h"
 
 using namespace testctx;
 namespace SavedKeys = game::SavedKeys;

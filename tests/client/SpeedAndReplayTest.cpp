@@ -19,6 +19,7 @@
 #include "flow/BattleLaunch.h"
 #include "flow/battleEndControls.h"
 #include "battle/Spawner.h"
+#include "battle/unitSelectionButton.h"
 #include "client/BattleClock.h"
 #include "client/Session.h"
 #include "content/GameContent.h"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace game {
+
+/// Makes every direct child of its object play "Attacking".
+class attackAnim : public engine::ComponentImpl<attackAnim, engine::Behaviour> {
+public:
+    void start() override;
+};
+
+}  // namespace game

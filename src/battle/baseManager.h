@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace game {
+
+/// Marks a home base.
+class baseManager : public engine::ComponentImpl<baseManager, engine::Behaviour> {};
+
+}  // namespace game

@@ -179,4 +179,32 @@ const Json& FieldReader::array(std::string_view field) const {
     return v;
 }
 
+void ValueFiller::number(std::string_view name, float& v, const engine::Limit& limit) {
+    if (wanted(name)) v = r_.number(name, limit);
+}
+
+void ValueFiller::integer(std::string_view name, int32_t& v, const engine::Limit& limit) {
+    if (wanted(name)) v = r_.integer(name, static_cast<int>(limit.min), static_cast<int>(limit.max));
+}
+
+void ValueFiller::flag(std::string_view name, bool& v) {
+    if (wanted(name)) v = r_.boolean(name);
+}
+
+void ValueFiller::color(std::string_view name, engine::Color& v) {
+    if (wanted(name)) v = r_.color(name);
+}
+
+std::vector<std::string_view> contentValueNames(engine::Component& c) {
+    struct Names : engine::FieldVisitor {
+        std::vector<std::string_view> out;
+        void number(std::string_view n, float&, const engine::Limit&) override { out.push_back(n); }
+        void integer(std::string_view n, int32_t&, const engine::Limit&) override { out.push_back(n); }
+        void flag(std::string_view n, bool&) override { out.push_back(n); }
+        void color(std::string_view n, engine::Color&) override { out.push_back(n); }
+    } names;
+    c.visitFields(names);
+    return names.out;
+}
+
 }  // namespace game::content

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/ContentError.h"
+#include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 
@@ -75,6 +76,29 @@ private:
     std::string entry_;
     const Json& object_;
 };
+
+/// Fills the content values of a field list (platform/Fields.h) from one object, each within the
+/// limit written beside its field. A loader whose class reads some fields only in some cases
+/// narrows `wanted`.
+class ValueFiller : public engine::FieldVisitor {
+public:
+    explicit ValueFiller(const FieldReader& r) : r_(r) {}
+    void number(std::string_view name, float& v, const engine::Limit& limit) override;
+    void integer(std::string_view name, int32_t& v, const engine::Limit& limit) override;
+    void flag(std::string_view name, bool& v) override;
+    void color(std::string_view name, engine::Color& v) override;
+
+protected:
+    /// Whether the field is read from the object; a field not wanted keeps its value.
+    virtual bool wanted(std::string_view) const { return true; }
+    const FieldReader& reader() const { return r_; }
+
+private:
+    const FieldReader& r_;
+};
+
+/// The names of the content values in `c`'s field list, in its order.
+std::vector<std::string_view> contentValueNames(engine::Component& c);
 
 /// A value for messages: its JSON text, shortened when long.
 std::string shown(const Json& value);

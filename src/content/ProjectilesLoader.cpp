@@ -77,35 +77,19 @@ std::vector<LookSpec> readLooks(const FieldReader& entry) {
 
 // The content values of a hazard class's field list, read from its entry, each checked against
 // its limit.
-class ReadValues : public engine::FieldVisitor {
+class ReadValues : public content::ValueFiller {
 public:
-    explicit ReadValues(const FieldReader& r) : r_(r) {}
-    void number(std::string_view name, float& v, const engine::Limit& limit) override { v = r_.number(name, limit); }
-    void flag(std::string_view name, bool& v) override { v = r_.boolean(name); }
+    explicit ReadValues(const FieldReader& r) : ValueFiller(r) {}
     void integer(std::string_view name, int32_t&, const engine::Limit&) override { unlisted(name); }
     void color(std::string_view name, engine::Color&) override { unlisted(name); }
 
 private:
-    void unlisted(std::string_view name) const { r_.fail(name, "has a type no hazard class reads"); }
-    const FieldReader& r_;
+    void unlisted(std::string_view name) const { reader().fail(name, "has a type no hazard class reads"); }
 };
-
-// The names of the content values in a component's field list.
-std::vector<std::string_view> valueNames(Hazard& h) {
-    struct Names : engine::FieldVisitor {
-        std::vector<std::string_view> out;
-        void number(std::string_view n, float&, const engine::Limit&) override { out.push_back(n); }
-        void integer(std::string_view n, int32_t&, const engine::Limit&) override { out.push_back(n); }
-        void flag(std::string_view n, bool&) override { out.push_back(n); }
-        void color(std::string_view n, engine::Color&) override { out.push_back(n); }
-    } names;
-    h.visitFields(names);
-    return names.out;
-}
 
 // What a class's entry reads besides the common fields: its values and its effect field.
 std::vector<std::string_view> classFields(const HazardClassRule& c) {
-    std::vector<std::string_view> out = valueNames(*c.make());
+    std::vector<std::string_view> out = content::contentValueNames(*c.make());
     if (!c.effectField.empty()) out.push_back(c.effectField);
     return out;
 }

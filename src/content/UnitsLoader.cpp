@@ -94,29 +94,21 @@ bool reads(const UnitClassRule& c, unitIdentification id, bool isRifle, std::str
 
 // Reads every content value of the class's field list from the entry, each within the limit
 // written beside its field; the class's own fields only where the class reads them.
-class ReadValues : public engine::FieldVisitor {
+class ReadValues : public content::ValueFiller {
 public:
-    ReadValues(const FieldReader& r, const UnitClassRule& c, unitIdentification id) : r_(r), c_(c), id_(id) {}
+    ReadValues(const FieldReader& r, const UnitClassRule& c, unitIdentification id) : ValueFiller(r), c_(c), id_(id) {}
     bool isRifle = false;
 
-    void number(std::string_view name, float& v, const engine::Limit& limit) override {
-        if (wanted(name)) v = r_.number(name, limit);
-    }
-    void integer(std::string_view name, int32_t& v, const engine::Limit& limit) override {
-        if (wanted(name)) v = r_.integer(name, static_cast<int>(limit.min), static_cast<int>(limit.max));
-    }
     void flag(std::string_view name, bool& v) override {
-        if (!wanted(name)) return;
-        v = r_.boolean(name);
-        if (name == "isRifle") isRifle = v;
-    }
-    void color(std::string_view name, engine::Color& v) override {
-        if (wanted(name)) v = r_.color(name);
+        const bool read = wanted(name);
+        ValueFiller::flag(name, v);
+        if (read && name == "isRifle") isRifle = v;
     }
 
 private:
-    bool wanted(std::string_view name) const { return !isClassField(name) || reads(c_, id_, isRifle, name); }
-    const FieldReader& r_;
+    bool wanted(std::string_view name) const override {
+        return !isClassField(name) || reads(c_, id_, isRifle, name);
+    }
     const UnitClassRule& c_;
     unitIdentification id_;
 };
@@ -248,14 +240,9 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const Pr
     std::vector<std::string_view> known = {"kind",   "class",  "type",  "light", "speed", "stoppingDistance",
                                            "radius", "height", "clips", "states", "markers"};
     known.insert(known.end(), kClassFields.begin(), kClassFields.end());
-    struct Names : engine::FieldVisitor {  // Character's content values, as its field list names them
-        std::vector<std::string_view>* out;
-        void number(std::string_view n, float&, const engine::Limit&) override { out->push_back(n); }
-        void flag(std::string_view n, bool&) override { out->push_back(n); }
-        void color(std::string_view n, engine::Color&) override { out->push_back(n); }
-    } names;
-    names.out = &known;
-    Character().visitFields(names);
+    Character plain;  // its content values, as its field list names them
+    const std::vector<std::string_view> valueNames = content::contentValueNames(plain);
+    known.insert(known.end(), valueNames.begin(), valueNames.end());
     r.onlyFields(known);
     const UnitClassRule& c = readClass(r, u);
     u.type = readType(r);

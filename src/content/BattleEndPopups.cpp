@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/GameManager.h"
+#include "content/UiBuild.h"
 #include "flow/Youtube_Solutions.h"
 #include "flow/battleEndControls.h"
 #include "platform/ui/LocalizedText.h"
@@ -28,34 +29,19 @@ constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1};
 constexpr Color kVideo{0.85f, 0.25f, 0.2f, 1};
 constexpr float kTransition = 0.4f;  // seconds of fade between the scenes
 
-void rect(GameObject& g, Vec2 anchor, Vec2 size) {
-    auto& rt = g.addComponent<engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.sizeDelta = size;
-}
-
-engine::Text& label(GameObject& g, const char* key, float size, Color color) {
-    auto& t = g.addComponent<engine::Text>();
-    t.fontSize = size;
-    t.color = color;
-    t.raycastTarget = false;
-    g.addComponent<engine::LocalizedText>().key = key;
-    return t;
-}
-
 // A text centred `fromTop` reference units below the top edge of `parent`.
 GameObject& topText(engine::World& w, GameObject& parent, const char* name, const char* key, float fromTop, float size) {
     GameObject& g = w.createObject(name, &parent);
-    rect(g, {0.5f, 1}, {760, 120});
+    ui::placeAt(g, {0.5f, 1}, {760, 120});
     g.getComponent<engine::RectTransform>()->anchoredPosition = {0, -fromTop};
-    label(g, key, size, kInk);
+    ui::addLocalized(g, key, size, kInk);
     return g;
 }
 
 GameObject& text(engine::World& w, GameObject& parent, const char* name, const char* key, float y, float size) {
     GameObject& g = w.createObject(name, &parent);
-    rect(g, {0.5f, y}, {760, 120});
-    label(g, key, size, kInk);
+    ui::placeAt(g, {0.5f, y}, {760, 120});
+    ui::addLocalized(g, key, size, kInk);
     return g;
 }
 
@@ -68,7 +54,7 @@ struct Control {
 Control control(engine::World& w, GameObject& parent, const char* name, const char* key, float y, Color color,
                 const char* scene) {
     GameObject& g = w.createObject(name, &parent);
-    rect(g, {0.5f, y}, {560, 118});
+    ui::placeAt(g, {0.5f, y}, {560, 118});
     g.addComponent<engine::Image>().color = color;
     Control c{&g, nullptr, nullptr};
     if (scene) {
@@ -78,9 +64,7 @@ Control control(engine::World& w, GameObject& parent, const char* name, const ch
         c.transition->fadeInDuration = kTransition;
     }
     c.button = &g.addComponent<engine::Button>();
-    GameObject& l = w.createObject("Label", &g);
-    l.addComponent<engine::RectTransform>().stretchToParent();
-    label(l, key, 50, Color::white());
+    ui::addLabel(w, g, key, 50);
     return c;
 }
 
@@ -88,7 +72,7 @@ Control control(engine::World& w, GameObject& parent, const char* name, const ch
 
 GameObject& buildBattleEndPopup(engine::World& w, bool win, const LinkSettings& links) {
     GameObject& p = w.createObject(win ? "WinPopup" : "LosePopup");
-    rect(p, {0.5f, 0.5f}, {860, 1080});
+    ui::placeAt(p, {0.5f, 0.5f}, {860, 1080});
     p.addComponent<engine::Image>().color = kPaper;
     auto& popup = p.addComponent<engine::Popup>();
     p.addComponent<battleEndPopupBackKey>();
@@ -143,7 +127,7 @@ void buildPauseControl(engine::World& w, GameObject& canvas, GameManager& gm) {
     holder.setActive(false);  // a template: cloned, never shown itself
     GameObject& p = w.createObject("pausePopUp", &holder);
     p.setTag("pausePopUp");
-    rect(p, {0.5f, 0.5f}, {760, 640});
+    ui::placeAt(p, {0.5f, 0.5f}, {760, 640});
     p.addComponent<engine::Image>().color = kPaper;
     auto& popup = p.addComponent<engine::Popup>();
     text(w, p, "Title", "paused", 0.8f, 80);

@@ -58,40 +58,18 @@ std::shared_ptr<const engine::AudioClip> track(const std::string& name) {
 
 using ui::topBox;
 
-void fill(GameObject& g) { g.addComponent<engine::RectTransform>().stretchToParent(); }
-
 // A page over the whole panel in the menu's panel colour, hidden until its control shows it.
 GameObject& hiddenPage(engine::World& w, std::string name, GameObject& parent) {
     GameObject& page = w.createObject(std::move(name), &parent);
-    fill(page);
+    ui::stretch(page);
     page.addComponent<engine::Image>().color = {0.13f, 0.15f, 0.22f, 1};
     page.setActive(false);
     return page;
 }
 
-engine::Text& text(GameObject& g, float size, Color color) {
-    auto& t = g.addComponent<engine::Text>();
-    t.fontSize = size;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
-}
-
-// A localized label filling `g`.
-void label(engine::World& w, GameObject& g, const char* key, float size, Color color = Color::white()) {
-    GameObject& l = w.createObject("Label", &g);
-    fill(l);
-    text(l, size, color);
-    l.addComponent<engine::LocalizedText>().key = key;
-}
-
 engine::Button& button(engine::World& w, GameObject& parent, const std::string& name, Vec2 size, float top, float x,
                        Color color, const char* key, float fontSize = 48) {
-    GameObject& b = topBox(w, parent, name, size, top, x);
-    b.addComponent<engine::Image>().color = color;
-    auto& btn = b.addComponent<engine::Button>();
-    if (key) label(w, b, key, fontSize);
-    return btn;
+    return *ui::labelledButton(w, parent, name, size, top, x, color, key ? key : "", fontSize).getComponent<engine::Button>();
 }
 
 GameObject& popupTemplate(engine::World& w, GameObject& templates, const std::string& name, Vec2 size) {
@@ -121,7 +99,7 @@ void makeToggles(engine::World& w, GameObject& home) {
             img.color = on ? kOn : kOff;
             img.raycastTarget = false;
             // The state in words on the icon, so the colour is not the only sign of it.
-            label(w, icon, on ? "toggle_on" : "toggle_off", 36);
+            ui::addLabel(w, icon, on ? "toggle_on" : "toggle_off", 36);
             (on ? t.on : t.off) = &icon;
         }
         GameObject& l = w.createObject("Label", &g);
@@ -130,7 +108,7 @@ void makeToggles(engine::World& w, GameObject& home) {
         rt.anchorMax = {1, 1};
         rt.sizeDelta = {-150, 0};
         rt.anchoredPosition = {70, 0};
-        text(l, 44, Color::white());
+        ui::addText(l, {}, 44, Color::white());
         l.addComponent<engine::LocalizedText>().key = music ? "music" : "effects";
         b.bind(t, "pressed");
     }
@@ -157,8 +135,8 @@ void makeLanguages(engine::World& w, GameObject& home) {
         img.raycastTarget = false;
         check.setActive(false);
         GameObject& l = w.createObject("Label", &g);
-        fill(l);
-        text(l, 40, Color::white()).text = lang.name;  // every language is named in its own words
+        ui::stretch(l);
+        ui::addText(l, {}, 40, Color::white()).text = lang.name;  // every language is named in its own words
         auto& lb = g.addComponent<languageButton>();
         lb.language = lang.name;
         b.bind(lb, "setLanguage");
@@ -170,10 +148,10 @@ void makeConsent(engine::World& w, const GameContent& content, GameObject& home,
     GameObject& p = popupTemplate(w, templates, "consent", {900, 900});
     auto& popup = *p.getComponent<engine::Popup>();
     GameObject& title = topBox(w, p, "Title", {840, 120}, 40);
-    text(title, 64, kInk);
+    ui::addText(title, {}, 64, kInk);
     title.addComponent<engine::LocalizedText>().key = "privacy_title";
     GameObject& msg = topBox(w, p, "Message", {800, 240}, 180);
-    text(msg, 44, kInk);
+    ui::addText(msg, {}, 44, kInk);
     msg.addComponent<engine::LocalizedText>().key = "privacy_message";
     auto& pr = p.addComponent<privacy>();
     pr.policyUrl = content.links().privacyPolicy;
@@ -206,18 +184,18 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
     toBattle.duration = 0.5f;
     auto& ui = p.addComponent<tutorialUI>();
     GameObject& title = topBox(w, p, "Title", {860, 110}, 30);
-    text(title, 60, kInk);
+    ui::addText(title, {}, 60, kInk);
     title.addComponent<engine::LocalizedText>().key = "how_to_play";
     // A way out without reading on (a phone need not have a back key).
     button(w, p, "Close", {290, 130}, 1110, -315, kQuiet, "close").bind(*p.getComponent<engine::Popup>(), "close");
     GameObject& pages = w.createObject("Pages", &p);
-    fill(pages);
+    ui::stretch(pages);
     for (int i = 0; i < kPages; ++i) {
         GameObject& page = w.createObject("page" + std::to_string(i), &pages);
-        fill(page);
+        ui::stretch(page);
         page.setActive(false);
         GameObject& t = topBox(w, page, "Text", {860, 400}, 150);
-        text(t, 52, kInk);
+        ui::addText(t, {}, 52, kInk);
         t.addComponent<engine::LocalizedText>().key = "tutorial_page_" + std::to_string(i);
         // Child 1: the continue control (on page 1 it appears once the trail has walked).
         engine::Button& next = button(w, page, "Continue", {520, 130}, 1110, 165, i + 1 == kPages ? kOn : kButton,
@@ -227,7 +205,7 @@ void makeTutorialPages(engine::World& w, GameObject& home, GameObject& templates
         if (i == 1) next.gameObject().setActive(false);
         // Child 2: where the player is among the pages.
         GameObject& count = topBox(w, page, "PageNumber", {300, 60}, 1000);
-        text(count, 40, {0.35f, 0.36f, 0.4f, 1}).text = std::to_string(i + 1) + " / " + std::to_string(kPages);
+        ui::addText(count, {}, 40, {0.35f, 0.36f, 0.4f, 1}).text = std::to_string(i + 1) + " / " + std::to_string(kPages);
     }
     // A trail across the page, left and right feet in turn.
     auto trail = [&](GameObject& parent, const char* name, Color color, bool shown) {
@@ -292,7 +270,7 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
 
     GameObject& rules = w.createObject("Rules", &frame);
     ui::place(rules, {0.5f, 0}, {0.5f, 0}, {960, 240}, {0, 340}, {0.5f, 0.5f});
-    text(rules, 40, {0.85f, 0.87f, 0.92f, 1});
+    ui::addText(rules, {}, 40, {0.85f, 0.87f, 0.92f, 1});
     auto& r = rules.addComponent<engine::LocalizedText>();
     r.key = "campaign_rules";
     r.args = {std::to_string(characterSelectionManager::kMaxLines), std::to_string(characterSelectionManager::kMaxUnits),
@@ -310,12 +288,12 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
         rt.anchoredPosition = {-400.0f + 200.0f * static_cast<float>(i), 0};
         tile.addComponent<engine::Image>().raycastTarget = false;
         GameObject& number = w.createObject("Number", &tile);
-        fill(number);
-        text(number, 64, Color::white());
+        ui::stretch(number);
+        ui::addText(number, {}, 64, Color::white());
     }
 
     GameObject& fieldLabel = topBox(w, frame, "NextBattlefield", {900, 80}, 680);
-    text(fieldLabel, 44, Color::white());
+    ui::addText(fieldLabel, {}, 44, Color::white());
     fieldLabel.addComponent<engine::LocalizedText>().key = "next_battlefield";
     GameObject& picture = w.createObject("Picture", &frame);
     ui::place(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {760, 430}, {0, -25}, {0.5f, 0.5f});
@@ -325,10 +303,10 @@ void makeCampaignLevels(engine::World& w, const GameContent& content, GameObject
     for (const BattlefieldSpec& b : content.battlefields()) see.images.push_back(engine::Sprite{"battlefield_" + b.theme});
 
     GameObject& about = topBox(w, frame, "About", {960, 200}, 190);
-    text(about, 44, {0.85f, 0.87f, 0.92f, 1});
+    ui::addText(about, {}, 44, {0.85f, 0.87f, 0.92f, 1});
     about.addComponent<engine::LocalizedText>().key = "campaign_page_text";
     GameObject& title = topBox(w, frame, "Title", {560, 120}, 20);
-    text(title, 72, Color::white());
+    ui::addText(title, {}, 72, Color::white());
     title.addComponent<engine::LocalizedText>().key = "campaign";
     tablet.staticObj = &title;
 
@@ -362,7 +340,7 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     GameObject& net = w.createObject("NetWorkManager", &canvas);
     net.setActive(false);
     GameObject& title = topBox(w, lan, "Title", {1000, 160}, 200);
-    text(title, 64, Color::white());
+    ui::addText(title, {}, 64, Color::white());
     title.addComponent<engine::LocalizedText>().key = "lan_title";
     m.modes = &home;
     m.LAN = &lan;
@@ -371,7 +349,7 @@ void makeNetworkPanel(engine::World& w, GameObject& canvas, GameObject& home) {
     button(w, lan, "Join", {520, 140}, 800, 0, kButton, "lan_join", 52).bind(m, "startClient");
     for (bool server : {true, false}) {
         GameObject& c = topBox(w, lan, server ? "serverCanvas" : "clientCanvas", {900, 120}, server ? 1000 : 1140);
-        text(c, 38, {0.8f, 0.8f, 0.85f, 1});
+        ui::addText(c, {}, 38, {0.8f, 0.8f, 0.85f, 1});
         c.addComponent<engine::LocalizedText>().key = server ? "lan_hosting" : "lan_looking";
         c.setActive(false);
         (server ? m.serverCanvas : m.clientCanvas) = &c;
@@ -413,7 +391,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
     // two pages of advice (a strip at the bottom), child 2 the four step hints the demonstration
     // shows, so the hints go with the overlay when the demonstration ends.
     GameObject& overlay = w.createObject("uiTutorial", &panel);
-    fill(overlay);
+    ui::stretch(overlay);
     overlay.setActive(false);
     for (int page = 0; page < 2; ++page) {
         GameObject& p = w.createObject("step" + std::to_string(page), &overlay);
@@ -424,14 +402,14 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
         rt.sizeDelta = {0, 300};
         p.addComponent<engine::Image>().color = {0.1f, 0.1f, 0.14f, 0.88f};
         GameObject& t = topBox(w, p, "Text", {1000, 140}, 20);
-        text(t, 42, Color::white());
+        ui::addText(t, {}, 42, Color::white());
         t.addComponent<engine::LocalizedText>().key = page == 0 ? "selection_tutorial_text" : "campaign_recommendation";
         button(w, p, "Next", {360, 100}, 180, 0, kButton, page == 0 ? "next" : "continue")
             .bind(screen, page == 0 ? "uiTutorial2" : "uiTutorial3");
         if (page == 1) p.setActive(false);
     }
     GameObject& steps = w.createObject("tutorialSteps", &overlay);
-    fill(steps);
+    ui::stretch(steps);
     const char* hints[] = {"tutorial_browse_hint", "tutorial_add_hint", "tutorial_end_hint", "tutorial_wrap_hint"};
     const float tops[] = {860, 860, 1250, 1250};  // clear of the arrows and the add row they point at
     for (int i = 0; i < 4; ++i) {
@@ -439,7 +417,7 @@ void buildSelectionTutorialOverlay(engine::World& w, GameObject& panel, characte
         auto& img = h.addComponent<engine::Image>();
         img.color = {1, 0.85f, 0.2f, 0.92f};
         img.raycastTarget = false;
-        label(w, h, hints[i], 46, kInk);
+        ui::addLabel(w, h, hints[i], 46, kInk);
         h.setActive(false);
     }
     screen.uiTutorial = &overlay;

@@ -2,6 +2,7 @@
 
 #include "battle/Character.h"
 #include "content/ContentError.h"
+#include "content/UiBuild.h"
 #include "content/UnitClasses.h"
 #include "platform/Animation.h"
 #include "platform/NavAgent.h"
@@ -149,13 +150,6 @@ GameObject& buildEffect(engine::World& w, const EffectSpec& e) {
     return g;
 }
 
-engine::RectTransform& rect(GameObject& g, engine::Vec2 anchor, engine::Vec2 size) {
-    auto& rt = g.addComponent<engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.sizeDelta = size;
-    return rt;
-}
-
 engine::ParticleSystem& addParticles(GameObject& g, Color color, float duration) {
     auto& ps = g.addComponent<engine::ParticleSystem>();
     ps.startColor = color;
@@ -226,19 +220,19 @@ std::array<GameObject*, particleManager::kPoolCount> buildEffectTemplates(engine
 
 GameObject& buildPopupTemplate(engine::World& w, const std::string& name, const std::string& title) {
     GameObject& p = w.createObject(name);
-    rect(p, {0.5f, 0.5f}, {820, 620});
+    ui::placeAt(p, {0.5f, 0.5f}, {820, 620});
     p.addComponent<engine::Image>().color = {0.95f, 0.93f, 0.88f, 1};
     auto& popup = p.addComponent<engine::Popup>();
 
     GameObject& t = w.createObject("Title", &p);
-    rect(t, {0.5f, 0.75f}, {760, 160});
+    ui::placeAt(t, {0.5f, 0.75f}, {760, 160});
     auto& text = t.addComponent<engine::Text>();
     text.text = title;
     text.fontSize = 90;
     text.raycastTarget = false;
 
     GameObject& c = w.createObject("Close", &p);
-    rect(c, {0.5f, 0.2f}, {360, 130});
+    ui::placeAt(c, {0.5f, 0.2f}, {360, 130});
     c.addComponent<engine::Image>().color = {0.3f, 0.5f, 0.9f, 1};
     c.addComponent<engine::Button>().bind(popup, "close");
     GameObject& label = w.createObject("Label", &c);

@@ -23,6 +23,11 @@ inline engine::RectTransform& place(engine::GameObject& g, engine::Vec2 anchorMi
     return rt;
 }
 
+/// Anchored at the point `anchor` of the parent, `size` reference units large, centred there.
+inline engine::RectTransform& placeAt(engine::GameObject& g, engine::Vec2 anchor, engine::Vec2 size) {
+    return place(g, anchor, anchor, size);
+}
+
 /// Fills the parent, `inset` reference units in from each edge.
 inline void stretch(engine::GameObject& g, float inset = 0) { place(g, {0, 0}, {1, 1}, {-2 * inset, -2 * inset}); }
 
@@ -57,6 +62,14 @@ inline engine::LocalizedText& addLocalized(engine::GameObject& g, std::string ke
     return l;
 }
 
+/// A child "Label" of `g` filling it, with the localized text `key`.
+inline engine::LocalizedText& addLabel(engine::World& w, engine::GameObject& g, std::string key, float size,
+                                       engine::Color color = engine::Color::white()) {
+    engine::GameObject& l = w.createObject("Label", &g);
+    stretch(l);
+    return addLocalized(l, std::move(key), size, color);
+}
+
 /// A child of `parent` anchored at its top centre, `top` reference units down to its top edge and
 /// `x` across.
 inline engine::GameObject& topBox(engine::World& w, engine::GameObject& parent, const std::string& name,
@@ -74,11 +87,7 @@ inline engine::GameObject& labelledButton(engine::World& w, engine::GameObject& 
     engine::GameObject& b = topBox(w, parent, name, size, top, x);
     addImage(b, color);
     b.addComponent<engine::Button>();
-    if (!key.empty()) {
-        engine::GameObject& l = w.createObject("Label", &b);
-        stretch(l);
-        addLocalized(l, key, fontSize);
-    }
+    if (!key.empty()) addLabel(w, b, key, fontSize);
     return b;
 }
 

@@ -13,6 +13,8 @@
 #include "content/GameContent.h"
 #include "content/UiBuild.h"
 #include "flow/iPadLayout.h"
+#include "flow/iPadButtonSelection.h"
+#include "flow/iPadGameScene.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"

@@ -11,24 +11,6 @@
 
 namespace game {
 
-void homePrivacyObj::describe(engine::ClassInfo::Builder<homePrivacyObj>& b) {
-    b.op("checkPPA", &homePrivacyObj::checkPPA);
-}
-
-void homePrivacyObj::start() { invoke("checkPPA", kDelay); }
-
-void homePrivacyObj::checkPPA() {
-    if (world().preferences().hasKey(SavedKeys::PPA)) return;
-    if (auto* opener = gameObject().getComponent<engine::PopupOpener>()) opener->open();
-}
-
-void consentControls::follow() {
-    engine::GameObject* w = withdrawControl.get();
-    if (!w) return;
-    const bool accepted = world().preferences().hasKey(SavedKeys::PPA);
-    if (w->activeSelf() != accepted) w->setActive(accepted);
-}
-
 void privacy::describe(engine::ClassInfo::Builder<privacy>& b) {
     b.op("accept", &privacy::accept)
         .op("withdraw", &privacy::withdraw)

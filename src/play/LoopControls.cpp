@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/MusicManager.h"
+#include "flow/muteSound.h"
 #include "flow/languageButton.h"
 #include "flow/modeSelector.h"
 #include "platform/Localization.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "flow/Campaign.h"
-#include "flow/LocationChoice.h"
+#include "flow/uiStateIdentity.h"
 #include "flow/MenuEvents.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiAudioManager.h"

@@ -18,6 +18,7 @@
 #include "flow/UiManager.h"
 #include "flow/BattleLaunch.h"
 #include "flow/battleEndControls.h"
+#include "flow/nextLevelButton.h"
 #include "battle/Spawner.h"
 #include "battle/unitSelectionButton.h"
 #include "client/BattleClock.h"

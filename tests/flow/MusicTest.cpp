@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/MusicManager.h"
+#include "flow/muteSound.h"
 #include "flow/SavedKeys.h"
 #include "platform/Audio.h"
 #include "platform/PreferencesStore.h"

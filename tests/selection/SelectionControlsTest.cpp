@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/Clock.h"
-#include "flow/LocationChoice.h"
+#include "flow/seeLocation.h"
+#include "flow/setLocationIndex.h"
+#include "flow/locationPopUpOpener.h"
 #include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "platform/ui/Popup.h"

@@ -22,7 +22,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
-#include "selection/SelectionControls.h"
+#include "selection/iconManager.h"
 #include "setup/selectedUnitsDetails.h"
 #include "battle/GlobalAudioManager.h"
 #include "battle/particleManager.h"

@@ -29,6 +29,7 @@
 #include "platform/ui/UiService.h"
 #include "selection/characterSelectionManager.h"
 #include "selection/tutorialUI.h"
+#include "selection/howToPlay.h"
 
 namespace game {
 

@@ -14,6 +14,7 @@
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
 #include "selection/tutorialUI.h"
+#include "selection/howToPlay.h"
 
 namespace game::play {
 

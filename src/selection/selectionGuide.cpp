@@ -2,7 +2,7 @@
 
 #include "platform/Localization.h"
 #include "platform/World.h"
-#include "selection/SelectionControls.h"
+#include "selection/unitIdentity.h"
 #include "selection/characterSelectionManager.h"
 #include "setup/UnitsData.h"
 

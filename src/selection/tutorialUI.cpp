@@ -63,12 +63,4 @@ engine::Routine tutorialUI::footAnimation() {
     showOnly(feetParent.get(), kNone, kNone);
 }
 
-void howToPlay::describe(engine::ClassInfo::Builder<howToPlay>& b) { b.op("open", &howToPlay::open); }
-
-void howToPlay::open() {
-    if (!world().preferences().hasKey(SavedKeys::TutorialPlayed))
-        if (UnitsData* catalogue = UnitsData::Instance(world()).get()) catalogue->prepareTutorial2();
-    if (auto* opener = gameObject().getComponent<engine::PopupOpener>()) opener->open();
-}
-
 }  // namespace game

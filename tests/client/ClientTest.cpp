@@ -31,7 +31,7 @@
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"
-#include "selection/SelectionControls.h"
+#include "selection/unitsPopupInfoSlider.h"
 #include "tools/Sim.h"
 
 using client::Rgba;

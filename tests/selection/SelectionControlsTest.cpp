@@ -11,7 +11,8 @@
 #include "flow/UiManager.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
-#include "selection/SelectionControls.h"
+#include "selection/playButtonActivation.h"
+#include "selection/iconManager.h"
 #include "setup/CatalogueFixture.h"
 #include "setup/contextManager.h"
 

@@ -19,7 +19,10 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiService.h"
 #include "selection/KeptArmies.h"
-#include "selection/SelectionControls.h"
+#include "selection/unbalancedSelectionPopUp.h"
+#include "selection/unitsPopupInfoSlider.h"
+#include "selection/inventoryUnitManager.h"
+#include "selection/unitIdentity.h"
 #include "selection/characterSelectionManager.h"
 #include "setup/selectedUnitsDetails.h"
 

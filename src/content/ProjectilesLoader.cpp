@@ -8,7 +8,8 @@
 #include "content/ContentLoader.h"
 #include "content/JsonFields.h"
 #include "content/UnitClasses.h"
-#include "units/Projectiles.h"
+#include "units/LandMine.h"
+#include "units/ArtileryProjectile.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 #include "units/Artilery.h"
-#include "units/Projectiles.h"
+#include "units/smokeBall.h"
+#include "units/ArtileryProjectile.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include "platform/World.h"
 #include "battle/GlobalAudioManager.h"
 #include "units/Mage.h"
-#include "units/Projectiles.h"
+#include "units/VortexHole.h"
 #include "units/Vortex.h"
 #include "battle/particleManager.h"
 

@@ -1,6 +1,6 @@
 #include "platform/World.h"
 #include "units/Freezer.h"
-#include "units/Projectiles.h"
+#include "units/agonyHole.h"
 
 namespace game {
 

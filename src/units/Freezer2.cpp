@@ -1,6 +1,6 @@
 #include "platform/World.h"
 #include "units/Freezer2.h"
-#include "units/Projectiles.h"
+#include "units/FreezerBall.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "platform/World.h"
 #include "units/Kamikazi.h"
-#include "units/Projectiles.h"
+#include "units/ArtileryProjectile.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "platform/World.h"
 #include "units/LandMiner.h"
-#include "units/Projectiles.h"
+#include "units/LandMine.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "platform/World.h"
 #include "units/Pitcher.h"
-#include "units/Projectiles.h"
+#include "units/ThunderBall.h"
 
 namespace game {
 

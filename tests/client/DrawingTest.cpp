@@ -26,7 +26,13 @@
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "setup/UnitsData.h"
-#include "units/Projectiles.h"
+#include "units/LandMine.h"
+#include "units/VortexHole.h"
+#include "units/agonyHole.h"
+#include "units/FreezerBall.h"
+#include "units/ThunderBall.h"
+#include "units/smokeBall.h"
+#include "units/ArtileryProjectile.h"
 #include "battle/particleManager.h"
 
 using client::Rgba;

@@ -11,7 +11,9 @@
 #include "common/SimRun.h"
 #include "content/GameContent.h"
 #include "setup/Launch.h"
-#include "units/Projectiles.h"
+#include "units/LandMine.h"
+#include "units/VortexHole.h"
+#include "units/ArtileryProjectile.h"
 #include "platform/World.h"
 #include "tools/Sim.h"
 

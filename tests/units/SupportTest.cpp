@@ -7,7 +7,8 @@
 #include "units/GanMan.h"
 #include "units/Hammer.h"
 #include "units/Mage.h"
-#include "units/Projectiles.h"
+#include "units/agonyHole.h"
+#include "units/FreezerBall.h"
 
 using namespace testctx;
 

@@ -9,7 +9,11 @@
 #include "units/GanMan.h"
 #include "units/Hammer.h"
 #include "units/Kamikazi.h"
-#include "units/Projectiles.h"
+#include "units/LandMine.h"
+#include "units/VortexHole.h"
+#include "units/ThunderBall.h"
+#include "units/smokeBall.h"
+#include "units/ArtileryProjectile.h"
 
 using namespace testctx;
 

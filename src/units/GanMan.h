@@ -2,7 +2,7 @@
 // A gunman: shoots its target from within the firing band, single shots or, as a rifleman with
 // a magazine, bursts with a recharge pause. Shots fall off with distance and against runners.
 
-#include "units/KindUnit.h"
+#include "units/RangedUnit.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Strikes every other enemy within its reach with the same blow.
 
-#include "units/KindUnit.h"
+#include "units/MeleeKindUnit.h"
 
 namespace game {
 

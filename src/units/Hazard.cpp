@@ -38,9 +38,4 @@ void Hazard::hideChildren() {
     for (engine::GameObject* c : gameObject().children()) c->setActive(false);
 }
 
-void ArmingHazard::scheduleArming() {
-    world().destroy(gameObject(), destroyAfter);
-    invoke("enableTrigger", enableTriggerTime);
-}
-
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // Fights hand to hand and leaves a bomb wherever it dies.
 
-#include "units/KindUnit.h"
+#include "units/MeleeKindUnit.h"
 
 namespace game {
 

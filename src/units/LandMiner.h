@@ -2,7 +2,7 @@
 // Fights hand to hand and stops every AttackFreq seconds to lay a mine at its feet.
 
 #include "platform/Rendering.h"
-#include "units/KindUnit.h"
+#include "units/MeleeKindUnit.h"
 
 namespace game {
 

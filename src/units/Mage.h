@@ -1,7 +1,7 @@
 #pragma once
 // Wears down its target's belief and, once it falls below 0, turns the target to its side.
 
-#include "units/KindUnit.h"
+#include "units/RangedUnit.h"
 
 namespace game {
 

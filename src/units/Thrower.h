@@ -2,7 +2,7 @@
 // What the four throwers share: the attack step that puts a projectile where the target stood.
 // Artilery and Freezer2 lob theirs from the hand; Pitcher and Freezer place theirs on the spot.
 
-#include "units/KindUnit.h"
+#include "units/RangedUnit.h"
 
 namespace game {
 

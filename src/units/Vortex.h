@@ -1,7 +1,7 @@
 #pragma once
 // Opens a hole under its target that swallows every enemy that stands or steps in it.
 
-#include "units/KindUnit.h"
+#include "units/RangedUnit.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "units/Hazard.h"
+#include "units/ArmingHazard.h"
 
 namespace game {
 

@@ -280,6 +280,4 @@ void GameManager::startTutorial1() {
         if (GameObject* o = overlay->get()) world().destroy(*o);
 }
 
-// --- camera and decoration ---------------------------------------------------------------------------
-
 }  // namespace game

@@ -64,7 +64,6 @@ constexpr Color kPopup{0.95f, 0.93f, 0.88f, 1};
 constexpr Color kDark{0.1f, 0.1f, 0.12f, 1};
 constexpr Color kWhite = Color::white();
 
-
 std::string formatNumber(float v) {
     float r = std::round(v * 10) / 10;
     std::string s = std::to_string(r);

@@ -88,6 +88,4 @@ void MusicManager::unMuteMusic() {
 void MusicManager::muteSFX() { setLevel(kSfxVol, kOffDb); }
 void MusicManager::unMuteSFX() { setLevel(kSfxVol, kOnDb); }
 
-// --- the toggle ------------------------------------------------------------------------------
-
 }  // namespace game

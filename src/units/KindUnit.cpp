@@ -28,6 +28,4 @@ void KindUnit::headForBase() {
     run();
 }
 
-
-
 }  // namespace game

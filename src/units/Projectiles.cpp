@@ -34,5 +34,4 @@ GameObject* cloneAt(engine::World& w, const engine::ObjectRef& tmpl, const Vec3&
     return t ? &w.instantiate(*t, at, rot) : nullptr;
 }
 
-
 }  // namespace game::projectile

@@ -10,6 +10,7 @@
 # agree, 1 when something differs (said on stderr), 2 for bad arguments.
 set -euo pipefail
 source "$(dirname "$0")/options.sh"
+source "$(dirname "$0")/bench_hashes.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 battles=100 build="$root/build-scalar" jobs=6
 value_options=(battles build jobs)
@@ -37,17 +38,6 @@ fi
 failed=0
 bash "$root/scripts/golden.sh" --sim "$scalar" || failed=1
 bash "$root/scripts/same_battles.sh" "$native" "$root/content" "$scalar" "$root/content" "$battles" --jobs "$jobs" || failed=1
-hash_of() { "$@" | grep -o '"positions_hash":"[0-9a-f]*"'; }
-for setup in "500 10" "2000 5" "8000 3"; do
-  set -- $setup
-  n=$(hash_of "$native" --threads 1 bench --per-side "$1" --seconds "$2")
-  s=$(hash_of "$scalar" --threads 1 bench --per-side "$1" --seconds "$2")
-  if [ -n "$n" ] && [ "$n" = "$s" ]; then
-    say "bench $1 a side, $2 s: the same end positions ($n)"
-  else
-    say "bench $1 a side, $2 s: end positions DIFFER (usual ${n:-none}, scalar ${s:-none})"
-    failed=1
-  fi
-done
+same_bench_positions scalar_check.sh "$native" "$scalar" "500 10" "2000 5" "8000 3" || failed=1
 [ "$failed" = 0 ] && say "the scalar battle-sim fights the usual one's battles" || say "the scalar battle-sim differs"
 exit "$failed"

@@ -10,6 +10,7 @@
 # agree, 1 when something differs (said on stderr), 2 for bad arguments.
 set -euo pipefail
 source "$(dirname "$0")/options.sh"
+source "$(dirname "$0")/bench_hashes.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 battles=100 build="$root/build-web" jobs=6
 value_options=(battles build jobs)
@@ -37,17 +38,6 @@ for script in "$root"/tests/play/*.play; do
 done
 bash "$root/scripts/walk_check.sh" --sim "$wasm" > /dev/null || { say "the walk differs"; failed=1; }
 bash "$root/scripts/same_battles.sh" "$native" "$root/content" "$wasm" "$root/content" "$battles" --jobs "$jobs" || failed=1
-hash_of() { "$@" | grep -o '"positions_hash":"[0-9a-f]*"'; }
-for setup in "200 20" "1000 5"; do
-  set -- $setup
-  n=$(hash_of "$native" --threads 1 bench --per-side "$1" --seconds "$2")
-  w=$(hash_of "$wasm" bench --per-side "$1" --seconds "$2")
-  if [ -n "$n" ] && [ "$n" = "$w" ]; then
-    say "bench $1 a side, $2 s: the same end positions ($n)"
-  else
-    say "bench $1 a side, $2 s: end positions DIFFER (native ${n:-none}, wasm ${w:-none})"
-    failed=1
-  fi
-done
+same_bench_positions web_check.sh "$native" "$wasm" "200 20" "1000 5" || failed=1
 [ "$failed" = 0 ] && say "the wasm battle-sim fights the native one's battles" || say "the wasm battle-sim differs"
 exit "$failed"

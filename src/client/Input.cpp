@@ -11,6 +11,13 @@ namespace client {
 
 namespace {
 
+// The finger that is the UI's pointer while it is down (a world's own: each session's fingers).
+struct PointerFinger {
+    bool down = false;
+    SDL_TouchID touch = 0;
+    SDL_FingerID finger = 0;
+};
+
 ClientAction pointer(engine::World& world, bool down, float x, float y) {
     auto& ui = world.service<engine::UiService>();
     down ? ui.pointerDown(x, y) : ui.pointerUp(x, y);
@@ -74,14 +81,29 @@ ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputCo
                            static_cast<float>(e.button.y) * ctx.pixelScaleY);
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
+            auto& held = world.local<PointerFinger>();
+            const bool down = e.type == SDL_FINGERDOWN;
+            const bool same = held.down && held.touch == e.tfinger.touchId && held.finger == e.tfinger.fingerId;
+            if (down ? held.down : !same) return ClientAction::None;  // another finger than the pointer's
+            held = PointerFinger{down, e.tfinger.touchId, e.tfinger.fingerId};
             auto& ui = world.service<engine::UiService>();
-            return pointer(world, e.type == SDL_FINGERDOWN, e.tfinger.x * static_cast<float>(ui.screenWidth()),
+            return pointer(world, down, e.tfinger.x * static_cast<float>(ui.screenWidth()),
                            e.tfinger.y * static_cast<float>(ui.screenHeight()));
         }
         case SDL_KEYDOWN: return key(e.key, world);
         case SDL_WINDOWEVENT: return window(e.window, world);
         default: return ClientAction::None;
     }
+}
+
+SDL_Event backKeyEvent() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    return e;
 }
 
 }  // namespace client

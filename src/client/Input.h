@@ -1,9 +1,14 @@
 #pragma once
 // SDL events into the engine: pointer presses and releases (mouse and touch) to the UI service
-// in pixels, Escape to the frame's back key (during a battle with no popup open, Escape presses
-// the battle's pause control instead, since the battle itself has no back key), window focus and
-// minimising to the device's focus and pause state (which halt the battle through the battle
-// manager). The window loop and the tests feed events through the same function.
+// in pixels, Escape and a phone's back key (SDLK_AC_BACK) to the frame's back key (during a
+// battle with no popup open they press the battle's pause control instead, since the battle
+// itself has no back key), window focus and minimising to the device's focus and pause state
+// (which halt the battle through the battle manager). The window loop and the tests feed events
+// through the same function.
+//
+// Touch: the first finger down is the UI's pointer until it comes up; fingers put down while it
+// is down are not (they pinch and pan the battle's view), so a tap presses once and a second
+// finger never presses what it lands on.
 
 #include <SDL.h>
 
@@ -32,5 +37,9 @@ struct InputContext {
 /// pause) and says what else it asks for. Mouse events that SDL makes up from touches are
 /// ignored: the touch itself is delivered. Key repeats are ignored.
 ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputContext& ctx);
+
+/// The key press a phone's back key or gesture makes (a browser's history going back, say):
+/// SDLK_AC_BACK down, as SDL's own back key arrives.
+SDL_Event backKeyEvent();
 
 }  // namespace client

@@ -247,6 +247,58 @@ TEST(InputTest, KeysRepeatsQuitResizeAndTouchMadeMouseEvents) {
     EXPECT_EQ(s.world().service<engine::UiService>().pointerPosition().x, 0.0f) << "mouse events made from touches are dropped";
 }
 
+TEST(InputTest, TheFirstFingerDownIsThePointerUntilItComesUp) {
+    // Fingers as SDL gives them at 540 x 960 (a place is a fraction of the window); after each
+    // event and a frame, where the UI last saw the pointer, in pixels ({-1, -1}: never yet).
+    struct Touch {
+        SDL_FingerID finger;
+        bool down;
+        float fx, fy;
+        engine::Vec2 seen;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Touch> touches;
+    };
+    const engine::Vec2 none{-1, -1};
+    const std::vector<Case> cases = {
+        {"one tap", {{1, true, 0.5f, 0.5f, {270, 480}}, {1, false, 0.5f, 0.25f, {270, 240}}}},
+        {"a second finger down and up while the first is down is not the pointer",
+         {{1, true, 0.5f, 0.5f, {270, 480}}, {2, true, 0.1f, 0.1f, {270, 480}}, {2, false, 0.1f, 0.2f, {270, 480}},
+          {1, false, 0.25f, 0.5f, {135, 480}}}},
+        {"the first finger up while a second is down: the second stays off the pointer",
+         {{1, true, 0.5f, 0.5f, {270, 480}}, {2, true, 0.1f, 0.1f, {270, 480}}, {1, false, 0.5f, 0.5f, {270, 480}},
+          {2, false, 0.1f, 0.1f, {270, 480}}, {3, true, 0.75f, 0.75f, {405, 720}}}},
+        {"a finger up that was never down", {{4, false, 0.5f, 0.5f, none}}},
+    };
+    for (const Case& c : cases) {
+        client::Session s(content(), 3, 540, 960);
+        s.startMenu();
+        auto& ui = s.world().service<engine::UiService>();
+        for (size_t i = 0; i < c.touches.size(); ++i) {
+            const Touch& t = c.touches[i];
+            SDL_Event e{};
+            e.type = t.down ? SDL_FINGERDOWN : SDL_FINGERUP;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = t.finger;
+            e.tfinger.x = t.fx;
+            e.tfinger.y = t.fy;
+            if (i == 0) ui.click(-1, -1);  // a first place to tell "not moved" from "never pressed"
+            client::handleEvent(e, s.world(), client::InputContext{});
+            s.world().step(1.0f / 60.0f);
+            EXPECT_EQ(ui.pointerPosition().x, t.seen.x) << c.what << ", event " << i;
+            EXPECT_EQ(ui.pointerPosition().y, t.seen.y) << c.what << ", event " << i;
+        }
+    }
+}
+
+TEST(InputTest, ThePhonesBackKeyIsTheBackKey) {
+    client::Session s(content(), 3, 540, 960);
+    s.startMenu();
+    client::handleEvent(client::backKeyEvent(), s.world(), client::InputContext{});
+    EXPECT_TRUE(s.world().input().backKeyDown);
+}
+
 TEST(InputTest, AFingerOrMouseDragAcrossTheInfoPopupTurnsItsPage) {
     // The window's events, as SDL gives them, on a campaign's info popup at 540 x 960.
     std::vector<float> pages;

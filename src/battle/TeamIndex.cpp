@@ -40,7 +40,7 @@ GameObject* TeamIndex::nearestByScan(GameObject& root, const Vec3& from, const F
 TeamIndex::Grid& TeamIndex::gridFor(GameObject& root) {
     Grid& g = grids_[root.instanceId()];
     g.used = true;
-    if (g.childrenVersion != root.childrenVersion() || g.positionEpoch != world_.positionEpoch()) rebuild(g, root);
+    if (g.childrenVersion != root.childrenVersion() || g.positionEpoch != transforms_.positionEpoch()) rebuild(g, root);
     return g;
 }
 
@@ -49,12 +49,12 @@ void TeamIndex::rebuild(Grid& g, GameObject& root) {
     const size_t n = kids.size();
     if (g.childrenVersion != root.childrenVersion()) {
         g.transforms.resize(n);
-        for (size_t i = 0; i < n; ++i) g.transforms[i] = &kids[i]->transformSlot();
+        for (size_t i = 0; i < n; ++i) g.transforms[i] = &transforms_.slot(*kids[i]);
     }
     g.childrenVersion = root.childrenVersion();
-    g.positionEpoch = world_.positionEpoch();
+    g.positionEpoch = transforms_.positionEpoch();
     // Under a root at the origin (unturned, unscaled) a child's local position is its position.
-    const bool plain = root.transformSlot().worldIsIdentity();
+    const bool plain = transforms_.slot(root).worldIsIdentity();
     g.staged.resize(n);
     float minX = std::numeric_limits<float>::infinity(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t i = 0; i < n; ++i) {

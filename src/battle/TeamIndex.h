@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/TransformAccess.h"
 #include "platform/World.h"
 
 namespace game {
@@ -23,7 +24,7 @@ class TeamIndex : public engine::Service {
 public:
     using Filter = std::function<bool(engine::GameObject&)>;
 
-    explicit TeamIndex(engine::World& w) : world_(w) {}
+    explicit TeamIndex(engine::World& w) : transforms_(transformAccess(w)) {}
 
     /// The nearest direct child of `root` to `from` that passes `filter` (all when empty).
     engine::GameObject* nearest(engine::GameObject& root, const engine::Vec3& from, const Filter& filter = {});
@@ -59,7 +60,7 @@ private:
     Grid& gridFor(engine::GameObject& root);
     void rebuild(Grid& g, engine::GameObject& root);
 
-    engine::World& world_;
+    engine::TransformAccess transforms_;
     std::unordered_map<uint64_t, Grid> grids_;  // by team root identity
 };
 

@@ -1,8 +1,6 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
-#include <cmath>
-#include "platform/Simd.h"
 
 #include "platform/World.h"
 
@@ -104,44 +102,13 @@ GameObject* GameObject::findChild(std::string_view n) const {
 void GameObject::touchTransform(bool movesSelf) {
     World& w = world();
     transform_->serial = w.nextTransformSerial();
-    if (!w.quietMoves() && ((movesWatched_ && movesSelf) || watchedBelow())) w.noteWatchedMove();
+    if ((movesWatched_ && movesSelf) || watchedBelow()) w.noteWatchedMove();
 }
 
 bool GameObject::watchedBelow() const {
     for (const GameObject* c : children_)
         if (c->movesWatched_ || c->watchedBelow()) return true;
     return false;
-}
-
-// Team roots and most other parents sit at the origin unturned and unscaled; under them the
-// world transform is the local one and needs no parent math (which would give the same values).
-bool TransformSlot::worldIsIdentity() const {
-    for (const TransformSlot* t = this; t; t = t->parent)
-        if (t->position != Vec3{} || t->rotation != Quat{} || t->scale != Vec3::one()) return false;
-    return true;
-}
-
-Vec3 TransformSlot::lossyScale() const {
-    return parent && !parent->worldIsIdentity() ? parent->lossyScale().scaled(scale) : scale;
-}
-
-Quat TransformSlot::worldRotation() const {
-    return parent && !parent->worldIsIdentity() ? parent->worldRotation() * rotation : rotation;
-}
-
-Vec3 TransformSlot::worldPosition() const {
-    return parent && !parent->worldIsIdentity() ? parent->transformPoint(position) : position;
-}
-
-Vec3 TransformSlot::transformPoint(const Vec3& local) const {
-    return worldPosition() + worldRotation() * lossyScale().scaled(local);
-}
-
-Vec3 TransformSlot::inverseTransformPoint(const Vec3& worldPoint) const {
-    Vec3 v = worldRotation().inverse() * (worldPoint - worldPosition());
-    Vec3 s = lossyScale();
-    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
 
 Vec3 GameObject::lossyScale() const { return transform_->lossyScale(); }
@@ -154,59 +121,8 @@ void GameObject::setRotation(const Quat& q) {
     touchTransform(false);
 }
 
-namespace {
-// The turn about +y that takes +z to the ground direction (dx, dz): half-way between the two,
-// normalised, as (y, w). Facing backwards len + dz cancels out; (len + dz)(len - dz) = dx^2 gives
-// it exactly. Straight back (nothing to normalise) is half a turn. Both ways are worked out and
-// one is picked, so that groundFacings can do four at once with the same operations.
-inline void groundTurnOf(float dx, float dz, float& y, float& w) {
-    const float xx = dx * dx;
-    const float len = std::sqrt(xx + dz * dz);
-    const float back = xx / (len - dz);
-    const float half = dz >= 0 ? len + dz : back;
-    const float n = std::sqrt(xx + half * half);
-    y = n > 0 ? dx / n : 1.0f;
-    w = n > 0 ? half / n : 0.0f;
-}
-
-// False for the zero direction.
-bool groundTurn(float dx, float dz, Quat& q) {
-    if (!(dx * dx + dz * dz > 0)) return false;
-    float y = 0, w = 0;
-    groundTurnOf(dx, dz, y, w);
-    q = Quat{0, y, 0, w};
-    return true;
-}
-}  // namespace
-
-void groundFacings(size_t n, const float* dx, const float* dz, float* y, float* w) {
-    size_t i = 0;
-#if defined(SL_SSE2)
-    // The same correctly rounded operations as groundTurnOf, four lanes at a time.
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
-    for (; i + 4 <= n; i += 4) {
-        const __m128 x = _mm_loadu_ps(dx + i), z = _mm_loadu_ps(dz + i);
-        const __m128 xx = _mm_mul_ps(x, x);
-        const __m128 len = _mm_sqrt_ps(_mm_add_ps(xx, _mm_mul_ps(z, z)));
-        const __m128 back = _mm_div_ps(xx, _mm_sub_ps(len, z));
-        const __m128 half = pick(_mm_cmpge_ps(z, zero), _mm_add_ps(len, z), back);
-        const __m128 norm = _mm_sqrt_ps(_mm_add_ps(xx, _mm_mul_ps(half, half)));
-        const __m128 some = _mm_cmpgt_ps(norm, zero);
-        _mm_storeu_ps(y + i, pick(some, _mm_div_ps(x, norm), one));
-        _mm_storeu_ps(w + i, pick(some, _mm_div_ps(half, norm), zero));
-    }
-#endif
-    for (; i < n; ++i) groundTurnOf(dx[i], dz[i], y[i], w[i]);
-}
-
 void GameObject::faceGroundDirection(float dx, float dz) {
     if (Quat q; groundTurn(dx, dz, q)) setRotation(q);
-}
-
-void TransformSlot::placeOnGround(const Vec3& p, const Quat* facing, bool plain) {
-    position = plain ? p : parent->inverseTransformPoint(p);
-    if (facing) rotation = plain ? *facing : parent->worldRotation().inverse() * *facing;
 }
 
 uint64_t GameObject::setGroundPose(const Vec3& p, bool turn, float dx, float dz) {

@@ -10,50 +10,12 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
+#include "platform/TransformSlot.h"
 
 namespace engine {
 
 class GameObject;
 using ObjectRef = Ref<GameObject>;
-
-/// An object's local transform, kept by its world in a table of its own: the transforms of all
-/// objects lie side by side, so that loops over thousands of objects' positions (the navigation
-/// writing back, target grids) read dense memory and never the objects. Its address is stable
-/// for the object's life. The world math below gives exactly what the object's own calls give.
-struct alignas(64) TransformSlot {
-    Vec3 position{};  ///< local
-    Quat rotation{};  ///< local
-    Vec3 scale{1, 1, 1};  ///< local
-    TransformSlot* parent = nullptr;  ///< the parent object's, nullptr at the top level
-    uint64_t serial = 0;  ///< the world's transform serial of the last change to these values
-    uint32_t writers = 0;  ///< navigation agents writing their position back to this transform
-
-    /// Whether every local transform from here up is the identity (children's local values are
-    /// then their world values).
-    bool worldIsIdentity() const;
-    Vec3 worldPosition() const;
-    Quat worldRotation() const;
-    Vec3 lossyScale() const;
-    Vec3 transformPoint(const Vec3& local) const;
-    Vec3 inverseTransformPoint(const Vec3& world) const;
-    /// The newest serial up the hierarchy (GameObject::transformStamp).
-    uint64_t stamp() const {
-        uint64_t s = serial;
-        for (const TransformSlot* t = parent; t; t = t->parent) s = s > t->serial ? s : t->serial;
-        return s;
-    }
-    /// Sets the local values for world position `p` and, when `facing` is given, that world
-    /// rotation (see GameObject::setGroundPose); stamps nothing.
-    void placeOnGround(const Vec3& p, const Quat* facing) { placeOnGround(p, facing, !parent || parent->worldIsIdentity()); }
-    /// The same, told whether the parent's world transform is the identity (`plain`).
-    void placeOnGround(const Vec3& p, const Quat* facing, bool plain);
-};
-static_assert(sizeof(TransformSlot) == 64, "one transform, one cache line");
-
-/// The turn GameObject::faceGroundDirection makes for each of `n` non-zero ground directions
-/// (dx[i], dz[i]), worked out side by side (the same values): the turn about +y with y
-/// component `y[i]` and w component `w[i]`.
-void groundFacings(size_t n, const float* dx, const float* dz, float* y, float* w);
 
 class GameObject final : public Object {
 public:
@@ -144,14 +106,6 @@ public:
     /// setPosition(p) and, when `turn`, faceGroundDirection(dx, dz), with the parent looked at
     /// once and one new stamp; returns transformStamp() after the move.
     uint64_t setGroundPose(const Vec3& p, bool turn, float dx, float dz);
-    /// Asks the processor to start loading the object's transform (a hint for loops over many
-    /// scattered objects: call it a few objects ahead; it changes nothing).
-    void prefetchTransform() const { __builtin_prefetch(transform_); }
-    /// The object's transform in its world's table (see TransformSlot). Whoever keeps it must
-    /// drop it when the object is destroyed, and may write it only as World::setGroundPose does.
-    TransformSlot& transformSlot() const { return *transform_; }
-    /// Marks an object whose moves World::watchedMoveCount counts (a navigation agent's object).
-    void setMovesWatched(bool on) { movesWatched_ = on; }
 
     // --- components -----------------------------------------------------------
     /// Adds a component; in a running world it awakes (and is enabled) at once when the object is active.
@@ -209,6 +163,7 @@ public:
 
 private:
     friend class World;
+    friend class TransformAccess;
     GameObject() = default;
     void attach(std::unique_ptr<Component> c);
     /// A new transform serial; `movesSelf` is false for changes that leave the object's own

@@ -46,7 +46,7 @@ void NavigationService::join(NavAgent& a) {
     ids_[a.serviceIndex_] = a.id_;
     if (!a.id_) return;
     WriteBack& e = writeBackOf(a);
-    a.gameObject().setMovesWatched(true);
+    transforms_.watchMoves(a.gameObject(), true);
     nav_.setStopped(a.id_, a.stopped_);
     if (a.hasDestination_) nav_.setDestination(a.id_, a.destination_);
     e.lastWritten = nav_.position(a.id_);
@@ -56,16 +56,15 @@ void NavigationService::join(NavAgent& a) {
 
 // Whether the agent object g, just marked as written back, shares its transform with another
 // agent or lies above or below another agent's object.
-bool NavigationService::nestsAt(const GameObject& g) {
-    if (sharedOrUnderAnother(g.transformSlot())) return true;
-    struct Below {
-        static bool any(const GameObject& o) {
-            for (const GameObject* c : o.children())
-                if (c->transformSlot().writers > 0 || any(*c)) return true;
-            return false;
-        }
-    };
-    return Below::any(g);
+bool NavigationService::nestsAt(const GameObject& g) const {
+    return sharedOrUnderAnother(transforms_.slot(g)) || writtenBelow(g);
+}
+
+// Whether an agent writes back the transform of some object below g.
+bool NavigationService::writtenBelow(const GameObject& g) const {
+    for (const GameObject* c : g.children())
+        if (transforms_.slot(*c).writers > 0 || writtenBelow(*c)) return true;
+    return false;
 }
 
 // Whether another agent writes transform t too, or one above it (every agent above another is
@@ -88,7 +87,7 @@ void NavigationService::add(NavAgent& a) {
     a.serviceIndex_ = agents_.size();
     agents_.push_back(&a);
     ids_.push_back({});
-    TransformSlot& t = a.gameObject().transformSlot();
+    TransformSlot& t = transforms_.slot(a.gameObject());
     ++t.writers;
     writeBack_.push_back({&t, {}, ~0ull});
     nested_ = nested_ || nestsAt(a.gameObject());
@@ -99,7 +98,7 @@ void NavigationService::remove(NavAgent& a) {
     if (a.serviceIndex_ >= agents_.size() || agents_[a.serviceIndex_] != &a) return;
     if (a.id_) nav_.removeAgent(a.id_);
     a.id_ = {};
-    a.gameObject().setMovesWatched(false);
+    transforms_.watchMoves(a.gameObject(), false);
     --writeBack_[a.serviceIndex_].transform->writers;
     recheckNested_ = recheckNested_ || nested_;
     NavAgent* last = agents_.back();
@@ -154,7 +153,7 @@ uint32_t NavigationService::writeBack(uint32_t begin, uint32_t end, float dt, ui
             if (!turns[j] && at[j] == e.lastWritten && stamp == e.writtenStamp) continue;
             const Quat facing{0, faceY[j], 0, faceW[j]};
             t.placeOnGround(at[j], turns[j] ? &facing : nullptr, plain);
-            t.serial = ordered ? world_.takeTransformSerials(1) : firstSerial + i;
+            t.serial = ordered ? transforms_.takeSerials(1) : firstSerial + i;
             e.writtenStamp = t.serial;
             e.lastWritten = at[j];
             ++written;
@@ -170,7 +169,7 @@ void NavigationService::frame(FramePhase phase) {
     // Objects moved by hand since the last write-back take their agents with them. Only objects
     // whose transform (or an ancestor's) was set since then can have moved, and none can have
     // when no agent's object nor any ancestor of one has been moved.
-    if (world_.watchedMoveCount() != seenMoves_) {
+    if (transforms_.watchedMoveCount() != seenMoves_) {
         for (uint32_t i = 0; i < n; ++i) {
             const WriteBack& e = writeBack_[i];
             if (!ids_[i] || e.transform->stamp() == e.writtenStamp) continue;
@@ -180,10 +179,10 @@ void NavigationService::frame(FramePhase phase) {
     }
     nav_.setWorkers(&world_.workers());
     if (dt > 0) nav_.update(dt);
-    if (recheckNested_ || world_.writerLinks() != seenWriterLinks_) {
+    if (recheckNested_ || transforms_.writerLinks() != seenWriterLinks_) {
         nested_ = anyNested();
         recheckNested_ = false;
-        seenWriterLinks_ = world_.writerLinks();
+        seenWriterLinks_ = transforms_.writerLinks();
     }
     uint64_t written = 0;
     if (nested_) {
@@ -195,14 +194,14 @@ void NavigationService::frame(FramePhase phase) {
         WorkerPool& pool = world_.workers();
         const uint32_t parts = n < kInlineBelow ? 1 : pool.partsFor(n, kAgentsPerPart);
         partWrites_.assign(parts, 0);
-        const uint64_t first = world_.takeTransformSerials(n);
+        const uint64_t first = transforms_.takeSerials(n);
         pool.run(n, parts, [&](uint32_t part, uint32_t begin, uint32_t end, int) noexcept {
             partWrites_[part] = writeBack(begin, end, dt, first);
         });
         for (uint32_t w : partWrites_) written += w;
     }
-    world_.notePositionChanges(written);
-    seenMoves_ = world_.watchedMoveCount();
+    transforms_.notePositionChanges(written);
+    seenMoves_ = transforms_.watchedMoveCount();
 }
 
 NavAgent::NavAgent(const NavAgent& o)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/TransformAccess.h"
 #include "platform/World.h"
 #include "platform/nav/NavWorld.h"
 
@@ -19,7 +20,7 @@ class NavAgent;
 
 class NavigationService : public Service {
 public:
-    explicit NavigationService(World& w) : world_(w) {}
+    explicit NavigationService(World& w) : world_(w), transforms_(transformAccess(w)) {}
     ~NavigationService() override;
 
     /// Builds the navmesh of a battlefield; agents already enabled rejoin on the new mesh.
@@ -55,10 +56,12 @@ private:
     // Whether some agent's object lies under another's or shares its transform: their writes
     // then depend on their order.
     bool anyNested() const;
-    static bool nestsAt(const GameObject& g);
+    bool nestsAt(const GameObject& g) const;
+    bool writtenBelow(const GameObject& g) const;
     static bool sharedOrUnderAnother(const TransformSlot& t);
 
     World& world_;
+    TransformAccess transforms_;
     nav::NavWorld nav_;
     std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
     std::vector<nav::AgentId> ids_;  // index for index with agents_
@@ -66,8 +69,8 @@ private:
     std::vector<uint32_t> partWrites_;  // per part of the write-back: transforms written
     bool nested_ = false;               // anyNested() as last found
     bool recheckNested_ = false;        // an agent left while nested_ held: look again
-    uint64_t seenWriterLinks_ = 0;      // World::writerLinks when nested_ was found
-    uint64_t seenMoves_ = ~0ull;        // World::watchedMoveCount after the last write-back
+    uint64_t seenWriterLinks_ = 0;      // TransformAccess::writerLinks when nested_ was found
+    uint64_t seenMoves_ = ~0ull;        // TransformAccess::watchedMoveCount after the last write-back
 };
 
 class NavAgent : public ComponentImpl<NavAgent, Component> {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/GameObject.h"
+#include "platform/TransformAccess.h"
 
 namespace engine {
 
@@ -102,7 +103,7 @@ void PhysicsService::add(Collider& c) {
         byUser_.push_back(&c);
         user = byUser_.size();
     }
-    c.transform_ = &c.gameObject().transformSlot();
+    c.transform_ = &transformAccess(c.gameObject().world()).slot(c.gameObject());
     Vec3 center = worldCenter(c, *c.transform_);
     c.id_ = c.addTo(tw_, center, user);
     c.syncedStamp_ = c.gameObject().transformStamp();

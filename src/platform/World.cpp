@@ -207,14 +207,12 @@ std::vector<GameObject*>& World::siblingsOf(const GameObject& obj) {
     return obj.parent_ ? obj.parent_->children_ : roots_;
 }
 
-namespace {
-bool holdsWriters(const GameObject& g) {
-    if (g.transformSlot().writers > 0) return true;
-    for (const GameObject* c : g.children())
+bool World::holdsWriters(const GameObject& g) {
+    if (g.transform_->writers > 0) return true;
+    for (const GameObject* c : g.children_)
         if (holdsWriters(*c)) return true;
     return false;
 }
-}  // namespace
 
 void World::linkChild(GameObject& obj, GameObject* parent) {
     if (parent && holdsWriters(obj)) ++writerLinks_;

@@ -60,6 +60,7 @@ inline constexpr char kLocalKey = 0;
 }  // namespace detail
 
 class PreferencesStore;
+class TransformAccess;
 class WorkerPool;
 
 /// The frame's clocks. Times are seconds.
@@ -87,6 +88,11 @@ public:
     virtual void frame(FramePhase phase) { (void)phase; }
     /// After every frame, when per-frame input is cleared.
     virtual void endFrame() {}
+
+protected:
+    /// The transform table of `w`'s objects and its change counters, for services that read or
+    /// write many transforms at once (see TransformAccess.h, which defines it).
+    static TransformAccess transformAccess(World& w);
 };
 
 /// Where one frame's time went, stage by stage (benchmarks): a driver hands the world one with
@@ -154,41 +160,6 @@ public:
     const std::vector<GameObject*>& rootObjects() const { return roots_; }
     /// Live objects.
     size_t objectCount() const { return objectCount_; }
-    /// Asks the processor to start loading what resolving `key` reads (a hint for loops over
-    /// many references: call it a few references ahead; it changes nothing).
-    void prefetchRef(const RefKey& key) const { slots_.prefetch(key.index); }
-    /// Changes whenever an object's position, local position, scale or parent is set, so that
-    /// caches of positions can tell they are stale. (Rotations do not count.)
-    uint64_t positionEpoch() const { return positionEpoch_; }
-    void notePositionChange() { ++positionEpoch_; }
-    /// A fresh transform serial (see GameObject::transformStamp).
-    uint64_t nextTransformSerial() { return ++transformSerial_; }
-    /// Grows with every transform change that may have moved a watched object (see
-    /// GameObject::setMovesWatched), unless moves are quiet: the navigation writing back.
-    uint64_t watchedMoveCount() const { return watchedMoves_; }
-    void noteWatchedMove() {
-        if (!quietMoves_) ++watchedMoves_;
-    }
-    bool quietMoves() const { return quietMoves_; }
-    void setQuietMoves(bool on) { quietMoves_ = on; }
-    /// What GameObject::setGroundPose does to the object owning `t`, reading and writing only
-    /// `t` (and its ancestors' slots): for a write-back over many objects while moves are quiet.
-    /// `facing` is the world rotation to take (from groundFacings), or nullptr to keep it.
-    uint64_t setGroundPose(TransformSlot& t, const Vec3& p, const Quat* facing) {
-        t.placeOnGround(p, facing);
-        notePositionChange();
-        return t.serial = nextTransformSerial();
-    }
-    /// `n` fresh transform serials at once: the first is returned, the others follow it one by one.
-    uint64_t takeTransformSerials(uint64_t n) {
-        const uint64_t first = transformSerial_ + 1;
-        transformSerial_ += n;
-        return first;
-    }
-    void notePositionChanges(uint64_t n) { positionEpoch_ += n; }
-    /// Grows whenever a tree holding a transform that navigation agents write back (see
-    /// TransformSlot::writers) is put under a parent: an agent's object may then lie under another's.
-    uint64_t writerLinks() const { return writerLinks_; }
     /// Every live component of type T on active objects, in hierarchy order.
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -288,6 +259,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class TransformAccess;
     friend class Component;
     friend class Behaviour;
     friend Object* detail::resolve(const RefKey& key);
@@ -305,6 +277,10 @@ private:
     void releaseSlot(Object& o);
     TransformSlot* newTransform();
     void freeTransform(TransformSlot* t);
+    // Transform bookkeeping (GameObject's calls; the services' through TransformAccess).
+    void notePositionChange() { ++positionEpoch_; }
+    uint64_t nextTransformSerial() { return ++transformSerial_; }
+    void noteWatchedMove() { ++watchedMoves_; }
     void indexTag(GameObject& g);
     void unindexTag(GameObject& g);
     GameObject& instantiateTree(const GameObject& original, GameObject* parent, const Vec3* position,
@@ -318,6 +294,8 @@ private:
     void deactivateComponent(Component& c);
     void componentEnabledChanged(Component& c);
     void linkChild(GameObject& obj, GameObject* parent);
+    // Whether an agent writes back some transform in g's tree (see TransformSlot::writers).
+    static bool holdsWriters(const GameObject& g);
     void unlinkChild(GameObject& obj);
     std::vector<GameObject*>& siblingsOf(const GameObject& obj);
     void destroyComponentNow(Component& c, bool objectGoing);
@@ -352,7 +330,6 @@ private:
     uint64_t transformSerial_ = 0;
     uint64_t watchedMoves_ = 0;
     uint64_t writerLinks_ = 0;
-    bool quietMoves_ = false;
 
     Time time_;
     FrameInput input_;

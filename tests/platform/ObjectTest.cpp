@@ -7,6 +7,7 @@
 
 #include "WorldFixture.h"
 #include "platform/SingleInstance.h"
+#include "platform/TransformAccess.h"
 
 using namespace engine;
 using enginetest::Log;
@@ -231,10 +232,17 @@ TEST(ObjectTest, GroundFacingMatchesLookAtAndStampsSeeAncestorMoves) {
     EXPECT_GT(u.transformStamp(), afterRoot) << "so does a new parent";
 }
 
+// A service that writes transforms in bulk, as the navigation does.
+struct BulkWriter : Service {
+    explicit BulkWriter(World& w) : transforms(transformAccess(w)) {}
+    TransformAccess transforms;
+};
+
 // The write-back's bulk path (facings four at a time, poses written to the transform slots)
 // must give the very bits of the object's own calls, or battles would drift.
 TEST(ObjectTest, BulkGroundFacingsAndSlotWritesEqualTheObjectsOwnCalls) {
     World w;
+    const TransformAccess& access = w.service<BulkWriter>().transforms;
     const std::vector<std::pair<float, float>> dirs = {
         {0, 1},     {0, -1},       {1, 0},     {-1, 0},   {3, -4},   {-1e-3f, -2},  {1e-20f, -1},
         {0, -0.0f}, {-0.0f, -5},   {7, 1e-7f}, {-2, 3},   {1e6f, -1e6f}, {0.3f, -0.30001f}};
@@ -260,10 +268,10 @@ TEST(ObjectTest, BulkGroundFacingsAndSlotWritesEqualTheObjectsOwnCalls) {
             GameObject& bulk = w.createObject("bulk", parent);
             own.setGroundPose({-3, 0, 5}, true, dx[i], dz[i]);
             const Quat facing{0, y[i], 0, wq[i]};
-            w.setQuietMoves(true);
-            const uint64_t stamp = w.setGroundPose(bulk.transformSlot(), {-3, 0, 5}, &facing);
-            w.setQuietMoves(false);
-            EXPECT_EQ(stamp, bulk.transformStamp());
+            TransformSlot& slot = access.slot(bulk);
+            slot.placeOnGround({-3, 0, 5}, &facing);
+            slot.serial = access.takeSerials(1);
+            EXPECT_EQ(slot.serial, bulk.transformStamp());
             EXPECT_EQ(bulk.localPosition(), own.localPosition());
             EXPECT_EQ(bulk.localRotation(), own.localRotation()) << dx[i] << ", " << dz[i];
         }

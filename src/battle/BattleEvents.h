@@ -9,6 +9,24 @@
 
 namespace game {
 
+/// Which rule ended a battle.
+enum class EndRule : uint8_t {
+    none,               ///< not ended (or not by a rule: the time cap)
+    deployedAndEmpty,   ///< the loser had deployed every unit and had none left
+    base,               ///< a unit of the winner stood at the loser's base while the loser had none on
+                        ///< the field and units still to deploy
+};
+
+/// The rule's name in the tools' output ("deployed_and_empty", "base"); nullptr for none.
+inline const char* endRuleName(EndRule r) {
+    switch (r) {
+        case EndRule::deployedAndEmpty: return "deployed_and_empty";
+        case EndRule::base: return "base";
+        case EndRule::none: break;
+    }
+    return nullptr;
+}
+
 struct BattleEvent {
     enum class Kind { spawn, death, line_removed, alert, game_over, popup, freeze, thaw, convert, hazard, heal };
     Kind kind;
@@ -20,6 +38,7 @@ struct BattleEvent {
     uint64_t other = 0;    ///< heal: the medic
     bool flag = false;     ///< death: burst; freeze: quick; popup: win
     float x = 0, z = 0;    ///< hazard position
+    EndRule rule = EndRule::none;  ///< game_over: the rule that ended the battle
 };
 
 class BattleEvents : public engine::Service {

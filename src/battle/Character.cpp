@@ -182,9 +182,10 @@ void Character::TryWinMatch() {
     GameManager* gm = GameManager::Instance(world()).get();
     if (!gm) return;
     GameObject* enemies = enemiesParent.get();
-    bool wins = gm->didIWin(isPlayerSide());
-    if (!wins) wins = engine::distance(basePos, gameObject().position()) <= 0.9f && enemies && enemies->childCount() == 0;
-    if (wins) gm->gameOver(gameObject().parent(), enemies);
+    if (gm->didIWin(isPlayerSide()))
+        gm->gameOver(gameObject().parent(), enemies, EndRule::deployedAndEmpty);
+    else if (engine::distance(basePos, gameObject().position()) <= 0.9f && enemies && enemies->childCount() == 0)
+        gm->gameOver(gameObject().parent(), enemies, EndRule::base);
 }
 
 void Character::attack() {

@@ -192,12 +192,12 @@ void GameManager::didILose(bool player) {
     bool spawned = player ? allPlayerUnitsSpawned : allEnemiesUnitsSpawned;
     if (!spawned || !own || own->childCount() != 0) return;
     if (player)
-        gameOver(enemiesParent.get(), playerParent.get());
+        gameOver(enemiesParent.get(), playerParent.get(), EndRule::deployedAndEmpty);
     else
-        gameOver(playerParent.get(), enemiesParent.get());
+        gameOver(playerParent.get(), enemiesParent.get(), EndRule::deployedAndEmpty);
 }
 
-void GameManager::gameOver(GameObject* winers, GameObject* losers) {
+void GameManager::gameOver(GameObject* winers, GameObject* losers, EndRule rule) {
     if (gameOverAlreadyCalled) return;
     gameOverAlreadyCalled = true;
     // Gone at once, not at the end of the frame: a battle that ends in a physics step (a hazard's
@@ -208,7 +208,7 @@ void GameManager::gameOver(GameObject* winers, GameObject* losers) {
             world().destroy(*g);
         }
     bool playerWon = winers && winers == playerParent.get();
-    BattleEvents::report(world(), {.kind = BattleEvent::Kind::game_over, .player = playerWon});
+    BattleEvents::report(world(), {.kind = BattleEvent::Kind::game_over, .player = playerWon, .rule = rule});
     BattleStats::of(world()).battleOver(playerWon);
     if (winers) {
         std::vector<ObjectRef> units(winers->children().begin(), winers->children().end());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/BattleEvents.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/SingleInstance.h"
@@ -64,7 +65,8 @@ public:
     void allUnitsSpawned(bool player);
     bool didIWin(bool player) const;
     void didILose(bool player);
-    void gameOver(engine::GameObject* winers, engine::GameObject* losers);
+    /// Ends the battle for `winers` by `rule` (reported in the game-over event); later calls do nothing.
+    void gameOver(engine::GameObject* winers, engine::GameObject* losers, EndRule rule);
     int32_t getBattleNumber() const { return battleNumber; }
     void halt(bool input);
     void unHalt();

@@ -112,18 +112,18 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::World& world, engine
     switch (r->gameMode) {
         case game::UiState::studio:
         case game::UiState::random:
-            o.mode = r->gameMode == game::UiState::studio ? "studio" : "random";
+            o.mode = r->gameMode;
             o.location = r->locationIndex;
             o.player = player;
             o.enemy = enemy;
             break;
         case game::UiState::campaign:
-            o.mode = "campaign";
+            o.mode = game::UiState::campaign;
             o.battle = prefs.getInt(game::SavedKeys::battleNumber);
             o.player = player;
             break;
         case game::UiState::tutorial: {
-            o.mode = "tutorial";
+            o.mode = game::UiState::tutorial;
             // The record knows which battle its troops were set for: the second set of troops is
             // dropped once it is taken, so the troops alone cannot tell.
             o.tutorial = r->tutorialBattle;
@@ -292,7 +292,7 @@ void Session::battleEnded() {
 
 void Session::startRandomBattle() {
     game::LaunchOptions o;
-    o.mode = "random";
+    o.mode = game::UiState::random;
     startBattle(o);
 }
 

@@ -48,6 +48,7 @@ struct Command {
     std::string replay;
     int entry = -1;
     CLI::Option* modeOption = nullptr;
+    std::string mode = "random";  // a screenshot without --mode shows a random battle
     std::string model;
     client::ScriptOptions script;
     game::NumberOptions numbers;
@@ -68,9 +69,8 @@ void addOptions(CLI::App& cli, Command& c) {
     game::NumberOptions& n = c.numbers;
     c.app.battle.emplace();
     game::LaunchOptions& b = *c.app.battle;
-    b.mode = "random";
     cli.add_option("--content", c.contentDir, "folder of the game's content data");
-    c.modeOption = cli.add_option("--mode", b.mode, "go straight into a battle: studio, campaign, random or tutorial");
+    c.modeOption = cli.add_option("--mode", c.mode, "go straight into a battle: studio, campaign, random or tutorial");
     n.whole(cli, "--location", b.location, "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)", 1, 9);
     cli.add_option("--player", b.player, "the player's lines, kind:count joined by commas");
     cli.add_option("--enemy", b.enemy, "the enemy's lines (studio)");
@@ -163,6 +163,7 @@ void checkOptions(Command& c) {
             onlyWith(option, false, "goes with --mode (without it the game opens on its home screen)");
     }
     if (c.app.battle) {
+        c.app.battle->mode = game::launchModeNamed(c.mode);
         game::validateLaunch(*c.app.battle);
         game::refuseUnusedLaunchOptions(*c.app.battle, [&](std::string_view option) { return c.given(std::string(option)); });
     }

@@ -55,9 +55,10 @@ std::string armyText(const engine::Localization& words, const std::string& army)
 
 // The battle's mode in the player's words, with the campaign's battle number or the tutorial's.
 std::string modeText(const engine::Localization& words, const LaunchOptions& l) {
-    const std::string mode = words.has(l.mode) ? words.get(l.mode) : l.mode;
-    if (l.mode == "campaign") return mode + " \u00b7 " + words.format("battle_title", {std::to_string(l.battle)});
-    if (l.mode == "tutorial") return mode + " " + std::to_string(l.tutorial);
+    const std::string name = launchModeName(l.mode);
+    const std::string mode = words.has(name) ? words.get(name) : name;
+    if (l.mode == UiState::campaign) return mode + " \u00b7 " + words.format("battle_title", {std::to_string(l.battle)});
+    if (l.mode == UiState::tutorial) return mode + " " + std::to_string(l.tutorial);
     return mode;
 }
 

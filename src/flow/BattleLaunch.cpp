@@ -56,21 +56,21 @@ void prepareLaunch(engine::World& world, const LaunchOptions& o) {
     selectedUnitsDetails& r = *selectedUnitsDetails::Instance(world).get();
     UnitsData& catalogue = *UnitsData::Instance(world).get();
     engine::PreferencesStore& prefs = world.preferences();
-    if (o.mode == "studio") {
+    if (o.mode == UiState::studio) {
         menu(world, UiState::studio);
         FixedSelection lines;
         lines.player = asLines(parseArmySpec(o.player, "--player"));
         lines.studioEnemy = asLines(parseArmySpec(o.enemy, "--enemy"));
         r.locationIndex = o.location;  // what the battlefield chooser sets
         catalogue.prepareForLaunch(lines);
-    } else if (o.mode == "campaign") {
+    } else if (o.mode == UiState::campaign) {
         UiManager& m = menu(world, UiState::campaign);
         prefs.setInt(SavedKeys::battleNumber, o.battle);
         if (!Campaign::Instance(world).get()) m.gameObject().addComponent<Campaign>();
         FixedSelection lines;
         lines.player = asLines(parseArmySpec(o.player, "--player"));
         catalogue.prepareForLaunch(lines);
-    } else if (o.mode == "random" && !o.player.empty()) {
+    } else if (o.mode == UiState::random && !o.player.empty()) {
         // The battle as the random controls drew it: the lines in their drawn order.
         menu(world, UiState::random);
         auto fill = [&](const std::string& spec, const char* what, selectedUnitsDetails::Troops& troops,
@@ -86,7 +86,7 @@ void prepareLaunch(engine::World& world, const LaunchOptions& o) {
         r.gameMode = UiState::random;
         fill(o.enemy, "--enemy", r.enemyTroops, r.EnemySelectedUnitsCount);
         fill(o.player, "--player", r.playerTroops, r.PlayerSelectedUnitsCount);
-    } else if (o.mode == "random") {
+    } else if (o.mode == UiState::random) {
         UiManager& m = menu(world, UiState::random);
         startRandomBattle(m.gameObject());
     } else {  // tutorial

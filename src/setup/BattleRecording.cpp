@@ -57,7 +57,7 @@ bool isHistory(const json& j) {
 // A recording to play again launches as the options would: a campaign battle past the last one
 // cannot be played (a history may still list it, as the window recorded it).
 BattleRecording playable(BattleRecording r, const std::string& where) {
-    if (r.launch.mode == "campaign" && r.launch.battle > kMaxBattleNumber)
+    if (r.launch.mode == UiState::campaign && r.launch.battle > kMaxBattleNumber)
         bad(where, "campaign battle " + std::to_string(r.launch.battle) + " is past the last one (" +
                        std::to_string(kMaxBattleNumber) + ")");
     return r;
@@ -72,7 +72,7 @@ ojson recordingToJson(const BattleRecording& r) {
     j["kind"] = "battle";
     j["version"] = kVersion;
     j["date"] = r.date;
-    j["mode"] = r.launch.mode;
+    j["mode"] = launchModeName(r.launch.mode);
     j["location"] = r.launch.location;
     j["player"] = r.launch.player;
     j["enemy"] = r.launch.enemy;
@@ -96,7 +96,11 @@ BattleRecording recordingFromJson(const json& j, const std::string& where) {
     if (whole(j, "version", where, 1, 1000) != kVersion) bad(where, "a recording of another version");
     BattleRecording r;
     r.date = text(j, "date", where);
-    r.launch.mode = text(j, "mode", where);
+    try {
+        r.launch.mode = launchModeNamed(text(j, "mode", where));
+    } catch (const LaunchError& e) {
+        bad(where, e.message);
+    }
     r.launch.location = static_cast<int>(whole(j, "location", where, -1, 1000000));
     r.launch.player = text(j, "player", where);
     r.launch.enemy = text(j, "enemy", where);

@@ -35,25 +35,42 @@ std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what
     return lines;
 }
 
+const char* launchModeName(UiState mode) {
+    switch (mode) {
+        case UiState::studio: return "studio";
+        case UiState::campaign: return "campaign";
+        case UiState::random: return "random";
+        case UiState::tutorial: return "tutorial";
+        case UiState::home: break;
+    }
+    return "home";
+}
+
+UiState launchModeNamed(std::string_view text) {
+    for (UiState m : {UiState::studio, UiState::campaign, UiState::random, UiState::tutorial})
+        if (text == launchModeName(m)) return m;
+    throw LaunchError{"--mode: unknown mode " + shownValue(text) + " (studio, campaign, random, tutorial)"};
+}
+
 void validateLaunch(const LaunchOptions& o) {
-    static const std::set<std::string> modes = {"studio", "campaign", "random", "tutorial"};
-    if (!modes.count(o.mode)) throw LaunchError{"--mode: unknown mode " + shownValue(o.mode) + " (studio, campaign, random, tutorial)"};
-    if (o.mode == "studio") {
+    if (o.mode != UiState::studio && o.mode != UiState::campaign && o.mode != UiState::random && o.mode != UiState::tutorial)
+        throw LaunchError{std::string("--mode: ") + launchModeName(o.mode) + " is no battle mode (studio, campaign, random, tutorial)"};
+    if (o.mode == UiState::studio) {
         // 9: the field for huge battles, beside the chooser's eight.
         if (o.location < 1 || o.location > 9) throw LaunchError{"--location: must be 1 to 9"};
         parseArmySpec(o.player, "--player");
         parseArmySpec(o.enemy, "--enemy");
     }
-    if (o.mode == "campaign") {
+    if (o.mode == UiState::campaign) {
         if (o.battle < 1) throw LaunchError{"--battle: must be 1 or more"};
         parseArmySpec(o.player, "--player");
     }
-    if (o.mode == "random" && (!o.player.empty() || !o.enemy.empty())) {
+    if (o.mode == UiState::random && (!o.player.empty() || !o.enemy.empty())) {
         if (o.location < 1 || o.location > 8) throw LaunchError{"--location: must be 1 to 8"};
         parseArmySpec(o.player, "--player");
         parseArmySpec(o.enemy, "--enemy");
     }
-    if (o.mode == "tutorial" && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
+    if (o.mode == UiState::tutorial && o.tutorial != 1 && o.tutorial != 2) throw LaunchError{"--tutorial: must be 1 or 2"};
 }
 
 }  // namespace game
@@ -64,16 +81,16 @@ void refuseUnusedLaunchOptions(const LaunchOptions& o, const std::function<bool(
     const auto refuse = [&](const char* option, const std::string& why) {
         if (given(option)) throw LaunchError{std::string(option) + ": " + why};
     };
-    const std::string in = "has no use in a " + o.mode + " battle";
-    if (o.mode != "campaign") refuse("--battle", in + " (it numbers the campaign's battles); leave it out");
-    if (o.mode != "tutorial") refuse("--tutorial", in + " (it numbers the tutorial's battles); leave it out");
-    if (o.mode == "campaign") {
+    const std::string in = std::string("has no use in a ") + launchModeName(o.mode) + " battle";
+    if (o.mode != UiState::campaign) refuse("--battle", in + " (it numbers the campaign's battles); leave it out");
+    if (o.mode != UiState::tutorial) refuse("--tutorial", in + " (it numbers the tutorial's battles); leave it out");
+    if (o.mode == UiState::campaign) {
         refuse("--enemy", "a campaign battle's enemy is the campaign's own; leave it out");
         refuse("--location", "a campaign battle's battlefield is the campaign's own; leave it out");
     }
-    if (o.mode == "random" && o.player.empty() && o.enemy.empty())
+    if (o.mode == UiState::random && o.player.empty() && o.enemy.empty())
         refuse("--location", "a random battle without armies draws its battlefield; leave it out, or give --player and --enemy");
-    if (o.mode == "tutorial")
+    if (o.mode == UiState::tutorial)
         for (const char* option : {"--location", "--player", "--enemy"})
             refuse(option, "the tutorial's battles and armies are its own; leave it out");
 }

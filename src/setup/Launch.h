@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/UiState.h"
 #include "setup/UnitsData.h"
 
 namespace game {
@@ -27,9 +28,15 @@ struct ArmyLine {
 /// `what` names the option in messages ("--player"). Throws LaunchError.
 std::vector<ArmyLine> parseArmySpec(std::string_view spec, std::string_view what);
 
+/// A battle mode's name on the command line and in recordings: "studio", "campaign", "random",
+/// "tutorial" ("home" for the one state that is no battle mode).
+const char* launchModeName(UiState mode);
+/// The battle mode `text` names; LaunchError "--mode: unknown mode ..." for anything else (home too).
+UiState launchModeNamed(std::string_view text);
+
 /// Which battle to launch.
 struct LaunchOptions {
-    std::string mode = "studio";  ///< studio, campaign, random, tutorial
+    UiState mode = UiState::studio;  ///< studio, campaign, random or tutorial (never home)
     int location = 1;             ///< studio, and random with armies: 1 to 8
     std::string player, enemy;    ///< army lines as parseArmySpec reads them; random: both or neither
                                   ///< (the armies and battlefield as drawn, instead of drawing them)

@@ -28,7 +28,7 @@ void validate(const RunOptions& o) {
         throw ArgumentError{"--select: the player's lines are pressed by --player-policy " +
                             std::string(policyName(o.playerPolicy)) + "; leave out one of them"};
 
-    if (o.mode == "campaign") checkedRange(o.battle, "--battle", 1, kMaxBattleNumber);
+    if (o.mode == UiState::campaign) checkedRange(o.battle, "--battle", 1, kMaxBattleNumber);
     // Bounded so that a run always ends, and soon: the frame cap is max-time / dt frames.
     checkedRange(o.dt, "--dt", kMinDt, kMaxDt);
     checkedRange(o.maxTime, "--max-time", 1.0, kMaxGameTime);

@@ -218,7 +218,7 @@ void runOdds(const GameContent& content, const OddsOptions& o, std::ostream& out
     auto optionsFor = [&](uint64_t i) {
         RunOptions r;
         r.workers = &oneThread;
-        r.mode = campaign ? "campaign" : "studio";
+        r.mode = campaign ? UiState::campaign : UiState::studio;
         r.battle = campaign ? o.battle : 1;
         r.player = o.player;
         r.enemy = o.enemy;

@@ -44,14 +44,6 @@ struct Tally {
     const char* endRule = nullptr;  // which rule ended the battle
 };
 
-// A battle ends by one of two rules: the loser had deployed every unit and has none left, or a
-// unit of the winner stood at the loser's base while the loser, with units still to deploy, had
-// none on the field. Read at the moment of the end, the loser's deployment tells them apart.
-const char* endRule(const BattleView& view, bool playerWon) {
-    if (!view.present()) return nullptr;
-    return view.deployedAll(!playerWon) ? "deployed_and_empty" : "base";
-}
-
 json statsJson(const BattleStats& stats) {
     json all = json::object();
     for (bool player : {true, false}) {
@@ -149,7 +141,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         if (e.kind == BattleEvent::Kind::death) ++result.losses[e.player ? 1 : 0];
         if (e.kind == BattleEvent::Kind::game_over && !tally.gameOver) {
             tally.gameOver = e;
-            tally.endRule = endRule(view, e.player);
+            tally.endRule = endRuleName(e.rule);
         }
         if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
         if (listener) listener(e);
@@ -203,7 +195,7 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     result.deployed[0] = tally.deployed[0];
     result.deployed[1] = tally.deployed[1];
     json summary;
-    summary["mode"] = o.mode;
+    summary["mode"] = launchModeName(o.mode);
     summary["seed"] = seed;
     summary["location"] = r.locationIndex;
     summary["environment"] = view.battlefieldIndex();

@@ -287,7 +287,7 @@ void runSolve(const GameContent& content, const SolveOptions& o, std::ostream& o
 
     auto optionsFor = [&](const std::vector<ArmyLine>& army, uint64_t seed) {
         RunOptions r;
-        r.mode = "campaign";
+        r.mode = UiState::campaign;
         r.battle = o.battle;
         r.player = armyText(army);
         r.seed = seed;

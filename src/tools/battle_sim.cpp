@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     game::sim::RunOptions run;
     std::vector<std::string> selects;
     CLI::App* runCmd = app.add_subcommand("run", "run one battle to its end popup or the time cap");
-    runCmd->add_option("--mode", run.mode, "studio, campaign, random or tutorial")->capture_default_str();
+    std::string runMode = "studio";
+    runCmd->add_option("--mode", runMode, "studio, campaign, random or tutorial")->capture_default_str();
     numbers.whole(*runCmd, "--location", run.location,
                   "studio battlefield, 1 to 8 (the chooser's), or 9 (Grand Plain, for huge battles)", 1, 9);
     runCmd->add_option("--player", run.player, "the player's lines, kind:count joined by commas");
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
                         throw game::sim::ArgumentError{std::string("--replay: the recording sets the battle; leave out ") + opt};
                 run.replay = replayPath;  // its battle is checked when the recording is read
             } else {
+                run.mode = game::launchModeNamed(runMode);
                 game::sim::validate(run);
                 game::refuseUnusedLaunchOptions(run, [&](std::string_view opt) { return runCmd->count(std::string(opt)) > 0; });
             }

@@ -225,7 +225,7 @@ TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
     // A 320 px wide window would make the widgets' 36-unit counts 11 px high.
     client::Session session(content(), 5, 320, 568);
     game::LaunchOptions o;
-    o.mode = "random";
+    o.mode = game::UiState::random;
     session.startBattle(o);
     testctx::runFor(session.world(), 0.5);
     client::OffscreenTarget target(320, 568);
@@ -242,7 +242,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
         // The first tutorial battle opens under its page: "Fight!" waits for Start.
         client::Session session(content(), 5, 540, 960);
         game::LaunchOptions o;
-        o.mode = "tutorial";
+        o.mode = game::UiState::tutorial;
         session.startBattle(o);
         client::OffscreenTarget target(540, 960);
         client::FrameRenderer frame(target.renderer());

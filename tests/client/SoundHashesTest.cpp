@@ -156,7 +156,7 @@ TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
         }
 
         game::LaunchOptions o;
-        o.mode = "random";
+        o.mode = game::UiState::random;
         s.startBattle(o);
         playWhileMaking(s, maker, 0, 1);
         collect(s.world(), heard);

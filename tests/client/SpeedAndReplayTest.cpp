@@ -170,7 +170,7 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         {"menus, studio", fromMenus([](engine::World& w) { game::prepareLaunch(w, studio()); })},
         {"menus, campaign", fromMenus([](engine::World& w) {
              game::LaunchOptions o;
-             o.mode = "campaign";
+             o.mode = game::UiState::campaign;
              o.battle = 3;
              o.player = "heavy:8,knight:4,brute:3";
              game::prepareLaunch(w, o);
@@ -218,7 +218,7 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         SCOPED_TRACE(starts[e].what);
         const game::BattleRecording& played = history.entries()[e];
         std::vector<game::LinePress> presses{{300, 1}, {900 + 60 * e, 2}};
-        if (played.launch.mode == "tutorial" && played.launch.tutorial == 1) presses.pop_back();
+        if (played.launch.mode == game::UiState::tutorial && played.launch.tutorial == 1) presses.pop_back();
         EXPECT_EQ(played.presses, presses);
         ASSERT_TRUE(played.winner.has_value());
         EXPECT_GT(played.frames, 0u);
@@ -249,13 +249,13 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         EXPECT_EQ(summary["game_over_time"].get<double>(), played.time);
         EXPECT_EQ(summary["frames"].get<uint64_t>(), played.frames);
     }
-    EXPECT_EQ(history.entries()[2].launch.mode, "random");
-    EXPECT_EQ(history.entries()[3].launch.mode, "random");
-    EXPECT_EQ(history.entries()[4].launch.mode, "studio");
-    EXPECT_EQ(history.entries()[5].launch.mode, "campaign");
+    EXPECT_EQ(history.entries()[2].launch.mode, game::UiState::random);
+    EXPECT_EQ(history.entries()[3].launch.mode, game::UiState::random);
+    EXPECT_EQ(history.entries()[4].launch.mode, game::UiState::studio);
+    EXPECT_EQ(history.entries()[5].launch.mode, game::UiState::campaign);
     EXPECT_EQ(history.entries()[5].launch.battle, 3);
     for (size_t e : {6, 7}) {
-        EXPECT_EQ(history.entries()[e].launch.mode, "tutorial");
+        EXPECT_EQ(history.entries()[e].launch.mode, game::UiState::tutorial);
         EXPECT_EQ(history.entries()[e].launch.tutorial, static_cast<int>(e) - 5);
     }
     if (!HasFailure()) fs::remove_all(dir);
@@ -315,7 +315,7 @@ TEST(HistoryScreenTest, RowsNameTheModeBattleAndKindsInThePlayersLanguage) {
     fs::create_directories(dir);
     game::BattleHistory history(dir / "history.json");
     game::BattleRecording campaign;
-    campaign.launch.mode = "campaign";
+    campaign.launch.mode = game::UiState::campaign;
     campaign.launch.battle = 4;
     campaign.date = "2027-01-04T20:15:00Z";
     campaign.playerArmy = "karate:8,medik:2";
@@ -323,7 +323,7 @@ TEST(HistoryScreenTest, RowsNameTheModeBattleAndKindsInThePlayersLanguage) {
     campaign.winner = "player";
     campaign.time = 45.3;
     game::BattleRecording random = campaign;
-    random.launch.mode = "random";
+    random.launch.mode = game::UiState::random;
     random.winner = "enemy";
     random.time = 61.0;
     ASSERT_TRUE(history.add(campaign));

@@ -17,7 +17,7 @@ namespace testctx {
 inline game::sim::RunOptions studioRun(const std::string& player, const std::string& enemy, int location = 3,
                                        uint64_t seed = 7) {
     game::sim::RunOptions o;
-    o.mode = "studio";
+    o.mode = game::UiState::studio;
     o.location = location;
     o.player = player;
     o.enemy = enemy;

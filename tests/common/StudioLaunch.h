@@ -12,7 +12,7 @@ namespace testctx {
 template <class Options = game::LaunchOptions>
 Options studioLaunch(std::string player, std::string enemy, int location) {
     Options o;
-    o.mode = "studio";
+    o.mode = game::UiState::studio;
     o.player = std::move(player);
     o.enemy = std::move(enemy);
     o.location = location;

@@ -9,6 +9,7 @@
 #include "common/BattleContext.h"
 #include "battle/AI.h"
 #include "battle/Character.h"
+#include "battle/BattleView.h"
 #include "battle/GameManager.h"
 
 using namespace testctx;
@@ -45,6 +46,7 @@ TEST_P(WinAtTheBase, LoneUnitWinsWhileTheEnemyHasUnitsToDeploy) {
     ASSERT_TRUE(f.runUntilGameOver(120)) << "no win at the base";
     const BattleEvent* over = gameOver(f);
     EXPECT_TRUE(over->player);
+    EXPECT_EQ(over->rule, game::EndRule::base) << "the event names the rule that ended the battle";
     game::GameManager* gm = game::GameManager::Instance(f.world).get();
     EXPECT_FALSE(gm->allEnemiesUnitsSpawned);
     EXPECT_EQ(f.count(BattleEvent::Kind::spawn), 1);
@@ -70,6 +72,10 @@ TEST(BattleEndTest, PackedMeleeMirrorFightsUntilOneSideIsGone) {
         BattleContext f(seed);
         f.setUp(UiState::studio, 2, {{K::brute, 10}}, {{K::brute, 10}});
         f.loadBattle();
-        EXPECT_TRUE(f.runUntilGameOver(900)) << "the battle froze";
+        ASSERT_TRUE(f.runUntilGameOver(900)) << "the battle froze";
+        // The event names the rule: the loser's deployment at the end tells which one it was.
+        const BattleEvent* over = gameOver(f);
+        const bool loserDeployedAll = game::BattleView::of(f.world).deployedAll(!over->player);
+        EXPECT_EQ(over->rule, loserDeployedAll ? game::EndRule::deployedAndEmpty : game::EndRule::base);
     }
 }

@@ -253,7 +253,7 @@ TEST(BattleSceneTest, MixedArmiesHoldingEveryKindOnBothSidesRunToTheirPopup) {
     for (int b = 0; b < 5; ++b) {
         SCOPED_TRACE(b);
         game::sim::RunOptions o;
-        o.mode = "studio";
+        o.mode = game::UiState::studio;
         o.location = b + 1;
         o.player = fiveLines(5 * b);
         o.enemy = fiveLines(5 * b + 11);

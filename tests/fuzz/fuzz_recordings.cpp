@@ -97,7 +97,7 @@ void loadAsHistory(const fs::path& file, const uint8_t* data, size_t size) {
     std::vector<std::string> expected;
     for (const game::BattleRecording& r : history.entries()) expected.push_back(written(r));
     game::BattleRecording added;
-    added.launch.mode = "random";
+    added.launch.mode = game::UiState::random;
     added.seed = 7;
     expected.push_back(written(added));
     if (expected.size() > game::BattleHistory::kMaxEntries) expected.erase(expected.begin());

@@ -30,7 +30,7 @@ protected:
 
     static BattleRecording battle(uint64_t seed) {
         BattleRecording r;
-        r.launch.mode = "studio";
+        r.launch.mode = game::UiState::studio;
         r.launch.location = 3;
         r.launch.player = "karate:10,knight:5";
         r.launch.enemy = "spear:12";

@@ -171,17 +171,17 @@ TEST(OddsTest, EarlierBattlesInTheSameProcessLeaveNoTrace) {
     // A random battle, a campaign battle and the tutorial use the generator, the menu controller
     // in other states and other single instances; none of it may reach the next battle.
     sim::RunOptions random;
-    random.mode = "random";
+    random.mode = game::UiState::random;
     random.seed = 3;
     sim::simulateBattle(content(), random);
     sim::RunOptions campaign;
-    campaign.mode = "campaign";
+    campaign.mode = game::UiState::campaign;
     campaign.battle = 5;
     campaign.player = "brute:10";
     campaign.seed = 4;
     sim::simulateBattle(content(), campaign);
     sim::RunOptions tutorial;
-    tutorial.mode = "tutorial";
+    tutorial.mode = game::UiState::tutorial;
     tutorial.seed = 9;
     sim::simulateBattle(content(), tutorial);
     EXPECT_EQ(sim::simulateBattle(content(), r).summary, fresh);

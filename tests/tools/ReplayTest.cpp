@@ -83,7 +83,7 @@ TEST(ReplayTest, TheHistoryScreenPlaysTheChosenBattleAgainInAScriptedRun) {
     std::ostringstream ignored;
     sim::runBattle(content, pressed, ignored);
     sim::RunOptions other;
-    other.mode = "random";
+    other.mode = game::UiState::random;
     other.seed = 5;
     other.history = history;
     sim::runBattle(content, other, ignored);

@@ -73,9 +73,12 @@ TEST(SimArgumentsTest, BadSpecsAndOptionsNameTheArgument) {
     o.location = 9;  // the field for huge battles
     EXPECT_NO_THROW(sim::validate(o));
     o.location = 1;
-    o.mode = "arcade";
+    EXPECT_THROW(game::launchModeNamed("arcade"), sim::ArgumentError);
+    EXPECT_THROW(game::launchModeNamed("home"), sim::ArgumentError) << "home is no battle mode";
+    EXPECT_EQ(game::launchModeNamed("tutorial"), game::UiState::tutorial);
+    o.mode = game::UiState::home;
     EXPECT_THROW(sim::validate(o), sim::ArgumentError);
-    o.mode = "campaign";
+    o.mode = game::UiState::campaign;
     o.battle = 0;
     EXPECT_THROW(sim::validate(o), sim::ArgumentError);
 }
@@ -154,7 +157,7 @@ TEST(SimArmyTest, CampaignArmiesRepeatAndRandomArmiesFollowTheirSeed) {
 
 TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     sim::RunOptions o;
-    o.mode = "campaign";
+    o.mode = game::UiState::campaign;
     o.battle = 1;
     o.player = "brute:20,twoHanded:10";
     o.seed = 3;
@@ -168,7 +171,7 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     }
 
     sim::RunOptions t;
-    t.mode = "tutorial";
+    t.mode = game::UiState::tutorial;
     t.seed = 1;
     json t1 = runLines(t).back();
     EXPECT_EQ(t1["environment"], 0);
@@ -184,7 +187,7 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
     EXPECT_EQ(t2["environment"], 0);
 
     sim::RunOptions r;
-    r.mode = "random";
+    r.mode = game::UiState::random;
     r.seed = 21;
     json ra = runLines(r).back(), rb = runLines(r).back();
     EXPECT_EQ(ra, rb);
@@ -199,7 +202,7 @@ TEST(SimModesTest, CampaignWinStoresTheNextBattleAndTutorialsHaveTheirLines) {
 TEST(SimModesTest, BothTutorialBattlesAreWonByAPlayerWhoOnlyWatches) {
     for (int tutorial : {1, 2}) {
         sim::RunOptions t;
-        t.mode = "tutorial";
+        t.mode = game::UiState::tutorial;
         t.tutorial = tutorial;
         int won = 0;
         std::vector<uint64_t> lost;

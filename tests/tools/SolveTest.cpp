@@ -137,7 +137,7 @@ TEST(SolveTest, ThePlainArmyIsTheThreeCheapestMeleeKindsFilledInTurn) {
 
 TEST(PlayerPolicyTest, RoundRobinTakesTheLinesInTurnAndItsPressesReplay) {
     sim::RunOptions o;
-    o.mode = "campaign";
+    o.mode = game::UiState::campaign;
     o.battle = 2;
     o.player = "hammer:3,knight:2,heavy:4";
     o.seed = 1;

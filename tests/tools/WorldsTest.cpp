@@ -49,9 +49,9 @@ struct SteppedBattle {
 
 constexpr int kFrameCap = 60 * 600;
 
-sim::RunOptions battleOf(std::string mode, std::string player, std::string enemy, int location, uint64_t seed) {
+sim::RunOptions battleOf(game::UiState mode, std::string player, std::string enemy, int location, uint64_t seed) {
     sim::RunOptions o;
-    o.mode = std::move(mode);
+    o.mode = mode;
     o.player = std::move(player);
     o.enemy = std::move(enemy);
     o.location = location;
@@ -62,15 +62,15 @@ sim::RunOptions battleOf(std::string mode, std::string player, std::string enemy
 std::vector<std::string> alone(const sim::RunOptions& o) {
     SteppedBattle b(o);
     for (int f = 0; f < kFrameCap && !b.over; ++f) b.step();
-    EXPECT_TRUE(b.over) << o.mode << " battle alone never ended";
+    EXPECT_TRUE(b.over) << game::launchModeName(o.mode) << " battle alone never ended";
     return b.events;
 }
 
 }  // namespace
 
 TEST(WorldsTest, TwoBattlesSteppedSideBySideEachGiveWhatTheyGiveAlone) {
-    const sim::RunOptions studio = battleOf("studio", "karate:12,hunter:4,spear:6", "heavy:8,mage:3,brute:2", 3, 11);
-    const sim::RunOptions random = battleOf("random", "", "", 1, 29);
+    const sim::RunOptions studio = battleOf(game::UiState::studio, "karate:12,hunter:4,spear:6", "heavy:8,mage:3,brute:2", 3, 11);
+    const sim::RunOptions random = battleOf(game::UiState::random, "", "", 1, 29);
     const std::vector<std::string> studioAlone = alone(studio), randomAlone = alone(random);
     ASSERT_NE(studioAlone, randomAlone);
 
@@ -93,7 +93,7 @@ TEST(WorldsTest, TwoBattlesSteppedSideBySideEachGiveWhatTheyGiveAlone) {
 TEST(WorldsTest, AFullFieldIsTheSameBitsOnOneThreadAndOnEight) {
     auto trace = [](int threads) {
         engine::WorkerPool pool(threads);
-        SteppedBattle b(battleOf("studio", "karate:1", "karate:1", 5, 7), &pool);
+        SteppedBattle b(battleOf(game::UiState::studio, "karate:1", "karate:1", 5, 7), &pool);
         b.step();
         fillField(b.s.world, 2600, false);  // mortal: they fight and fall
         b.step();

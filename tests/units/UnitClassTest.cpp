@@ -208,7 +208,7 @@ TEST(KamikaziTest, LeavesItsBombOnEveryKindOfDeath) {
         if (cause == 0)
             kam.Die();  // a blow, a vortex or the end of the battle: all end in Die
         else
-            b.manager().gameOver(&b.root(false), &b.root(true));
+            b.manager().gameOver(&b.root(false), &b.root(true), game::EndRule::deployedAndEmpty);
         b.run(bomb.enableTriggerTime + 0.15);
         EXPECT_FLOAT_EQ(enemy.lives, 5000 - bomb.damage);
     }

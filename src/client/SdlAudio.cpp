@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/Synth.h"
+#include "client/WebAudio.h"
 #include "platform/World.h"
 
 namespace client {
@@ -26,6 +27,7 @@ SdlAudioDevice::SdlAudioDevice(int sampleRate)
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (deviceId_ != 0) SDL_CloseAudioDevice(deviceId_);
+    if (fedToPage_) feedWebAudio(nullptr, sampleRate_);
 }
 
 bool SdlAudioDevice::open(std::string& error) {
@@ -198,6 +200,16 @@ bool installSdlAudio(engine::World& w, std::ostream& messages) {
         messages << "skirmish-lines: no audio device (" << why << "); running silent\n";
         return false;
     };
+#ifdef __EMSCRIPTEN__
+    // A web page plays through its own worklet (WebAudio.h), not SDL's deprecated audio path.
+    (void)silent;
+    auto fed = std::make_unique<SdlAudioDevice>(kCueSampleRate);
+    fed->setLevel(SdlAudioDevice::kGameLevel);
+    fed->fedToPage_ = true;
+    feedWebAudio(fed.get(), fed->sampleRate());
+    w.service<engine::AudioService>().setDevice(std::move(fed));
+    return true;
+#endif
     const bool initialisedHere = SDL_WasInit(SDL_INIT_AUDIO) == 0;
     if (initialisedHere && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
     auto device = std::make_unique<SdlAudioDevice>(kCueSampleRate);

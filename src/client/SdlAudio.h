@@ -92,6 +92,7 @@ private:
         float target() const { return paused || stopping ? 0.0f : set; }
     };
     static void callback(void* self, uint8_t* stream, int bytes);
+    friend bool installSdlAudio(engine::World& w, std::ostream& messages);
     Voice* find(engine::VoiceId id);
     void release(Voice& v);
     void dropFinished();
@@ -104,6 +105,7 @@ private:
     float limiterRelease_;
     LimiterLoad load_;
     uint32_t deviceId_ = 0;
+    bool fedToPage_ = false;  // a web page's output mixes this device (WebAudio.h)
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
 };

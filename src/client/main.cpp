@@ -23,6 +23,7 @@
 #include "client/SdlAudio.h"
 #include "client/SoundMaker.h"
 #include "client/Synth.h"
+#include "client/WebPage.h"
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
 #include "platform/PreferencesStore.h"
@@ -193,6 +194,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    client::installWebPage();  // a web page's saves reach the browser's storage
     CLI::App cli{"Skirmish Lines: a real-time battle game in a phone-shaped window."};
     game::oneLineErrors(cli, "skirmish-lines");
     Command c;
@@ -249,7 +251,13 @@ int main(int argc, char** argv) {
     c.app.prefsFile = !*c.prefsOption ? (folder / "preferences.json").string() : c.prefs;
     c.app.languageFile = (std::filesystem::path(*c.app.prefsFile).parent_path() / "language.json").string();
     Sound sound;
-    return client::runWindow(
-        *content, c.app, seed, [&sound](engine::World& w, bool first) { sound.sceneLoaded(w, first); },
+    const int status = client::runWindow(
+        *content, c.app, seed,
+        [&sound](engine::World& w, bool first) {
+            client::showWebPageWorld(&w);
+            sound.sceneLoaded(w, first);
+        },
         [&sound](engine::World& w) { sound.beforeFrame(w); });
+    client::showWebPageWorld(nullptr);
+    return status;
 }

@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Set once at the program's start (setReplacedFileHook), before any file is written.
+ReplacedFileHook g_replacedHook = nullptr;
+
 FileError systemError(int code, const std::string& step) {
     std::error_code ec(code, std::system_category());
     return {ec, step + ": " + ec.message()};
@@ -148,8 +151,12 @@ std::optional<FileError> replaceFileAtomically(const fs::path& given, std::strin
         return failure;
     }
     // Without this the rename itself may not survive a power cut.
-    return syncFolder(folderOf(target));
+    std::optional<FileError> synced = syncFolder(folderOf(target));
+    if (g_replacedHook) g_replacedHook(target);
+    return synced;
 }
+
+void setReplacedFileHook(ReplacedFileHook hook) { g_replacedHook = hook; }
 
 std::optional<FileError> writeAndSyncFile(const fs::path& file, std::string_view bytes) {
     bool created = false;

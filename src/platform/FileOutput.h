@@ -50,6 +50,13 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 /// is removed first (never written through); anything else there fails the write.
 std::optional<FileError> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+/// What runs after each replaceFileAtomically that replaced its file (the rename done), with the
+/// file replaced: where a platform keeps the data elsewhere too, as a web page copies its data
+/// folder to the browser's storage. A refused or failed write leaves the old file and calls nothing.
+using ReplacedFileHook = void (*)(const std::filesystem::path& file);
+/// Sets the hook (nullptr: none, the default); a program sets it once at its start.
+void setReplacedFileHook(ReplacedFileHook hook);
+
 /// Writes `bytes` to `file` (created or truncated), then forces them to the device with fsync.
 /// Opens without blocking. Returns the failure, or nothing on success; never removes `file`.
 /// The low level of replaceFileAtomically: it checks nothing about what `file` is.

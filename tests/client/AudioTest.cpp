@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -24,6 +25,7 @@
 #include "client/Session.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
+#include "client/WebAudio.h"
 #include "content/GameContent.h"
 #include "platform/Audio.h"
 #include "platform/World.h"
@@ -468,6 +470,35 @@ TEST(SdlAudioDeviceTest, ManyLoudCuesAreLimitedNotClipped) {
 }
 
 // --- the sound card --------------------------------------------------------------------------
+
+TEST(AudioFeedTest, KeepsItsLeadOverTheOutputWithoutCatchingUpOnWhatItMissed) {
+    // A feed that keeps 100 frames ahead, at most 60 at a time; each row: the output's clock
+    // (frames played), the frames the feed mixes then.
+    struct Row {
+        double played;
+        int due;
+        const char* why;
+    };
+    const std::vector<Row> rows = {
+        {0, 60, "the lead, a chunk at a time"},
+        {0, 40, "the rest of the lead"},
+        {0, 0, "nothing more until the output plays"},
+        {30, 30, "what the output played since"},
+        {30.5, 0, "no part of a frame"},
+        {31.5, 1, "the halves make a frame"},
+        {400, 60, "ran dry: the lead again, not the 268 frames missed"},
+        {400, 40, "the rest of the new lead"},
+        {450, 50, "steady again"},
+        {std::nan(""), 0, "a clock that is no number mixes nothing"},
+        {std::numeric_limits<double>::infinity(), 0, "nor one that is infinite"},
+        {460, 10, "and the feed goes on from where it was"},
+        {20, 60, "a clock that went back is a new output: the lead from its start"},
+    };
+    client::AudioFeed feed(100, 60);
+    for (const Row& r : rows) EXPECT_EQ(feed.due(r.played), r.due) << r.why << " (played " << r.played << ")";
+    feed.restart();
+    EXPECT_EQ(feed.due(5), 60) << "after a restart the lead starts from the new clock";
+}
 
 TEST(SdlAudioInstallTest, WithoutASoundCardTheGameRunsSilentAfterOneLine) {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio is already up in this process";

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 #include "common/PathKinds.h"
 #include "common/ScratchDir.h"
 #include "common/TextFiles.h"
@@ -36,7 +39,20 @@ int fifoReader(const fs::path& p) {
     return ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// The files the replaced-file hook was called with, while a test holds one.
+std::vector<fs::path> g_replaced;
+void noteReplaced(const fs::path& file) { g_replaced.push_back(file); }
+struct ReplacedFiles {
+    ReplacedFiles() {
+        g_replaced.clear();
+        setReplacedFileHook(&noteReplaced);
+    }
+    ~ReplacedFiles() { setReplacedFileHook(nullptr); }
+    std::vector<fs::path> take() { return std::exchange(g_replaced, {}); }
+};
+
 TEST_F(FileOutputTest, NothingButARegularFileIsEverOpenedMovedOrReplaced) {
+    ReplacedFiles replaced;
     testctx::forEachNotAFile(root, "out.json", [&](const testctx::NotAFile& k, const fs::path& folder, const fs::path& path) {
         const auto before = listing(folder);
         const std::string linkTarget = k.kind == "link" ? fs::read_symlink(path).string() : "";
@@ -56,6 +72,7 @@ TEST_F(FileOutputTest, NothingButARegularFileIsEverOpenedMovedOrReplaced) {
             EXPECT_EQ(fs::read_symlink(path).string(), linkTarget);
         }
         EXPECT_EQ(listing(folder), before) << "nothing moved, added or removed beside it";
+        EXPECT_TRUE(replaced.take().empty()) << "a refusal replaced nothing to copy";
         if (reader >= 0) {
             char byte = 0;
             EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
@@ -96,6 +113,7 @@ TEST_F(FileOutputTest, RegularFilesAndFreeNamesAreWrittenWholeAndNothingElseChan
         {"a missing folder", [](const fs::path& f) { return f / "missing" / "out.json"; }, "",
          "missing/out.json.tmp: No such file or directory"},
     };
+    ReplacedFiles replaced;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -111,11 +129,16 @@ TEST_F(FileOutputTest, RegularFilesAndFreeNamesAreWrittenWholeAndNothingElseChan
             EXPECT_EQ(readText(folder / c.written), "{\"new\": 1}\n");
             EXPECT_EQ(kindAt(path), kind == "absent" ? "file" : kind);
             EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryPathFor(folder / c.written))));
+            const std::vector<fs::path> heard = replaced.take();
+            ASSERT_EQ(heard.size(), 1u) << "the hook hears of the file replaced, once";
+            EXPECT_TRUE(fs::equivalent(heard[0], folder / c.written)) << heard[0];
+            EXPECT_EQ(heard[0] == path, kind != "link") << "a link's own file is what was replaced";
         } else {
             ASSERT_TRUE(failure.has_value());
             EXPECT_FALSE(failure->refused) << "a failed write, not a refusal";
             EXPECT_NE(failure->message.find(c.failure), std::string::npos) << failure->message;
             EXPECT_EQ(listing(folder), before);
+            EXPECT_TRUE(replaced.take().empty()) << "a failed write replaced nothing to copy";
         }
     }
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The web page's hold on the game, in the web build only (elsewhere these do nothing):
+// - the phone's back gesture or key: the page keeps an entry of its own in the browser's history,
+//   and going back from it (web/page.js) is the game's back key (Input.h's backKeyEvent);
+// - the data folder (preferences, language, battle history, built navmeshes) lives in the
+//   browser's storage: web/page.js loads it before the game starts, and every file the game
+//   replaces (engine::replaceFileAtomically) has the page copy the folder back. A copy that fails
+//   leaves the storage with the files of the last copy that succeeded, whole, as a failed save
+//   leaves the old file on a disk; the page says so in one line and the next save tries again;
+// - for the browser tests: the scene and popups on show, and where a named element is.
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+/// Has every replaced file reach the browser's storage. Call once, before anything is saved.
+void installWebPage();
+/// The world the page's probes answer about (nullptr: none).
+void showWebPageWorld(engine::World* world);
+
+}  // namespace client

@@ -21,7 +21,7 @@ const game::GameContent& content() {
 
 void BM_DrawBattlefield(benchmark::State& state) {
     const int units = static_cast<int>(state.range(0));
-    client::Session session(content(), 1, 540, 960);
+    game::Session session(content(), 1, 540, 960);
     client::startCrowdBattle(session, units, true);
     client::OffscreenTarget target(540, 960);
     client::FrameRenderer frame(target.renderer());

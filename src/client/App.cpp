@@ -28,7 +28,7 @@
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "content/GameContent.h"
 #include "platform/Device.h"
 #include "platform/FileInput.h"
@@ -53,6 +53,8 @@
 #endif
 
 namespace client {
+
+using game::Session;
 
 namespace {
 
@@ -355,22 +357,20 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     if (!openWindow(w, o)) return 1;
     int ow = o.width, oh = o.height;
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    Session s(content, seed, std::max(1, ow), std::max(1, oh), o.prefsFile);
-    s.world().setWorkers(o.workers);
+    game::SessionOptions so;
+    so.seed = seed;
+    so.width = std::max(1, ow);
+    so.height = std::max(1, oh);
+    so.prefsFile = o.prefsFile;  // and the history beside it
+    so.workers = o.workers;
+    Session s(content, so);
     s.world().service<engine::Device>().setUrlOpener(std::make_unique<DesktopUrlOpener>());
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
-    // The language choice and the history live beside the preferences; while those are kept in
-    // memory (their file is not usable), so are these.
-    const bool kept = s.world().preferences().persistent();
+    // The language choice lives beside the preferences; while those are kept in memory (their
+    // file is not usable), so is it.
     AppOptions opened = o;
-    if (!kept) opened.languageFile.clear();
-    std::optional<game::BattleHistory> history;
-    if (o.prefsFile) {
-        history.emplace(kept ? game::BattleHistory(game::BattleHistory::besidePreferences(*o.prefsFile))
-                             : game::BattleHistory::inMemory());
-        s.setHistory(&*history);
-    }
+    if (!s.world().preferences().persistent()) opened.languageFile.clear();
     bool first = true;
     try {
         begin(s, opened, onScene, first);
@@ -390,26 +390,31 @@ int runScreenshot(const game::GameContent& content, const AppOptions& o, uint64_
     }
     try {
         OffscreenTarget target(o.width, o.height);
-        Session s(content, seed, o.width, o.height);
-        s.world().setWorkers(o.workers);
+        game::SessionOptions so;
+        so.seed = seed;
+        so.width = o.width;
+        so.height = o.height;
+        so.workers = o.workers;
+        Session s(content, so);
         bool first = true;
         begin(s, o, nullptr, first);
         FrameRenderer frame(target.renderer());
-        const float dt = 1.0f / 60.0f;
+        // The session's own steps: a replay's presses land at their frames, at its frame time.
+        const double dt = s.stepSeconds();
         if (o.crowd > 0) {
-            s.world().step(dt);
+            s.step();
             game::BattleControls(s.world()).fillField(o.crowd, false);
         }
         const auto cap = static_cast<long>(std::clamp(o.at, 0.0, 1e6) / dt) * 2 + 600;  // no overflow for any --at
         long frames = 0;
         while (s.world().time().time + 1e-9 < o.at && frames < cap) {
-            s.world().step(dt);
+            s.step();
             ++frames;
             // The last seconds are drawn too, as a window would, so effects the drawing times
             // itself (clouds, swirls) show their age.
-            if (o.at - s.world().time().time < 3.0) frame.draw(s.world(), static_cast<float>(frames) * dt);
+            if (o.at - s.world().time().time < 3.0) frame.draw(s.world(), static_cast<float>(frames) * static_cast<float>(dt));
         }
-        frame.draw(s.world(), static_cast<float>(frames) * dt);
+        frame.draw(s.world(), static_cast<float>(frames) * static_cast<float>(dt));
         target.savePng(*o.screenshot);
         std::printf("skirmish-lines: wrote %s (%d x %d, game time %.2f s, seed %llu)\n", o.screenshot->c_str(),
                     o.width, o.height, s.world().time().time, static_cast<unsigned long long>(seed));

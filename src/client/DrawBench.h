@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-#include "client/Session.h"
+#include "session/Session.h"
 
 namespace client {
+
+using game::Session;
 
 /// Places `units` units (kinds in turn, half for each side, in ranks before each base) into the
 /// running battle of `session` and stops both deployers, so the crowd is the whole field. With

@@ -22,7 +22,7 @@
 #include "common/ScratchDir.h"
 #include "common/ShippedContent.h"
 #include "common/StudioLaunch.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "client/SdlAudio.h"
 #include "client/Synth.h"
 #include "client/WebAudio.h"
@@ -654,7 +654,7 @@ TEST(MixerGroupsTest, BusyBattlesPeakBelowMinus3dBFSBeforeTheLimiter) {
     };
     for (const Battle& b : battles) {
         SCOPED_TRACE(b.name);
-        client::Session s(content(), 7, 540, 960);
+        game::Session s(content(), 7, 540, 960);
         if (b.player)
             s.startBattle(testctx::studioLaunch(b.player, b.enemy, b.location));
         else

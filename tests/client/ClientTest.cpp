@@ -23,7 +23,7 @@
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "client/View.h"
 #include "common/Clock.h"
 #include "common/StudioLaunch.h"
@@ -73,7 +73,7 @@ SDL_Event keyDown(SDL_Keycode k) {
 
 // A battle with five player lines in a 540 x 960 frame, a few seconds in.
 struct BattleFrame : ::testing::Test {
-    client::Session session{content(), 7, 540, 960};
+    game::Session session{content(), 7, 540, 960};
     client::OffscreenTarget target{540, 960};
     client::FrameRenderer frame{target.renderer()};
 
@@ -224,7 +224,7 @@ TEST_F(BattleFrame, MinimisingHaltsAndTheBackKeyReachesTheFrame) {
 }
 
 TEST(InputTest, KeysRepeatsQuitResizeAndTouchMadeMouseEvents) {
-    client::Session s(content(), 3, 540, 960);
+    game::Session s(content(), 3, 540, 960);
     s.startMenu();
     client::InputContext playing;
     EXPECT_EQ(client::handleEvent(keyDown(SDLK_RETURN), s.world(), playing), client::ClientAction::None);
@@ -272,7 +272,7 @@ TEST(InputTest, TheFirstFingerDownIsThePointerUntilItComesUp) {
         {"a finger up that was never down", {{4, false, 0.5f, 0.5f, none}}},
     };
     for (const Case& c : cases) {
-        client::Session s(content(), 3, 540, 960);
+        game::Session s(content(), 3, 540, 960);
         s.startMenu();
         auto& ui = s.world().service<engine::UiService>();
         for (size_t i = 0; i < c.touches.size(); ++i) {
@@ -293,7 +293,7 @@ TEST(InputTest, TheFirstFingerDownIsThePointerUntilItComesUp) {
 }
 
 TEST(InputTest, ThePhonesBackKeyIsTheBackKey) {
-    client::Session s(content(), 3, 540, 960);
+    game::Session s(content(), 3, 540, 960);
     s.startMenu();
     client::handleEvent(client::backKeyEvent(), s.world(), client::InputContext{});
     EXPECT_TRUE(s.world().input().backKeyDown);
@@ -346,7 +346,7 @@ TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {
     game::sim::runBattle(content(), o, out);
     nlohmann::json sim = nlohmann::json::parse(out.str());
 
-    client::Session s(content(), 11, 540, 960);
+    game::Session s(content(), 11, 540, 960);
     std::optional<game::BattleEvent> popup;
     s.world().service<game::BattleEvents>().setSink([&](const game::BattleEvent& e) {
         if (e.kind == game::BattleEvent::Kind::popup && !popup) popup = e;
@@ -371,7 +371,7 @@ TEST(SessionTest, TheWindowsBattleIsTheSimulatorsBattle) {
 }
 
 TEST(SessionTest, AResizeReachesTheUiAndRefitsTheCamera) {
-    client::Session s(content(), 5, 540, 960);
+    game::Session s(content(), 5, 540, 960);
     s.startBattle(studio("karate:2", "karate:2", 4));
     s.world().step(1.0f / 60.0f);
     engine::Camera* cam = engine::Camera::main(s.world());

@@ -19,7 +19,7 @@
 #include "client/Effects.h"
 #include "client/Figures.h"
 #include "client/Offscreen.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "client/SpriteCache.h"
 #include "client/View.h"
 #include "content/GameContent.h"
@@ -100,7 +100,7 @@ Mask figure(Canvas& c, int kind, const client::Pose& pose, bool frozen = false) 
 const game::GameContent& content() { return testctx::shippedContent(); }
 
 // A studio battle of one karate a side on `location`, one frame in.
-void startDuel(client::Session& s, int location) {
+void startDuel(game::Session& s, int location) {
     game::LaunchOptions o;
     o.player = "karate:1";
     o.enemy = "karate:1";
@@ -203,7 +203,7 @@ TEST(FigureTest, AFrozenUnitIsTintedIcyBlue) {
 }
 
 TEST(BattleDrawerTest, HazardsAndEffectsAreDrawnByClassAndName) {
-    client::Session s(content(), 9, 540, 960);
+    game::Session s(content(), 9, 540, 960);
     startDuel(s, 2);
     client::OffscreenTarget target(540, 960);
     client::BattleDrawer drawer;
@@ -288,7 +288,7 @@ TEST(SpriteCacheTest, ASpriteIsMadeOnceAndCopiedAtItsAnchor) {
 }
 
 TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesAFrame) {
-    client::Session s(content(), 5, 540, 960);
+    game::Session s(content(), 5, 540, 960);
     startDuel(s, 3);
     client::populateField(s, 400, true);
     client::OffscreenTarget target(540, 960);
@@ -317,7 +317,7 @@ TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesA
 // The drawer keeps what it found of each object from frame to frame; whatever changes in the
 // scene, what it draws must be what a drawer seeing the scene for the first time draws.
 TEST(BattleDrawerTest, ADrawerThatKeepsWhatItFoundDrawsWhatAFreshOneDraws) {
-    client::Session s(content(), 5, 540, 960);
+    game::Session s(content(), 5, 540, 960);
     startDuel(s, 3);
     client::populateField(s, 8, true);
     engine::World& w = s.world();

@@ -15,7 +15,7 @@
 #include "client/BattleHud.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "client/TextCache.h"
 #include "client/UiDrawer.h"
 #include "common/Clock.h"
@@ -48,7 +48,7 @@ engine::Rect baseRect(const client::ObliqueView& v, const engine::GameObject& ba
 }
 
 // A short studio battle the player loses, played to its end popup and the popup's opening.
-engine::World& playLostBattle(client::Session& session) {
+engine::World& playLostBattle(game::Session& session) {
     session.startBattle(testctx::studioLaunch("skeleton:1,karate:1,spear:1", "heavy:6,brute:4,knight:4", 3));
     engine::World& w = session.world();
     for (int i = 0; i < 60 * 300 && !engine::Popup::current(w); ++i) session.step();
@@ -62,7 +62,7 @@ TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
     };
     for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}, Size{1100, 620}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
-        client::Session session(content(), 5, s.w, s.h);
+        game::Session session(content(), 5, s.w, s.h);
         session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
                                                   "skeleton:4,brute:2,spear:1,hunter:1,ak47:1", 2));
         testctx::runFor(session.world(), 1.0);
@@ -102,7 +102,7 @@ TEST(LayoutTest, TheEnemysNextLineMarkerStaysClearOfThePauseControl) {
     };
     for (Size s : {Size{540, 960}, Size{360, 640}, Size{320, 568}, Size{768, 1024}, Size{1280, 720}, Size{1100, 620}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
-        client::Session session(content(), 5, s.w, s.h);
+        game::Session session(content(), 5, s.w, s.h);
         session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
                                                   "skeleton:4,brute:2,spear:1,hunter:1,ak47:1", 2));
         testctx::runFor(session.world(), 0.5);
@@ -135,7 +135,7 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
         int pennants = 0;
     };
     auto battleOn = [](const std::string& model) {
-        client::Session session(content(), 5, 768, 1024);
+        game::Session session(content(), 5, 768, 1024);
         session.setModel(model);
         session.startBattle(testctx::studioLaunch("karate:3,heavy:2", "spear:3,hunter:1", 2));
         testctx::runFor(session.world(), 1.0);
@@ -223,7 +223,7 @@ TEST(LayoutTest, TheCampaignLevelPageKeepsItsPartsApartOnATablet) {
 
 TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
     // A 320 px wide window would make the widgets' 36-unit counts 11 px high.
-    client::Session session(content(), 5, 320, 568);
+    game::Session session(content(), 5, 320, 568);
     game::LaunchOptions o;
     o.mode = game::UiState::random;
     session.startBattle(o);
@@ -240,7 +240,7 @@ TEST(LayoutTest, TextsAreNeverDrawnBelowAReadableSize) {
 TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
     {
         // The first tutorial battle opens under its page: "Fight!" waits for Start.
-        client::Session session(content(), 5, 540, 960);
+        game::Session session(content(), 5, 540, 960);
         game::LaunchOptions o;
         o.mode = game::UiState::tutorial;
         session.startBattle(o);
@@ -264,7 +264,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
     };
     for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
-        client::Session session(content(), 5, s.w, s.h);
+        game::Session session(content(), 5, s.w, s.h);
         engine::World& w = playLostBattle(session);
         engine::Popup* popup = engine::Popup::current(w);
         ASSERT_NE(popup, nullptr) << "the battle did not end";
@@ -291,7 +291,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
 TEST(LayoutTest, FightShowsForItsTimeInEveryBattleOfARun) {
     // One window through three battles: each starts at game time 0, the one before ended under its
     // end popup, and "Fight!" shows for its 2.6 s in each, as in the first.
-    client::Session session(content(), 5, 540, 960);
+    game::Session session(content(), 5, 540, 960);
     client::OffscreenTarget target(540, 960);
     client::FrameRenderer frame(target.renderer());
     engine::World& w = session.world();
@@ -319,7 +319,7 @@ TEST(LayoutTest, EndPopupsCloseUpOverTheControlsTheirModeLeavesOutAndSayTheResul
     // A studio battle lost keeps two of the lose popup's four controls, a random battle three.
     for (bool random : {false, true}) {
         SCOPED_TRACE(random ? "random" : "studio");
-        client::Session session(content(), 4, 540, 960);
+        game::Session session(content(), 4, 540, 960);
         engine::World& w = random ? session.world() : playLostBattle(session);
         if (random) {
             session.startRandomBattle();
@@ -350,7 +350,7 @@ TEST(LayoutTest, EndPopupsCloseUpOverTheControlsTheirModeLeavesOutAndSayTheResul
 
 TEST(LayoutTest, TheEndOfBattleCardSpeaksThePlayersLanguage) {
     // One ended battle drawn in English, then in French: every line of the card changes.
-    client::Session session(content(), 5, 540, 960);
+    game::Session session(content(), 5, 540, 960);
     session.installTexts(SL_CONTENT_DIR);
     engine::World& w = playLostBattle(session);
     ASSERT_NE(engine::Popup::current(w), nullptr) << "the battle did not end";

@@ -17,7 +17,7 @@
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
-#include "client/Session.h"
+#include "session/Session.h"
 #include "play/Play.h"
 #include "tools/Sim.h"
 
@@ -26,7 +26,7 @@ namespace {
 const client::Rgba kMarker{255, 0, 255, 255};
 
 struct Redraw : ::testing::Test {
-    client::Session session{testctx::shippedContent(), 5, 540, 960};
+    game::Session session{testctx::shippedContent(), 5, 540, 960};
     client::OffscreenTarget target{540, 960};
     client::FrameRenderer frame{target.renderer()};
 

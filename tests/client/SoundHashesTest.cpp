@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/Session.h"
+#include "session/Session.h"
 #include "client/SoundMaker.h"
 #include "client/Synth.h"
 #include "common/ShippedContent.h"
@@ -109,7 +109,7 @@ const Heard kMade = {
 // Steps the session's frames as the window does, its clips filled from `maker` between frames
 // (which makes nothing in the first `idle` frames), then lets `maker` finish. Returns whether
 // any frame found every clip filled before that.
-bool playWhileMaking(client::Session& s, client::SoundMaker& maker, int idle, int frames) {
+bool playWhileMaking(game::Session& s, client::SoundMaker& maker, int idle, int frames) {
     std::ostringstream messages;
     bool settled = client::fillReadyClipSamples(s.world(), maker, messages);
     EXPECT_FALSE(settled) << "nothing is made before it is asked for";
@@ -129,7 +129,7 @@ TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
     for (int threads : {0, 2}) {
         SCOPED_TRACE(threads == 0 ? "plain calls" : "worker threads");
         client::SoundMaker maker(threads);
-        client::Session s(testctx::shippedContent(), 1, 540, 960);
+        game::Session s(testctx::shippedContent(), 1, 540, 960);
         s.startMenu();
         // The menu's track begins at 0.15 s (frame 9). In plain calls nothing is made before
         // frame 20, then one sound a frame: the track comes first, the last cues are left over.

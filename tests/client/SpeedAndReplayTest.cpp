@@ -21,8 +21,8 @@
 #include "flow/nextLevelButton.h"
 #include "battle/Spawner.h"
 #include "battle/unitSelectionButton.h"
-#include "client/BattleClock.h"
-#include "client/Session.h"
+#include "session/BattleClock.h"
+#include "session/Session.h"
 #include "content/GameContent.h"
 #include "platform/Localization.h"
 #include "platform/ui/Popup.h"
@@ -65,15 +65,15 @@ TEST(BattleClockTest, StepsFollowRealTimeAtTheChosenSpeed) {
     };
     for (const Case& c : {Case{1, 60, 1.0 / 60, 60}, Case{0.5, 60, 1.0 / 60, 30}, Case{2, 60, 1.0 / 60, 120},
                           Case{4, 60, 1.0 / 60, 240}, Case{1, 30, 1.0 / 30, 60}, Case{1, 144, 1.0 / 144, 60},
-                          Case{1, 1, 5.0, client::BattleClock::kMaxSteps}, Case{4, 10, 0, 0}}) {
-        client::BattleClock clock;
+                          Case{1, 1, 5.0, game::BattleClock::kMaxSteps}, Case{4, 10, 0, 0}}) {
+        game::BattleClock clock;
         clock.setSpeed(c.speed);
         EXPECT_EQ(clock.speed(), c.speed);
         int steps = 0;
         for (int i = 0; i < c.frames; ++i) steps += clock.advance(c.frameSeconds);
         EXPECT_EQ(steps, c.steps) << c.speed << "x, " << c.frames << " frames of " << c.frameSeconds << " s";
     }
-    client::BattleClock clock;
+    game::BattleClock clock;
     clock.faster();
     clock.faster();
     clock.faster();
@@ -85,7 +85,7 @@ TEST(BattleClockTest, StepsFollowRealTimeAtTheChosenSpeed) {
 }
 
 TEST(GameSpeedTest, AHaltedBattleStaysHaltedAtAnySpeedAndTheMenusRunAt1x) {
-    client::Session s(content(), 4, 540, 960);
+    game::Session s(content(), 4, 540, 960);
     s.startBattle(studio());
     for (int i = 0; i < 60; ++i) s.advance(1.0 / 60);
     EXPECT_NEAR(s.world().time().time, 1.0, 1e-3);
@@ -136,11 +136,11 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
     // random controls, their launch of a studio battle) and loaded as the menus load it.
     struct Start {
         const char* what;
-        std::function<void(client::Session&)> start;
+        std::function<void(game::Session&)> start;
         bool halted = false;  // the app loses focus for a while in the middle of the battle
     };
     auto fromMenus = [](const std::function<void(engine::World&)>& prepare) {
-        return [prepare](client::Session& s) {
+        return [prepare](game::Session& s) {
             s.world().loadScene("LevelSelection");
             s.advance(1.0 / 60);
             for (int i = 0; i < 30; ++i) s.advance(1.0 / 60);  // the menus run a little
@@ -150,15 +150,15 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         };
     };
     const Start starts[] = {
-        {"command line", [](client::Session& s) { s.startBattle(studio()); }},
-        {"command line, same world", [](client::Session& s) { s.startBattle(studio()); }},
+        {"command line", [](game::Session& s) { s.startBattle(studio()); }},
+        {"command line, same world", [](game::Session& s) { s.startBattle(studio()); }},
         {"menus, random", fromMenus([](engine::World& w) {
              game::UiManager* m = game::UiManager::Instance(w).get();
              ASSERT_NE(m, nullptr);
              m->_state = game::UiState::random;
              game::startRandomBattle(m->gameObject());
          })},
-        {"random again, from the end popup's next control", [](client::Session& s) {
+        {"random again, from the end popup's next control", [](game::Session& s) {
              engine::Popup* popup = engine::Popup::current(s.world());
              ASSERT_NE(popup, nullptr);
              auto* next = popup->gameObject().getComponentInChildren<game::nextLevelButton>();
@@ -186,10 +186,10 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
              game::UnitsData::Instance(w).get()->prepareTutorial2();
              game::selectedUnitsDetails::Instance(w).get()->prepareNextTutorial();
          })},
-        {"command line, halted for a while", [](client::Session& s) { s.startBattle(studio()); }, true},
+        {"command line, halted for a while", [](game::Session& s) { s.startBattle(studio()); }, true},
     };
     {
-        client::Session s(content(), 8, 540, 960);
+        game::Session s(content(), 8, 540, 960);
         s.setHistory(&history);
         for (size_t b = 0; b < std::size(starts); ++b) {
             SCOPED_TRACE(starts[b].what);
@@ -225,7 +225,7 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
 
         {
             // One world at a time: the game's managers are single instances for the process.
-            client::Session again(content(), 99, 540, 960);
+            game::Session again(content(), 99, 540, 960);
             again.startReplay(played);
             for (int i = 0; i < 60 * 900 && !again.battleOver(); ++i) {
                 game::BattleControls(again.world()).startHaltedTutorial();
@@ -266,7 +266,7 @@ TEST(HistoryScreenTest, TheHomeScreensHistoryListsTheBattlesNewestFirstAndReplay
     fs::remove_all(dir);
     fs::create_directories(dir);
     game::BattleHistory history(dir / "history.json");
-    client::Session s(content(), 3, 540, 960);
+    game::Session s(content(), 3, 540, 960);
     s.setHistory(&history);
     for (int b = 0; b < 2; ++b) {
         game::LaunchOptions o = studio();
@@ -329,7 +329,7 @@ TEST(HistoryScreenTest, RowsNameTheModeBattleAndKindsInThePlayersLanguage) {
     ASSERT_TRUE(history.add(campaign));
     ASSERT_TRUE(history.add(random));
 
-    client::Session s(content(), 3, 540, 960);
+    game::Session s(content(), 3, 540, 960);
     s.installTexts(SL_CONTENT_DIR);
     ASSERT_TRUE(s.world().service<engine::LocalizationService>().localization().setLanguage("de"));
     s.setHistory(&history);

@@ -1,16 +1,16 @@
-#include "client/BattleClock.h"
+#include "session/BattleClock.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace client {
+namespace game {
 
 int BattleClock::advance(double realSeconds) {
     if (!(realSeconds > 0)) return 0;
     owed_ += std::min(realSeconds, 1.0) * speed();
     // A hair of tolerance so that 60 frames of 1/60 s give 60 steps despite rounding.
-    auto steps = static_cast<int>(std::floor(owed_ / kStep + 1e-6));
-    owed_ = std::max(0.0, owed_ - steps * kStep);
+    auto steps = static_cast<int>(std::floor(owed_ / step_ + 1e-6));
+    owed_ = std::max(0.0, owed_ - steps * step_);
     if (steps > kMaxSteps) {
         steps = kMaxSteps;
         owed_ = 0;
@@ -28,9 +28,14 @@ void BattleClock::setSpeed(double s) {
     level_ = best;
 }
 
+void BattleClock::setStep(double seconds) {
+    step_ = seconds;
+    owed_ = 0;
+}
+
 void BattleClock::reset() {
     level_ = 1;
     owed_ = 0;
 }
 
-}  // namespace client
+}  // namespace game

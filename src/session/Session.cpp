@@ -1,8 +1,9 @@
-#include "client/Session.h"
+#include "session/Session.h"
 
-#include "client/FrameRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "battle/BattleControls.h"
 #include "battle/BattleView.h"
@@ -17,21 +18,54 @@
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Popup.h"
 #include "flow/SavedKeys.h"
+#include "setup/LaunchArguments.h"
 #include "setup/UiState.h"
 
-namespace client {
+namespace game {
 
-Session::Session(const game::GameContent& content, uint64_t seed, int width, int height,
+namespace {
+
+engine::PreferencesStore preferencesFor(const std::optional<std::string>& file) {
+    return file ? engine::PreferencesStore(*file) : engine::PreferencesStore::inMemory();
+}
+
+SessionOptions windowOptions(uint64_t seed, int width, int height, const std::optional<std::string>& prefsFile) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("a screen of " + std::to_string(width) + " x " +
+                                                               std::to_string(height) + " pixels");
+    SessionOptions o;
+    o.seed = seed;
+    o.width = width;
+    o.height = height;
+    o.prefsFile = prefsFile;
+    o.historyBesidePreferences = false;
+    return o;
+}
+
+}  // namespace
+
+Session::Session(const GameContent& content, uint64_t seed, int width, int height,
                  const std::optional<std::string>& prefsFile)
-    : content_(content),
-      seed_(seed),
-      prefs_(prefsFile ? engine::PreferencesStore(*prefsFile) : engine::PreferencesStore::inMemory()) {
+    : Session(content, windowOptions(seed, width, height, prefsFile)) {}
+
+Session::Session(const GameContent& content, const SessionOptions& o)
+    : content_(content), seed_(o.seed), step_(o.step), prefs_(preferencesFor(o.prefsFile)) {
+    if ((o.width <= 0 || o.height <= 0) && (o.width != 0 || o.height != 0))
+        throw std::invalid_argument("a screen of " + std::to_string(o.width) + " x " + std::to_string(o.height) + " pixels");
+    if (!(o.step >= kMinDt && o.step <= kMaxDt)) throw std::invalid_argument("a step of " + std::to_string(o.step) + " s");
+    world_.setWorkers(o.workers);
     world_.setPreferences(&prefs_);
-    world_.random().seed(seed);
-    engine::Screen::of(world_).setSize(width, height);
+    world_.random().seed(o.seed);
+    if (o.width > 0) engine::Screen::of(world_).setSize(o.width, o.height);
+    clock_.setStep(step_);
     content.installCatalogue(world_);
     content.registerScenes(world_);
     world_.setBeforeSceneBuild([this](const std::string& name) { beforeScene(name); });
+    // Preferences kept in memory (their file is not usable) keep the history beside them in memory too.
+    if (o.prefsFile && o.historyBesidePreferences) {
+        ownHistory_.emplace(prefs_.persistent() ? BattleHistory(BattleHistory::besidePreferences(*o.prefsFile))
+                                                : BattleHistory::inMemory());
+        setHistory(&*ownHistory_);
+    }
 }
 
 Session::~Session() {
@@ -46,6 +80,8 @@ void Session::installTexts(const std::filesystem::path& contentDir, const std::f
 void Session::setModel(const std::string& model) { world_.service<engine::Device>().setModel(model); }
 
 void Session::startMenu() {
+    replaying_ = false;
+    clock_.setStep(step_);
     world_.setTimeScale(1);
     world_.loadSceneNow("LevelSelection");
 }
@@ -56,24 +92,22 @@ bool Session::sceneChanged() {
     return true;
 }
 
-namespace {
-
-std::string armySpec(const game::selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
+std::string armyText(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
     std::string spec;
     for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
-        if (troops[i])
-            spec += (spec.empty() ? "" : ",") + std::string(game::UnitsData::kindName(troops[i]->id)) + ":" +
-                    std::to_string(counts[i]);
+        if (troops[i]) {
+            if (!spec.empty()) spec += ',';
+            spec.append(UnitsData::kindName(troops[i]->id)).append(":").append(std::to_string(counts[i]));
+        }
     return spec;
 }
 
-}  // namespace
-
-void Session::launch(const game::LaunchOptions& o, uint64_t seed) {
+void Session::launch(const LaunchOptions& o, uint64_t seed) {
     // Each battle starts the global generator from its own seed, so that it is the battle
     // battle-sim runs with that seed and can be replayed from its recording.
     world_.random().seed(seed);
-    game::prepareLaunch(world_, o);
+    prepareLaunch(world_, o);
+    if (!replaying_) clock_.setStep(step_);
     world_.setTimeScale(1);  // as every scene transition does
     launching_ = true;
     world_.loadSceneNow("Game");
@@ -98,32 +132,34 @@ void Session::beforeScene(const std::string& name) {
     menuSeed_ = nextSeed();
     world_.random().seed(menuSeed_);
     menuBattle_ = true;
+    replaying_ = false;
+    clock_.setStep(step_);
 }
 
 namespace {
 
 // The battle the menus prepared, as launch options (none when it cannot be told).
-std::optional<game::LaunchOptions> launchAsPrepared(engine::World& world, engine::PreferencesStore& prefs) {
-    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance(world).get();
+std::optional<LaunchOptions> launchAsPrepared(engine::World& world, engine::PreferencesStore& prefs) {
+    const selectedUnitsDetails* r = selectedUnitsDetails::Instance(world).get();
     if (!r) return std::nullopt;
-    game::LaunchOptions o;
-    const std::string player = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
-    const std::string enemy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
+    LaunchOptions o;
+    const std::string player = armyText(r->playerTroops, r->PlayerSelectedUnitsCount);
+    const std::string enemy = armyText(r->enemyTroops, r->EnemySelectedUnitsCount);
     switch (r->gameMode) {
-        case game::UiState::studio:
-        case game::UiState::random:
+        case UiState::studio:
+        case UiState::random:
             o.mode = r->gameMode;
             o.location = r->locationIndex;
             o.player = player;
             o.enemy = enemy;
             break;
-        case game::UiState::campaign:
-            o.mode = game::UiState::campaign;
-            o.battle = prefs.getInt(game::SavedKeys::battleNumber);
+        case UiState::campaign:
+            o.mode = UiState::campaign;
+            o.battle = prefs.getInt(SavedKeys::battleNumber);
             o.player = player;
             break;
-        case game::UiState::tutorial: {
-            o.mode = game::UiState::tutorial;
+        case UiState::tutorial: {
+            o.mode = UiState::tutorial;
             // The record knows which battle its troops were set for: the second set of troops is
             // dropped once it is taken, so the troops alone cannot tell.
             o.tutorial = r->tutorialBattle;
@@ -133,8 +169,8 @@ std::optional<game::LaunchOptions> launchAsPrepared(engine::World& world, engine
             return std::nullopt;
     }
     try {
-        game::validateLaunch(o);
-    } catch (const game::LaunchError&) {
+        validateLaunch(o);
+    } catch (const LaunchError&) {
         return std::nullopt;
     }
     return o;
@@ -146,10 +182,10 @@ void Session::adoptMenuBattle() {
     menuBattle_ = false;
     replaying_ = false;
     const auto o = launchAsPrepared(world_, prefs_);
-    battleLoaded(o.value_or(game::LaunchOptions{}), menuSeed_, o.has_value());
+    battleLoaded(o.value_or(LaunchOptions{}), menuSeed_, o.has_value());
 }
 
-void Session::battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool recorded) {
+void Session::battleLoaded(const LaunchOptions& o, uint64_t seed, bool recorded) {
     ++battles_;
     frames_ = 0;
     nextPress_ = 0;
@@ -159,14 +195,14 @@ void Session::battleLoaded(const game::LaunchOptions& o, uint64_t seed, bool rec
     recording_ = {};
     recording_.launch = o;
     recording_.seed = seed;
-    recording_.dt = BattleClock::kStep;
+    recording_.dt = clock_.step();
     // The player's line widgets as numbered at launch, one per line (battle-sim numbers them so).
-    const game::selectedUnitsDetails* r = game::selectedUnitsDetails::Instance(world_).get();
+    const selectedUnitsDetails* r = selectedUnitsDetails::Instance(world_).get();
     controls_.takeLines(r ? r->playerTroops.size() : 0);
     for (size_t k = 0; k < controls_.lines(); ++k)
         if (auto* b = controls_.button(k))
             b->onClickHook = [this, k] {
-                if (!replaying_) recording_.presses.push_back({frames_, static_cast<int>(k)});
+                if (!replaying_ && !pressing_) recording_.presses.push_back({frames_, static_cast<int>(k)});
             };
     makeSpeedControl();
 }
@@ -223,15 +259,29 @@ void Session::showSpeed() {
     text->text = (v == 0.5 ? loc.decimal(v, 1) : std::to_string(static_cast<int>(v))) + "x";
 }
 
-void Session::startBattle(const game::LaunchOptions& o) {
+void Session::startBattle(const LaunchOptions& o) { startBattle(o, nextSeed()); }
+
+void Session::startBattle(const LaunchOptions& o, uint64_t seed) {
     replaying_ = false;
-    launch(o, nextSeed());
+    launch(o, seed);
 }
 
-void Session::startReplay(const game::BattleRecording& r) {
+void Session::startReplay(const BattleRecording& r) {
+    validateLaunch(r.launch);
+    if (!(r.dt >= kMinDt && r.dt <= kMaxDt))
+        throw LaunchError{"a recording's frame time must be " + std::to_string(kMinDt) + " to " + std::to_string(kMaxDt) + " s"};
     replaying_ = true;
+    clock_.setStep(r.dt);  // the battle steps as it was recorded
     launch(r.launch, r.seed);
     recording_.presses = r.presses;
+}
+
+BattleControls::Press Session::press(int widget) {
+    if (!replaying_) recording_.presses.push_back({frames_, widget});
+    pressing_ = true;
+    const BattleControls::Press result = controls_.press(widget);
+    pressing_ = false;
+    return result;
 }
 
 void Session::step() {
@@ -239,12 +289,15 @@ void Session::step() {
     if (replaying_ && frames_ > 0) {
         // Presses come before the step they were made before, from the first frame on, as in battle-sim.
         // A press of a missing or retired widget does nothing, as it did when it was recorded.
-        while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_)
-            controls_.press(recording_.presses[nextPress_++].line);
+        while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_) {
+            const LinePress& p = recording_.presses[nextPress_++];
+            const BattleControls::Press result = controls_.press(p.line);
+            if (result != BattleControls::Press::pressed && replayReport_) replayReport_(p, result);
+        }
     }
     const double before = world_.time().time;
     const uint64_t loads = world_.sceneLoadCount();
-    world_.step(static_cast<float>(BattleClock::kStep));
+    world_.step(static_cast<float>(clock_.step()));
     // Only the battle's own frames count: a frame in which its clock stood still (halted, paused,
     // under a tutorial overlay) is one battle-sim never steps, so presses keep their frame numbers.
     if (world_.time().time != before || world_.sceneLoadCount() != loads) ++frames_;
@@ -252,15 +305,15 @@ void Session::step() {
     if (!ended_ && battleOver()) battleEnded();
 }
 
-void Session::setHistory(game::BattleHistory* history) {
+void Session::setHistory(BattleHistory* history) {
     history_ = history;
-    world_.service<game::HistoryDesk>().history = history;
+    world_.service<HistoryDesk>().history = history;
 }
 
-int Session::advance(double realSeconds) {
-    if (auto& desk = world_.service<game::HistoryDesk>(); desk.replayAsked) {
+int Session::advance(double realSeconds, const std::function<void()>& afterStep) {
+    if (auto& desk = world_.service<HistoryDesk>(); desk.replayAsked) {
         // A replay the history screen asked for starts between frames, as one from the command line.
-        const game::BattleRecording r = std::move(*desk.replayAsked);
+        const BattleRecording r = std::move(*desk.replayAsked);
         desk.replayAsked.reset();
         startReplay(r);
     }
@@ -270,42 +323,45 @@ int Session::advance(double realSeconds) {
     if (world_.activeSceneName() != "Game" && clock_.speed() != 1) clock_.setSpeed(1);
     showSpeed();  // keys change the speed too
     const int steps = clock_.advance(realSeconds);
-    for (int i = 0; i < steps; ++i) step();
+    for (int i = 0; i < steps; ++i) {
+        step();
+        if (afterStep) afterStep();
+    }
     return steps;
 }
 
 void Session::battleEnded() {
     ended_ = true;
-    const game::BattleStats& stats = game::BattleView::of(world_).stats();
-    recording_.date = game::utcNow();
+    const BattleStats& stats = BattleView::of(world_).stats();
+    recording_.date = utcNow();
     if (stats.overAt()) {
         recording_.winner = stats.playerWon() ? "player" : "enemy";
         recording_.time = std::round(*stats.overAt() * 1e6) / 1e6;
     }
     recording_.frames = frames_;
-    if (const auto* r = game::selectedUnitsDetails::Instance(world_).get()) {
-        recording_.playerArmy = armySpec(r->playerTroops, r->PlayerSelectedUnitsCount);
-        recording_.enemyArmy = armySpec(r->enemyTroops, r->EnemySelectedUnitsCount);
+    if (const auto* r = selectedUnitsDetails::Instance(world_).get()) {
+        recording_.playerArmy = armyText(r->playerTroops, r->PlayerSelectedUnitsCount);
+        recording_.enemyArmy = armyText(r->enemyTroops, r->EnemySelectedUnitsCount);
     }
     if (history_ && recorded_) history_->add(recording_);
 }
 
 void Session::startRandomBattle() {
-    game::LaunchOptions o;
-    o.mode = game::UiState::random;
+    LaunchOptions o;
+    o.mode = UiState::random;
     startBattle(o);
 }
 
 bool Session::battleOver() {
-    return game::BattleView::of(world_).over() && engine::Popup::current(world_) != nullptr;
+    return BattleView::of(world_).over() && engine::Popup::current(world_) != nullptr;
 }
 
 void Session::resize(int width, int height) {
     engine::Screen::of(world_).setSize(width, height);
     engine::Camera* cam = engine::Camera::main(world_);
     if (!cam) return;
-    if (auto size = game::BattleView::of(world_).cameraFit(static_cast<float>(width), static_cast<float>(height)))
+    if (auto size = BattleView::of(world_).cameraFit(static_cast<float>(width), static_cast<float>(height)))
         cam->orthographicSize = *size;
 }
 
-}  // namespace client
+}  // namespace game

@@ -1,14 +1,15 @@
 #pragma once
-// The client's game clock: the world is stepped at a fixed 1/60 s, as battle-sim steps it, so a
-// battle in the window is the battle a replay or battle-sim gives. Each drawn frame takes as many
-// steps as the real time since the last frame asks for at the chosen game speed (none, one or
-// several). The speed multiplies real time only: the game's own time scale still applies inside
-// every step, so a halted battle stays halted at any speed.
+// The game's clock: the world is stepped at a fixed step (1/60 s unless a recording says
+// otherwise), as battle-sim steps it, so a battle in the window is the battle a replay or
+// battle-sim gives. Each drawn frame takes as many steps as the real time since the last frame
+// asks for at the chosen game speed (none, one or several). The speed multiplies real time only:
+// the game's own time scale still applies inside every step, so a halted battle stays halted at
+// any speed.
 
 #include <array>
 #include <cstddef>
 
-namespace client {
+namespace game {
 
 class BattleClock {
 public:
@@ -30,9 +31,14 @@ public:
     /// Back to 1x and no time owed: the menus and a new battle start so.
     void reset();
 
+    /// The fixed step in seconds (above 0); changing it drops the time owed.
+    double step() const { return step_; }
+    void setStep(double seconds);
+
 private:
     size_t level_ = 1;
+    double step_ = kStep;
     double owed_ = 0;  // real time times speed not yet stepped
 };
 
-}  // namespace client
+}  // namespace game

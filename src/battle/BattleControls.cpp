@@ -6,6 +6,7 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "battle/unitSelectionButton.h"
+#include "platform/ui/Button.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/World.h"
-#include "platform/ui/UiElements.h"
+#include "platform/ui/Button.h"
 
 namespace game {
 

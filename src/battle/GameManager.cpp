@@ -15,9 +15,10 @@
 #include "flow/SavedKeys.h"
 #include "platform/Animation.h"
 #include "platform/PreferencesStore.h"
-#include "platform/Rendering.h"
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "setup/selectedUnitsDetails.h"
 #include "battle/GlobalAudioManager.h"
 

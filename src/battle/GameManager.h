@@ -10,6 +10,7 @@
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/SingleInstance.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiElements.h"
 
 namespace game {

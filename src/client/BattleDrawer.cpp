@@ -8,6 +8,7 @@
 #include "client/Figures.h"
 #include "client/Scenery.h"
 #include "platform/Animation.h"
+#include "platform/OneShotEffect.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/ui/RectTransform.h"

@@ -16,6 +16,7 @@
 #include "client/StaticLayer.h"
 #include "client/View.h"
 #include "platform/GameObject.h"
+#include "platform/OneShotEffect.h"
 #include "platform/World.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include "battle/BattleView.h"
 #include "platform/Device.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
-#include "platform/ui/UiElements.h"
 #include "platform/World.h"
 #include "platform/ui/UiService.h"
 

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/Animation.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"

@@ -7,7 +7,9 @@
 
 #include "content/UiBuild.h"
 #include "platform/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "platform/ui/UiElements.h"
 #include "setup/BattleRecording.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"

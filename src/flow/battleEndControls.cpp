@@ -9,7 +9,6 @@
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
-#include "platform/ui/UiElements.h"
 #include "setup/selectedUnitsDetails.h"
 
 namespace game::battleEnd {

@@ -6,6 +6,7 @@
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "platform/PreferencesStore.h"
+#include "platform/ui/PopupOpener.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include "flow/UiManager.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 
 namespace game {
 

@@ -10,9 +10,9 @@
 #include "flow/languageButton.h"
 #include "flow/modeSelector.h"
 #include "platform/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
-#include "platform/ui/UiElements.h"
 #include "selection/tutorialUI.h"
 #include "selection/howToPlay.h"
 

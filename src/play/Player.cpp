@@ -20,6 +20,8 @@
 #include "platform/Device.h"
 #include "platform/Localization.h"
 #include "platform/Rendering.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerReceiver.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiService.h"

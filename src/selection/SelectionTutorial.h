@@ -18,6 +18,7 @@
 #include "platform/Routine.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/ui/UiElements.h"
+#include "platform/ui/PointerReceiver.h"
 
 namespace game {
 

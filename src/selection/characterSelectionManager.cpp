@@ -1,5 +1,7 @@
 #include "selection/characterSelectionManager.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/PopupOpener.h"
 #include "selection/selectionGuide.h"
 #include "platform/Localization.h"
 

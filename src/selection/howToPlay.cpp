@@ -3,6 +3,7 @@
 #include "flow/SavedKeys.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "setup/UnitsData.h"
 #include "platform/PreferencesStore.h"
 

@@ -1,6 +1,7 @@
 #include "selection/inventoryUnitManager.h"
 
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "selection/characterSelectionManager.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/ui/UiElements.h"
+#include "platform/ui/Button.h"
 #include "setup/UnitsData.h"
 
 namespace game {

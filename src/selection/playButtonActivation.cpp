@@ -1,8 +1,8 @@
 #include "selection/playButtonActivation.h"
 
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "setup/contextManager.h"
-#include "platform/ui/UiElements.h"
 #include "setup/UnitsData.h"
 
 namespace game {

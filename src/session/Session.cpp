@@ -7,6 +7,7 @@
 
 #include "battle/BattleControls.h"
 #include "battle/BattleView.h"
+#include "platform/ui/Button.h"
 #include "setup/selectedUnitsDetails.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"

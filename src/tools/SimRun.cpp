@@ -17,7 +17,6 @@
 #include "battle/BattleView.h"
 #include "content/GameContent.h"
 #include "platform/GlobalRandom.h"
-#include "platform/ui/UiElements.h"
 #include "tools/SimCommon.h"
 #include "setup/BattleRecording.h"
 #include "setup/LaunchArguments.h"

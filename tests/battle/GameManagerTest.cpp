@@ -7,6 +7,7 @@
 
 #include "common/BattleContext.h"
 #include "flow/SavedKeys.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiElements.h"
 #include "battle/unitSelectionButton.h"
 #include "battle/CameraScript.h"

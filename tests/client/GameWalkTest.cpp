@@ -16,6 +16,7 @@
 #include "content/GameContent.h"
 #include "platform/GameObject.h"
 #include "platform/PreferencesStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"

@@ -25,6 +25,7 @@
 #include "session/Session.h"
 #include "content/GameContent.h"
 #include "platform/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "setup/BattleRecording.h"

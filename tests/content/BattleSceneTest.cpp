@@ -16,6 +16,7 @@
 #include "flow/SavedKeys.h"
 #include "platform/NavAgent.h"
 #include "platform/Rendering.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
 #include "tools/Sim.h"

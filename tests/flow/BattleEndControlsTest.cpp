@@ -11,6 +11,7 @@
 #include "flow/uiUtilities.h"
 #include "flow/randomNextLevel.h"
 #include "flow/nextLevelButton.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
 #include "setup/CatalogueFixture.h"

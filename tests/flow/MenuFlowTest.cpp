@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "platform/ui/SceneTransition.h"
 #include "setup/CatalogueFixture.h"
 

@@ -22,6 +22,7 @@
 #include "platform/Localization.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "platform/ui/RectTransform.h"
 #include "setup/CatalogueFixture.h"
 

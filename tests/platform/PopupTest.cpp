@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "WorldFixture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/PopupOpener.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "WorldFixture.h"
+#include "platform/OneShotEffect.h"
 #include "platform/Rendering.h"
 
 using namespace engine;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "WorldFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerReceiver.h"
 #include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 

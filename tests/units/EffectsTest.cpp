@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/BattleContext.h"
-#include "platform/Rendering.h"
+#include "platform/OneShotEffect.h"
 
 using namespace testctx;
 using game::particleManager;

@@ -1,7 +1,7 @@
 #pragma once
 // Popups: a panel cloned from a template over the current screen on a darkened background.
 //
-// Opening (PopupOpener::open): a full-screen black background at 60 % opacity goes on the top
+// Opening (PopupOpener::open, PopupOpener.h): a full-screen black background at 60 % opacity goes on the top
 // canvas (one is made when there is none), then the clone of the template above it. The
 // background catches the pointer, so the screen under a popup cannot be pressed.
 //
@@ -93,30 +93,6 @@ private:
     ObjectRef background_;
     bool closing_ = false;
     uint64_t createdFrame_ = 0;
-};
-
-/// Opens a popup from a template (in any world, a template store included).
-class PopupOpener : public ComponentImpl<PopupOpener, Behaviour> {
-public:
-    /// The darkened background's colour.
-    static constexpr Color kBackgroundColor{0, 0, 0, 0.6f};
-
-    /// The popup's template; its tags and layout carry into each clone.
-    ObjectRef popupTemplate;
-
-    /// Makes the background and the popup on the top canvas and returns the popup, or nullptr
-    /// (with a message) when there is no template.
-    GameObject* open();
-    /// open() for button bindings (registered as "open").
-    void openFromButton() { open(); }
-
-    /// The values a template carries (references among them are remapped in clones).
-    template <class V>
-    void fields(V& v) {
-        v("popupTemplate", popupTemplate);
-    }
-    /// Registers the operations callable by name.
-    static void describe(ClassInfo::Builder<PopupOpener>& b);
 };
 
 }  // namespace engine

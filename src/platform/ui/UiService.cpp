@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerReceiver.h"
 #include "platform/ui/UiElements.h"
 
 namespace engine {

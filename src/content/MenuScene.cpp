@@ -10,8 +10,14 @@
 #include "battle/Character.h"
 #include "content/BattleScene.h"
 #include "content/GameContent.h"
+#include "content/CampaignLevelPage.h"
+#include "content/ConsentPopup.h"
 #include "content/HistoryScreen.h"
-#include "content/MenuExtras.h"
+#include "content/HomeSettings.h"
+#include "content/HowToPlayPages.h"
+#include "content/MenuMusic.h"
+#include "content/NetworkPanel.h"
+#include "content/SelectionTutorialOverlay.h"
 #include "content/TextIds.h"
 #include "content/UiBuild.h"
 #include "flow/Campaign.h"
@@ -22,6 +28,7 @@
 #include "flow/uiStateIdentity.h"
 #include "flow/UiAudioManager.h"
 #include "flow/UiManager.h"
+#include "flow/iPadLandingPage.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/ui/Button.h"
@@ -44,27 +51,16 @@ namespace game {
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
-using ui::addImage;
-using ui::addLocalized;
-using ui::addText;
-using ui::labelledButton;
-using ui::place;
-using ui::stretch;
-using ui::topBox;
+using namespace game::ui;
 
 namespace {
 
 constexpr int kVoices = 4;             // voices of the menu sound player
 constexpr int kSelectableAtStart = 10;  // the cheapest kinds; the others start as inventory cards
 constexpr int kSlots = 5;
-constexpr Color kPanel{0.13f, 0.15f, 0.22f, 1};
 constexpr Color kCard{0.2f, 0.23f, 0.32f, 1};
-constexpr Color kButton{0.25f, 0.45f, 0.9f, 1};
-constexpr Color kPlay{0.2f, 0.7f, 0.3f, 1};
 constexpr Color kRefuse{0.85f, 0.3f, 0.25f, 1};
 constexpr Color kMarker{1, 1, 1, 0.12f};
-constexpr Color kPopup{0.95f, 0.93f, 0.88f, 1};
-constexpr Color kDark{0.1f, 0.1f, 0.12f, 1};
 constexpr Color kWhite = Color::white();
 
 std::string formatNumber(float v) {
@@ -83,11 +79,8 @@ public:
 
 private:
     GameObject& child(const std::string& name, GameObject& parent) { return w_.createObject(name, &parent); }
-    // `key`: the label's text id; empty for no label.
-    GameObject& button(GameObject& parent, const std::string& name, Vec2 size, float top, float x, Color color,
-                       const std::string& key, float fontSize = 48);
     // A control showing a sign that reads the same in every language ("<", ">").
-    GameObject& signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
+    engine::Button& signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
                            const std::string& sign, float fontSize);
     void makeAudio();
     void makeHome(GameObject& canvas);
@@ -112,15 +105,10 @@ private:
     characterSelectionManager* screen_ = nullptr;
 };
 
-GameObject& MenuSceneBuilder::button(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
-                                     Color color, const std::string& key, float fontSize) {
-    return labelledButton(w_, parent, name, size, top, x, color, key, fontSize);
-}
-
-GameObject& MenuSceneBuilder::signButton(GameObject& parent, const std::string& name, Vec2 size, float top, float x,
-                                         const std::string& sign, float fontSize) {
-    GameObject& b = button(parent, name, size, top, x, kButton, {}, fontSize);
-    GameObject& l = child("Label", b);
+engine::Button& MenuSceneBuilder::signButton(GameObject& parent, const std::string& name, Vec2 size, float top,
+                                             float x, const std::string& sign, float fontSize) {
+    engine::Button& b = labelledButton(w_, parent, name, size, top, x, kButton, {}, fontSize);
+    GameObject& l = child("Label", b.gameObject());
     stretch(l);
     addText(l, sign, fontSize);
     return b;
@@ -155,7 +143,12 @@ void MenuSceneBuilder::build() {
     buildMusicManager(w_);
     makeHome(*canvas_);
     makePanel(*canvas_);
-    buildHomeExtras(w_, content_, *canvas_, *home_, *panel_, *screen_, *templates_);
+    buildHomeSettings(w_, *home_);
+    buildConsentPopup(w_, content_, *home_, *templates_);
+    buildHowToPlayPages(w_, *home_, *templates_);
+    buildCampaignLevelPage(w_, content_, *panel_, *home_, *screen_);
+    buildNetworkPanel(w_, *canvas_, *home_);
+    home_->addComponent<iPadLandingPage>();
     buildHistoryScreen(w_, *home_, *templates_);
     buildSelectionTutorialOverlay(w_, *panel_, *screen_);
     menu_->HomePageBtnParent = home_;
@@ -188,11 +181,11 @@ void MenuSceneBuilder::makeHome(GameObject& canvas) {
     const std::pair<const char*, const char*> modes[] = {
         {"campaign", "goCampaign"}, {"random", "goRandom"}, {"studio", "goStudio"}};
     // The three battle modes; below them (from 1300) the help and local-network row, the sound
-    // toggles and the languages (content/MenuExtras.cpp).
+    // toggles and the languages (HowToPlayPages, NetworkPanel, HomeSettings).
     float top = 620;
     for (const auto& [key, op] : modes) {
-        GameObject& b = button(*home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, key, 64);
-        b.getComponent<engine::Button>()->bind(*menu_, op);
+        engine::Button& b = labelledButton(w_, *home_, std::string("Mode_") + key, {640, 170}, top, 0, kButton, key, 64);
+        b.bind(*menu_, op);
         top += 220;
     }
 }
@@ -224,23 +217,23 @@ void MenuSceneBuilder::makePanel(GameObject& canvas) {
     makeStudioSwitch(screen);
     makeInventory(screen);
 
-    GameObject& play = button(screen, "Play", {520, 140}, 1770, 0, kPlay, "play", 64);
-    play.getComponent<engine::Button>()->bind(*screen_, "PlayGame");
-    play.addComponent<playButtonActivation>();
+    engine::Button& play = labelledButton(w_, screen, "Play", {520, 140}, 1770, 0, kGo, "play", 64);
+    play.bind(*screen_, "PlayGame");
+    play.gameObject().addComponent<playButtonActivation>();
     // Beside the play control, where the player ends a selection: fills in the army last taken
     // into this battle. Hidden while none is kept.
-    GameObject& refill = button(screen, "LastArmy", {220, 120}, 1780, -405, kButton, "last_army", 34);
-    refill.getComponent<engine::Button>()->bind(*screen_, "refillLastArmy");
-    refill.setActive(false);
-    screen_->refillButton = &refill;
+    engine::Button& refill = labelledButton(w_, screen, "LastArmy", {220, 120}, 1780, -405, kButton, "last_army", 34);
+    refill.bind(*screen_, "refillLastArmy");
+    refill.gameObject().setActive(false);
+    screen_->refillButton = &refill.gameObject();
 
     makeErrorPopups();
     makeInfoPopups();
 }
 
 void MenuSceneBuilder::makeHeader(GameObject& screen) {
-    GameObject& back = button(screen, "Back", {200, 100}, 20, -420, kButton, "back", 40);
-    back.getComponent<engine::Button>()->bind(*menu_, "goHome");
+    engine::Button& back = labelledButton(w_, screen, "Back", {200, 100}, 20, -420, kButton, "back", 40);
+    back.bind(*menu_, "goHome");
 
     GameObject& titles = topBox(w_, screen, "Titles", {560, 110}, 15);
     screen_->TitleTextsParent = &titles;
@@ -254,11 +247,11 @@ void MenuSceneBuilder::makeHeader(GameObject& screen) {
     addLocalized(studioTitle, "studio_title", 64);
     studioTitle.addComponent<uiStateIdentity>().id = UiState::studio;
 
-    GameObject& location = button(screen, "Location", {220, 100}, 20, 410, kButton, "battlefield", 32);
-    auto& opener = location.addComponent<engine::PopupOpener>();
-    location.getComponent<engine::Button>()->bind(opener, "open");
-    screen_->locationButton = &location;
-    makeLocationPopups(location);
+    engine::Button& location = labelledButton(w_, screen, "Location", {220, 100}, 20, 410, kButton, "battlefield", 32);
+    auto& opener = location.gameObject().addComponent<engine::PopupOpener>();
+    location.bind(opener, "open");
+    screen_->locationButton = &location.gameObject();
+    makeLocationPopups(location.gameObject());
 }
 
 // Player slot: count, icon, empty marker. Enemy slot: icon, count, empty marker.
@@ -331,12 +324,12 @@ void MenuSceneBuilder::makeBrowser(GameObject& screen) {
         anim.states = {{"Idle", spec.kind + "_Idle"}, {"Attacking", spec.kind + "_Attack"}};
     }
 
-    GameObject& prev = signButton(screen, "PreviousUnit", {130, 200}, 620, -430, "<", 80);
-    prev.getComponent<engine::Button>()->bind(*screen_, "previousUnit");
-    GameObject& next = signButton(screen, "NextUnit", {130, 200}, 620, 430, ">", 80);
-    next.getComponent<engine::Button>()->bind(*screen_, "nextUnit");
-    screen_->previousUnitButton = &prev;
-    screen_->nextUnitButton = &next;
+    engine::Button& prev = signButton(screen, "PreviousUnit", {130, 200}, 620, -430, "<", 80);
+    prev.bind(*screen_, "previousUnit");
+    engine::Button& next = signButton(screen, "NextUnit", {130, 200}, 620, 430, ">", 80);
+    next.bind(*screen_, "nextUnit");
+    screen_->previousUnitButton = &prev.gameObject();
+    screen_->nextUnitButton = &next.gameObject();
 
     // The shown kind's name and place in the list over the browser, and the note over its foot.
     auto& guide = screen.addComponent<selectionGuide>();
@@ -356,12 +349,12 @@ void MenuSceneBuilder::makeBrowser(GameObject& screen) {
 
     GameObject& price = topBox(w_, screen, "UnitPrice", {260, 70}, 1005, -120);
     screen_->currentUnitTmpInventoryCount = &addText(price, "0", 48);
-    GameObject& info = button(screen, "UnitInfo", {160, 80}, 1000, 120, kButton, "info", 36);
-    info.getComponent<engine::Button>()->bind(*screen_, "openUnitInfoPopup");
+    engine::Button& info = labelledButton(w_, screen, "UnitInfo", {160, 80}, 1000, 120, kButton, "info", 36);
+    info.bind(*screen_, "openUnitInfoPopup");
 
     for (bool add : {false, true}) {
         GameObject& b = topBox(w_, screen, add ? "AddUnit" : "RemoveUnit", {200, 120}, 990, add ? 390 : -390);
-        addImage(b, add ? kPlay : kRefuse);
+        addImage(b, add ? kGo : kRefuse);
         b.addComponent<addRemoveUnitButton>().isAdd = add;
         GameObject& l = child("Label", b);
         stretch(l);
@@ -435,13 +428,13 @@ GameObject& MenuSceneBuilder::popupTemplate(const std::string& name, Vec2 size, 
                                             bool marked) {
     GameObject& p = child(name, *templates_);
     place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
-    addImage(p, kPopup);
+    addImage(p, kPaper);
     // The marker goes before the popup, so that a duplicate still finds its background as it goes.
     if (marked) p.addComponent<unbalancedSelectionPopUp>();
     p.addComponent<engine::Popup>();
     GameObject& tt = child("Title", p);
     place(tt, {0, 1}, {1, 1}, {-40, 120}, {0, -20}, {0.5f, 1});
-    addLocalized(tt, titleKey, 60, kDark);
+    addLocalized(tt, titleKey, 60, kInk);
     return p;
 }
 
@@ -461,7 +454,7 @@ void MenuSceneBuilder::makeErrorPopups() {
         GameObject& p = popupTemplate(name, {880, 640}, "refused", marked);
         GameObject& m = child("Message", p);
         place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
-        addLocalized(m, key, 46, kDark, std::move(args));
+        addLocalized(m, key, 46, kInk, std::move(args));
         closeButton(p, 40);
         return p;
     };
@@ -476,7 +469,7 @@ void MenuSceneBuilder::makeErrorPopups() {
     GameObject& rec = popupTemplate("campaignRecPopUp", {880, 640}, "campaign");
     GameObject& m = child("Message", rec);
     place(m, {0, 0}, {1, 1}, {-80, -320}, {0, 30});
-    addLocalized(m, "campaign_rec", 46, kDark);
+    addLocalized(m, "campaign_rec", 46, kInk);
     closeButton(rec, 40);
     screen_->campaignRecPopUp = &rec;
 }
@@ -513,16 +506,16 @@ void MenuSceneBuilder::makeInfoPopups() {
         for (const auto& [key, value] : rows) {
             GameObject& r = child("Row", figures);
             place(r, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
-            addLocalized(r, key, 44, kDark, {value});
+            addLocalized(r, key, 44, kInk, {value});
             top += 70;
         }
         GameObject& deploy = child("Row", figures);
         place(deploy, {0.5f, 1}, {0.5f, 1}, {760, 64}, {0, -top}, {0.5f, 1});
-        addLocalized(deploy, "deploy_time", 40, kDark, {formatNumber(spec.values->spwanTime)});
+        addLocalized(deploy, "deploy_time", 40, kInk, {formatNumber(spec.values->spwanTime)});
 
         GameObject& about = child("About", pages);
         place(about, {0, 0}, {1, 1}, {0, 0}, {slider.kPageWidth, 0});
-        addLocalized(about, "desc_" + spec.kind, 48, kDark);
+        addLocalized(about, "desc_" + spec.kind, 48, kInk);
 
         GameObject& left = child("Left", p);
         place(left, {0, 0}, {0, 0}, {120, 120}, {40, 40}, {0, 0});

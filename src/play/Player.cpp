@@ -10,7 +10,7 @@
 
 #include "battle/BattleEvents.h"
 #include "battle/BattleView.h"
-#include "content/HistoryScreen.h"
+#include "flow/historyEntry.h"
 #include "content/GameContent.h"
 #include "flow/Campaign.h"
 #include "flow/locationEntry.h"

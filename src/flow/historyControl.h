@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace game {
+
+/// The home screen's control that opens the history (through the popup opener on its object).
+class historyControl : public engine::ComponentImpl<historyControl, engine::Behaviour> {
+public:
+    void history();
+    static void describe(engine::ClassInfo::Builder<historyControl>& b);
+};
+
+}  // namespace game

@@ -7,12 +7,7 @@
 #include "content/ContentLoader.h"
 #include "content/JsonFields.h"
 
-namespace game {
-
-using content::FieldReader;
-using content::inQuotes;
-using content::Json;
-using content::Range;
+namespace game::content {
 
 namespace {
 
@@ -94,7 +89,7 @@ BattlefieldSpec readBattlefield(const std::string& file, size_t i, const Json& e
 
 std::vector<BattlefieldSpec> loadBattlefields(const std::filesystem::path& path) {
     const std::string file = path.string();
-    const Json doc = content::readJsonFile(path);
+    const Json doc = readJsonFile(path);
     FieldReader top(file, "top level", doc);
     top.onlyFields({"battlefields"});
     const Json& list = top.array("battlefields");
@@ -106,11 +101,11 @@ std::vector<BattlefieldSpec> loadBattlefields(const std::filesystem::path& path)
     for (size_t i = 0; i < list.size(); ++i) {
         BattlefieldSpec b = readBattlefield(file, i, list[i]);
         if (!names.insert(b.name).second)
-            content::failFile(file, "battlefields[" + std::to_string(i) + "]: field \"name\" repeats the name " +
+            failFile(file, "battlefields[" + std::to_string(i) + "]: field \"name\" repeats the name " +
                                         inQuotes(b.name) + " (duplicate name)");
         out.push_back(std::move(b));
     }
     return out;
 }
 
-}  // namespace game
+}  // namespace game::content

@@ -56,6 +56,8 @@
 
 namespace game {
 
+namespace content {
+
 /// The effects and hazards of a projectiles.json file. Throws ContentError.
 ProjectileSpecs loadProjectiles(const std::filesystem::path& file);
 
@@ -65,6 +67,8 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& file, const Project
 
 /// The battlefields of a battlefields.json file, in file order. Throws ContentError.
 std::vector<BattlefieldSpec> loadBattlefields(const std::filesystem::path& file);
+
+}  // namespace content
 
 /// How far beyond its base the point lies that the other side's units run to (world units, along z).
 inline constexpr float kBasePointOffset = 1.1f;

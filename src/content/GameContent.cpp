@@ -32,9 +32,9 @@ auto loadNamed(const std::filesystem::path& file, Load load) {
 
 std::unique_ptr<GameContent> GameContent::load(const std::filesystem::path& contentDir) {
     std::unique_ptr<GameContent> c(new GameContent());
-    c->projectiles_ = loadNamed(contentDir / "projectiles.json", [](const auto& f) { return loadProjectiles(f); });
-    c->units_ = loadNamed(contentDir / "units.json", [&](const auto& f) { return loadUnits(f, c->projectiles_); });
-    c->battlefields_ = loadNamed(contentDir / "battlefields.json", [](const auto& f) { return loadBattlefields(f); });
+    c->projectiles_ = loadNamed(contentDir / "projectiles.json", [](const auto& f) { return content::loadProjectiles(f); });
+    c->units_ = loadNamed(contentDir / "units.json", [&](const auto& f) { return content::loadUnits(f, c->projectiles_); });
+    c->battlefields_ = loadNamed(contentDir / "battlefields.json", [](const auto& f) { return content::loadBattlefields(f); });
     c->links_ = loadNamed(contentDir / "links.json", [](const auto& f) { return loadLinks(f); });
     // Each session reads the text tables again for its own localization; a damaged one is refused
     // here with the rest of the content, not when the first screen opens.

@@ -11,12 +11,7 @@
 #include "units/LandMine.h"
 #include "units/ArtileryProjectile.h"
 
-namespace game {
-
-using content::FieldReader;
-using content::inQuotes;
-using content::Json;
-using content::Range;
+namespace game::content {
 
 namespace {
 
@@ -78,7 +73,7 @@ std::vector<LookSpec> readLooks(const FieldReader& entry) {
 
 // The content values of a hazard class's field list, read from its entry, each checked against
 // its limit.
-class ReadValues : public content::ValueFiller {
+class ReadValues : public ValueFiller {
 public:
     explicit ReadValues(const FieldReader& r) : ValueFiller(r) {}
     void integer(std::string_view name, int32_t&, const engine::Limit&) override { unlisted(name); }
@@ -90,7 +85,7 @@ private:
 
 // What a class's entry reads besides the common fields: its values and its effect field.
 std::vector<std::string_view> classFields(const HazardClassRule& c) {
-    std::vector<std::string_view> out = content::contentValueNames(*c.make());
+    std::vector<std::string_view> out = contentValueNames(*c.make());
     if (!c.effectField.empty()) out.push_back(c.effectField);
     return out;
 }
@@ -177,7 +172,7 @@ void checkReferences(const ProjectileSpecs& p, const Json& list) {
 ProjectileSpecs loadProjectiles(const std::filesystem::path& path) {
     ProjectileSpecs p;
     p.file = path.string();
-    const Json doc = content::readJsonFile(path);
+    const Json doc = readJsonFile(path);
     FieldReader top(p.file, "top level", doc);
     top.onlyFields({"effects", "hazards"});
     const Json& effects = top.array("effects");
@@ -185,7 +180,7 @@ ProjectileSpecs loadProjectiles(const std::filesystem::path& path) {
     std::set<std::string> names;
     auto unique = [&](const std::string& name, const std::string& at) {
         if (!names.insert(name).second)
-            content::failFile(p.file,
+            failFile(p.file,
                               at + " (" + name + "): field \"name\" repeats another entry's name (duplicate name)");
     };
     for (size_t i = 0; i < effects.size(); ++i) {
@@ -200,4 +195,4 @@ ProjectileSpecs loadProjectiles(const std::filesystem::path& path) {
     return p;
 }
 
-}  // namespace game
+}  // namespace game::content

@@ -9,12 +9,7 @@
 #include "content/JsonFields.h"
 #include "content/UnitClasses.h"
 
-namespace game {
-
-using content::FieldReader;
-using content::inQuotes;
-using content::Json;
-using content::Range;
+namespace game::content {
 
 namespace {
 
@@ -62,7 +57,7 @@ std::vector<engine::AnimationClip> readClips(const FieldReader& r) {
         if (name.empty()) r.fail("clips", "has a clip without a name");
         if (!length.is_number() || !Range::positive(60).contains(length.get<double>()))
             r.fail("clips", "clip " + inQuotes(name) + " must last " + Range::positive(60).describe() +
-                                " seconds (found " + content::shown(length) + ")");
+                                " seconds (found " + shown(length) + ")");
         out.push_back({name, static_cast<float>(length.get<double>()), false});
         attack = attack || name.find("Attack") != std::string::npos;
     }
@@ -94,7 +89,7 @@ bool reads(const UnitClassRule& c, unitIdentification id, bool isRifle, std::str
 
 // Reads every content value of the class's field list from the entry, each within the limit
 // written beside its field; the class's own fields only where the class reads them.
-class ReadValues : public content::ValueFiller {
+class ReadValues : public ValueFiller {
 public:
     ReadValues(const FieldReader& r, const UnitClassRule& c, unitIdentification id) : ValueFiller(r), c_(c), id_(id) {}
     bool isRifle = false;
@@ -159,7 +154,7 @@ void checkClassFields(const FieldReader& r, const UnitClassRule& c, UnitSpec& u,
                       bool isRifle, const ProjectileSpecs& p) {
     if (!c.ownDamage && values.damage != 0)
         r.fail("damage", "must be 0 for the class " + std::string(c.name) + " (found " +
-                             content::shown(r.require("damage")) + "): what it puts on the field carries the damage");
+                             shown(r.require("damage")) + "): what it puts on the field carries the damage");
     refuseUnreadFields(r, c, u, isRifle);
     if (c.band && numberField(values, "maxApprochAttack") >= values.minAttackDistance)
         r.fail("maxApprochAttack", "must be below minAttackDistance, or every target is too close to strike");
@@ -199,7 +194,7 @@ std::vector<engine::AnimatorState> readStates(const FieldReader& r, std::vector<
         auto it = states.find(state);
         if (it == states.end()) r.fail("states", "lacks the state " + inQuotes(state));
         if (!it->is_string())
-            r.fail("states", "must map " + inQuotes(state) + " onto a clip name (found " + content::shown(*it) + ")");
+            r.fail("states", "must map " + inQuotes(state) + " onto a clip name (found " + shown(*it) + ")");
         std::string clipName = it->get<std::string>();
         engine::AnimationClip* clip = findClip(clips, clipName);
         if (!clip)
@@ -217,8 +212,8 @@ void readBody(const FieldReader& r, UnitSpec& u, const Character& values) {
     u.stoppingDistance = r.number("stoppingDistance", Range::closed(0, 20));
     if (u.stoppingDistance >= values.minAttackDistance)
         r.fail("stoppingDistance", "must be below minAttackDistance (found " +
-                                       content::shown(r.require("stoppingDistance")) + " against " +
-                                       content::shown(r.require("minAttackDistance")) +
+                                       shown(r.require("stoppingDistance")) + " against " +
+                                       shown(r.require("minAttackDistance")) +
                                        "), or the unit stops out of reach and never strikes");
     u.radius = r.number("radius", Range::positive(2));
     u.height = r.number("height", Range::positive(10));
@@ -241,7 +236,7 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const Pr
                                            "radius", "height", "clips", "states", "markers"};
     known.insert(known.end(), kClassFields.begin(), kClassFields.end());
     Character plain;  // its content values, as its field list names them
-    const std::vector<std::string_view> valueNames = content::contentValueNames(plain);
+    const std::vector<std::string_view> valueNames = contentValueNames(plain);
     known.insert(known.end(), valueNames.begin(), valueNames.end());
     r.onlyFields(known);
     const UnitClassRule& c = readClass(r, u);
@@ -270,7 +265,7 @@ const Json& topList(const std::string& file, const Json& doc, const char* key) {
 
 std::vector<UnitSpec> loadUnits(const std::filesystem::path& path, const ProjectileSpecs& projectiles) {
     const std::string file = path.string();
-    const Json doc = content::readJsonFile(path);
+    const Json doc = readJsonFile(path);
     const Json& list = topList(file, doc, "units");
     std::vector<UnitSpec> units;
     std::array<int, UnitsData::kKindCount> seenAt;
@@ -279,7 +274,7 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& path, const Project
         UnitSpec u = readUnit(file, i, list[i], projectiles);
         int& seen = seenAt[static_cast<size_t>(u.id)];
         if (seen >= 0)
-            content::failFile(file, "units[" + std::to_string(i) + "] (" + u.kind +
+            failFile(file, "units[" + std::to_string(i) + "] (" + u.kind +
                                         "): field \"kind\" repeats the kind of units[" + std::to_string(seen) +
                                         "] (duplicate kind)");
         seen = static_cast<int>(i);
@@ -287,10 +282,10 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& path, const Project
     }
     for (size_t k = 0; k < seenAt.size(); ++k)
         if (seenAt[k] < 0)
-            content::failFile(file, "units: no entry for the kind " +
+            failFile(file, "units: no entry for the kind " +
                                         inQuotes(UnitsData::kindName(static_cast<unitIdentification>(k))) +
                                         " (the catalogue needs every kind)");
     return units;
 }
 
-}  // namespace game
+}  // namespace game::content

@@ -9,6 +9,7 @@
 
 #include "common/ShippedContent.h"
 #include "common/SimRun.h"
+#include "battle/Character.h"
 #include "content/GameContent.h"
 #include "tools/Sim.h"
 
@@ -52,12 +53,13 @@ TEST(BattleStatsTest, OneOnOneTheWinnerKillsAndTheDamageMatchesTheLoserLives) {
     EXPECT_EQ(w["lost"], 0);
     EXPECT_EQ(l["lost"], 1);
     EXPECT_EQ(l["kills"], 0);
-    // The loser had 1000 lives: exactly that much was dealt, whatever the last blow's overkill.
-    EXPECT_DOUBLE_EQ(w["damage_dealt"].get<double>(), 1000.0);
-    EXPECT_DOUBLE_EQ(l["damage_taken"].get<double>(), 1000.0);
+    // The loser had a karate's lives: exactly that much was dealt, whatever the last blow's overkill.
+    const double lives = testctx::shippedContent().unit(unitIdentification::karate).values->lives;
+    EXPECT_DOUBLE_EQ(w["damage_dealt"].get<double>(), lives);
+    EXPECT_DOUBLE_EQ(l["damage_taken"].get<double>(), lives);
     EXPECT_DOUBLE_EQ(l["damage_dealt"].get<double>(), w["damage_taken"].get<double>());
     EXPECT_GT(w["damage_taken"].get<double>(), 0.0);
-    EXPECT_LT(w["damage_taken"].get<double>(), 1000.0);  // it survived
+    EXPECT_LT(w["damage_taken"].get<double>(), lives);  // it survived
     for (const json* k : {&w, &l}) {
         EXPECT_EQ((*k)["healed"], 0.0);
         EXPECT_EQ((*k)["freezes"], 0);

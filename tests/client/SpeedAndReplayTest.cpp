@@ -19,6 +19,7 @@
 #include "flow/BattleLaunch.h"
 #include "flow/battleEndControls.h"
 #include "flow/nextLevelButton.h"
+#include "flow/randomNextLevel.h"
 #include "battle/Spawner.h"
 #include "battle/unitSelectionButton.h"
 #include "session/BattleClock.h"
@@ -159,12 +160,18 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
              m->_state = game::UiState::random;
              game::startRandomBattle(m->gameObject());
          })},
+        // Next after a won random battle, Another battle after a lost one: either draws the
+        // armies inside the battle scene and reloads it.
         {"random again, from the end popup's next control", [](game::Session& s) {
              engine::Popup* popup = engine::Popup::current(s.world());
              ASSERT_NE(popup, nullptr);
-             auto* next = popup->gameObject().getComponentInChildren<game::nextLevelButton>();
+             engine::GameObject* next = nullptr;
+             if (auto* won = popup->gameObject().getComponentInChildren<game::nextLevelButton>())
+                 next = &won->gameObject();
+             else if (auto* lost = popup->gameObject().getComponentInChildren<game::randomNextLevel>())
+                 next = &lost->gameObject();
              ASSERT_NE(next, nullptr);
-             next->gameObject().getComponent<engine::Button>()->press();
+             next->getComponent<engine::Button>()->press();
              for (int i = 0; i < 600 && s.frames() > 0; ++i) s.advance(1.0 / 60);  // until the new battle stands
              ASSERT_EQ(s.frames(), 0u);
          }},

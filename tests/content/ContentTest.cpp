@@ -122,8 +122,9 @@ TEST(ContentTest, ShippedUnitsFollowTheCatalogueAndTheirRoles) {
             EXPECT_LE(u.values->minAttackDistance, 9.0f);
         }
         if (u.type == T::melee) {
-            EXPECT_GE(u.values->minAttackDistance, 1.2f);
-            EXPECT_LE(u.values->minAttackDistance, 1.6f);
+            // The cheap crowds strike over their own front rank; the dearer melee kinds at arm's length.
+            EXPECT_GE(u.values->minAttackDistance, u.light ? 2.0f : 1.2f);
+            EXPECT_LE(u.values->minAttackDistance, u.light ? 2.6f : 1.6f);
         }
         EXPECT_GE(u.values->spwanTime, 1.5f);
         EXPECT_LE(u.values->spwanTime, 5.0f);
@@ -399,11 +400,15 @@ TEST(ContentTest, UnreadableFilesAreNamed) {
     const std::string fields = readText(shipped / "battlefields.json");
     const std::string projectiles = readText(shipped / "projectiles.json");
     std::string twice = units;
-    twice.replace(twice.find("\"lives\": 1000,"), 14, "\"lives\": 1000, \"lives\": 900,");
+    // The first unit's lives, whatever their value, stand in for a number of the file.
+    const size_t livesAt = units.find("\"lives\": ");
+    ASSERT_NE(livesAt, std::string::npos);
+    const size_t number = livesAt + 9, numberLength = units.find(',', number) - number;
+    twice.replace(number, numberLength, units.substr(number, numberLength) + ", \"lives\": 900");
     // A value nested 300,000 deep once overflowed the stack when its message printed it.
     std::string deep = units, huge = units;
-    deep.replace(deep.find("1000,"), 4, std::string(300000, '[') + std::string(300000, ']'));
-    huge.replace(huge.find("1000,"), 4, "1e400");
+    deep.replace(number, numberLength, std::string(300000, '[') + std::string(300000, ']'));
+    huge.replace(number, numberLength, "1e400");
     struct Case {
         std::string units, fields, projectiles;  // "" leaves the file out
         std::vector<std::string> expect;

@@ -482,6 +482,7 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
     try {
         game::play::PlayOptions p = playOptionsFor(o, s);
         p.seed = seed;
+        p.replay = o.replay;  // the steps start in the recorded battle
         OffscreenTarget target(o.width, o.height);
         FrameRenderer frame(target.renderer());
         p.custom = [&](engine::World& world, const game::play::PlayStep& step) -> std::optional<std::string> {

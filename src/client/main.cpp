@@ -123,7 +123,9 @@ RunKind runKind(const Command& c) {
         return more;
     };
     if (c.given("--draw-bench")) return {"the drawing bench (--draw-bench)", {"--draw-bench", "--frames"}};
-    if (scripted(c)) return {"a run of steps (--do, --script)", {"--do", "--script", "--set", "--prefs", "--seed", "--model", "--threads"}};
+    if (scripted(c))
+        return {"a run of steps (--do, --script)",
+                {"--do", "--script", "--set", "--prefs", "--seed", "--replay", "--entry", "--model", "--threads"}};
     if (c.given("--screenshot"))
         return {"a screenshot (it keeps its settings in memory)",
                 with({"--screenshot", "--at", "--crowd", "--seed", "--replay", "--entry", "--model", "--threads"})};

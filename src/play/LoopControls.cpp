@@ -97,6 +97,8 @@ bool matchesLoopControl(GameObject& g, const std::string& op, const std::string&
         return t && t->targetScene == "Game" && g.name() == "Retry" && insidePopup(g);
     }
     if (op == "howToPlay") return boundTarget<howToPlay>(g) != nullptr;
+    // The battle's game speed control (each press the next speed; past 4x it wraps to 0.5x).
+    if (op == "speed") return g.name() == "SpeedControl" && g.getComponent<engine::Button>() != nullptr;
     handled = false;
     return false;
 }

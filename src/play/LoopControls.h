@@ -16,7 +16,7 @@ namespace game::play {
 
 /// Whether `g` is the control a `press OP ARG` step means, for the steps that name a control by
 /// what it does: `setLanguage NAME` (language name or code), `pressed music|sfx`, `home` (a
-/// popup's control back to the menu scene) and `howToPlay`. Nothing (std::nullopt-like false in
+/// popup's control back to the menu scene), `howToPlay` and `speed` (the battle's game speed control). Nothing (std::nullopt-like false in
 /// `handled`) for other operations.
 bool matchesLoopControl(engine::GameObject& g, const std::string& op, const std::string& arg, bool& handled);
 

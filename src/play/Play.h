@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/BattleRecording.h"
 #include "setup/Launch.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ struct PlayOptions {
     std::optional<std::string> model;                     ///< the device model text
     std::string contentDir;                               ///< where the texts are read from
     std::vector<PlayStep> steps;
+    std::optional<BattleRecording> replay;                ///< start in this recorded battle, not on the home screen
     int width = 540, height = 960;                        ///< the screen the controls are laid out on
     double battleLimit = 900;                             ///< game seconds a `battle` step runs at most
     /// Runs a custom step in the running world; a text is the reason it was refused.

@@ -31,10 +31,10 @@
 #include "selection/characterSelectionManager.h"
 #include "selection/selectionGuide.h"
 #include "platform/ui/LocalizedText.h"
-#include "play/HistoryReplay.h"
 #include "play/HeadlessWorld.h"
 #include "play/LoopControls.h"
 #include "play/Play.h"
+#include "session/Session.h"
 #include "setup/LaunchArguments.h"
 #include "setup/selectedUnitsDetails.h"
 
@@ -86,11 +86,13 @@ public:
 
 private:
     // Running frames and watching what they change.
-    void frame();
+    double frame();  // one frame of o_.dt real seconds; returns the game time its steps counted
     void watch();
     void emit(json e);
     void flush();
     double elapsedOf() const;
+    engine::World& world() { return s_.world(); }
+    const engine::World& world() const { return const_cast<Session&>(s_).world(); }
     // Steps.
     std::optional<std::string> press(const PlayStep& s);  // press and hold
     std::optional<std::string> wait(double seconds);
@@ -110,7 +112,7 @@ private:
 
     const PlayOptions& o_;
     std::ostream& out_;
-    HeadlessWorld s_;
+    Session s_;
     std::vector<json> pending_;
     // What the previous frame showed.
     std::string scene_;
@@ -121,27 +123,38 @@ private:
     bool quit_ = false;
     UnitNumbers numbers_;
     double battleStart_ = 0;
-    std::unique_ptr<HistoryReplay> history_;
+    double speed_ = 1;  // the game speed last reported
     std::unique_ptr<MusicWatch> music_;  // last: it goes before the world and the event list
 };
 
+SessionOptions sessionOptions(const PlayOptions& o) {
+    SessionOptions so;
+    so.seed = o.seed;
+    so.prefsFile = o.prefsPath;  // and the history beside it
+    so.width = o.width;
+    so.height = o.height;
+    so.workers = o.workers;
+    so.step = o.dt;
+    return so;
+}
+
 Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& out)
-    : o_(o), out_(out), s_(content, o.prefsPath, o.seed, o.workers) {
-    engine::World& w = s_.world;
+    : o_(o), out_(out), s_(content, sessionOptions(o)) {
+    engine::World& w = world();
     // The language choice is kept beside the preferences, so it lasts as long as they do (and
     // stays in memory while they do).
     std::filesystem::path choice;
-    if (o.prefsPath && s_.prefs().persistent()) choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
-    w.service<engine::LocalizationService>().install(engine::Localization::load(o.contentDir, choice));
+    if (o.prefsPath && w.preferences().persistent())
+        choice = std::filesystem::path(*o.prefsPath).parent_path() / "language.json";
+    s_.installTexts(o.contentDir, choice);
     music_ = std::make_unique<MusicWatch>(w, [this](json e) {
-        json j{{"t", tidy(s_.world.time().time)}};
+        json j{{"t", tidy(world().time().time)}};
         j.update(e);
         emit(std::move(j));
     });
-    if (o.model) w.service<engine::Device>().setModel(*o.model);
-    engine::Screen::of(w).setSize(o.width, o.height);
-    for (const auto& [k, v] : o.sets) s_.prefs().setInt(k, v);
-    for (auto& [k, v] : s_.prefs().entries()) prefs_[k] = v;
+    if (o.model) s_.setModel(*o.model);
+    for (const auto& [k, v] : o.sets) w.preferences().setInt(k, v);
+    for (auto& [k, v] : w.preferences().entries()) prefs_[k] = v;
     w.service<MenuEvents>().setSink([this](const MenuEvent& e) {
         json j;
         j["t"] = tidy(e.time);
@@ -157,7 +170,6 @@ Player::Player(const GameContent& content, const PlayOptions& o, std::ostream& o
         emit(std::move(j));
     });
     w.service<BattleEvents>().setSink([this](const BattleEvent& e) { emit(eventJson(e, numbers_)); });
-    history_ = std::make_unique<HistoryReplay>(w, o.prefsPath);
 }
 
 void Player::emit(json e) { pending_.push_back(std::move(e)); }
@@ -167,17 +179,18 @@ void Player::flush() {
     pending_.clear();
 }
 
-void Player::frame() {
-    history_->beforeStep();
-    const double before = s_.world.time().time;
-    const uint64_t loads = s_.world.sceneLoadCount();
-    s_.world.step(static_cast<float>(o_.dt));
-    history_->afterStep(before, loads);
+// A frame as the window's: o_.dt of real time, stepped by the session at the game speed (one
+// step at 1x, none or several at others). Waits count real time, so a wait at 2x sees twice the
+// game time; a battle's time limit counts the game time of the steps (a halted step its real time).
+double Player::frame() {
+    double elapsed = 0;
+    s_.advance(o_.dt, [&] { elapsed += elapsedOf(); });
     watch();
+    return elapsed;
 }
 
 void Player::watch() {
-    engine::World& w = s_.world;
+    engine::World& w = world();
     const double t = tidy(w.time().time);
     if (w.sceneLoadCount() != loads_) {
         loads_ = w.sceneLoadCount();
@@ -200,7 +213,7 @@ void Player::watch() {
             emit({{"t", t}, {"event", "popup_open"}, {"popup", popupName(*p)}});
     popups_.assign(open.begin(), open.end());
     std::map<std::string, int32_t> now;
-    for (auto& [k, v] : s_.prefs().entries()) now[k] = v;
+    for (auto& [k, v] : w.preferences().entries()) now[k] = v;
     for (auto& [k, v] : now)
         if (auto it = prefs_.find(k); it == prefs_.end() || it->second != v)
             emit({{"t", t}, {"event", "prefs"}, {"key", k}, {"value", v}});
@@ -212,15 +225,19 @@ void Player::watch() {
         for (; urls_ < opener->requests().size(); ++urls_)
             emit({{"t", t}, {"event", "url"}, {"url", opener->requests()[urls_]}});
     }
+    if (s_.clock().speed() != speed_) {
+        speed_ = s_.clock().speed();
+        emit({{"t", t}, {"event", "speed"}, {"speed", speed_}});
+    }
     if (d.quitRequested() && !quit_) {
         quit_ = true;
         emit({{"t", t}, {"event", "quit"}});
     }
 }
 
-// Game time a frame counts for waits; a halted game counts real time so no wait runs for ever.
+// Game time a step counts for a battle's time limit; a halted one counts real time, so no battle step runs for ever.
 double Player::elapsedOf() const {
-    const engine::Time& t = s_.world.time();
+    const engine::Time& t = world().time();
     return t.timeScale > 0 ? t.deltaTime : t.unscaledDeltaTime;
 }
 
@@ -269,8 +286,8 @@ bool Player::matches(GameObject& g, const std::string& op, const std::string& ar
 engine::Vec2 Player::centre(const GameObject& g) const {
     auto* rt = g.getComponent<engine::RectTransform>();
     if (!rt) return {-1, -1};
-    engine::Rect r = s_.world.findService<engine::UiService>()
-                         ? s_.world.findService<engine::UiService>()->screenRect(*rt)
+    engine::Rect r = world().findService<engine::UiService>()
+                         ? world().findService<engine::UiService>()->screenRect(*rt)
                          : engine::Rect{};
     return r.center();
 }
@@ -278,7 +295,7 @@ engine::Vec2 Player::centre(const GameObject& g) const {
 std::string Player::whyNotUsable(GameObject& g) const {
     if (!g.activeInHierarchy()) return "hidden";
     if (auto* b = g.getComponent<engine::Button>(); b && !b->interactable) return "not interactable";
-    auto& ui = const_cast<engine::World&>(s_.world).service<engine::UiService>();
+    auto& ui = const_cast<engine::World&>(world()).service<engine::UiService>();
     engine::Vec2 c = centre(g);
     GameObject* hit = ui.hitTest(c.x, c.y);
     // The pointer goes to the nearest handler from the element it hits upwards.
@@ -291,7 +308,7 @@ std::string Player::whyNotUsable(GameObject& g) const {
 
 std::optional<Player::Found> Player::findControl(const std::string& op, const std::string& arg, std::string& failure) {
     std::vector<GameObject*> all;
-    for (GameObject* r : s_.world.rootObjects()) allObjects(*r, all);
+    for (GameObject* r : world().rootObjects()) allObjects(*r, all);
     std::optional<Found> best;
     auto rank = [](const std::string& why) { return why == "hidden" ? 0 : why == "not interactable" ? 1 : 2; };
     for (GameObject* g : all) {
@@ -311,7 +328,7 @@ std::optional<std::string> Player::press(const PlayStep& s) {
     auto found = findControl(s.op, s.arg, failure);
     if (!found) throw failure;
     if (!found->why.empty()) return found->why;
-    auto& ui = s_.world.service<engine::UiService>();
+    auto& ui = world().service<engine::UiService>();
     engine::Vec2 c = centre(*found->object);
     if (s.kind == PlayStep::Kind::press && s.op != "add" && s.op != "remove") {
         ui.click(c.x, c.y);
@@ -337,15 +354,12 @@ std::optional<std::string> Player::press(const PlayStep& s) {
 }
 
 std::optional<std::string> Player::wait(double seconds) {
-    for (double waited = 0; waited < seconds - 1e-9;) {
-        frame();
-        waited += elapsedOf();
-    }
+    for (double waited = 0; waited < seconds - 1e-9; waited += o_.dt) frame();
     return std::nullopt;
 }
 
 bool Player::holds(const PlayStep& s) const {
-    engine::World& w = const_cast<engine::World&>(s_.world);
+    engine::World& w = const_cast<engine::World&>(world());
     // While a fade runs towards a load, the scene on the screen is on its way out.
     if (s.cond == "scene") return w.activeSceneName() == s.value && engine::SceneTransition::sceneAhead(w).empty();
     if (s.cond == "state") return stateName(UiManager::currentState(w)) == s.value;
@@ -362,13 +376,13 @@ std::optional<std::string> Player::until(const PlayStep& s) {
     for (double waited = 0; !holds(s);) {
         if (waited >= limit - 1e-9) throw std::string("did not happen within ") + json(limit).dump() + " s";
         frame();
-        waited += elapsedOf();
+        waited += o_.dt;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
-    engine::World& w = s_.world;
+    engine::World& w = world();
     if (w.activeSceneName() != "Game") throw std::string("not in the battle scene");
     if (std::string ahead = engine::SceneTransition::sceneAhead(w); !ahead.empty())
         throw "the scene " + ahead + " is still loading";
@@ -404,8 +418,7 @@ std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
                 ui.click(c.x, c.y);
             }
         }
-        frame();
-        ran += elapsedOf();
+        ran += frame();
         if (w.activeSceneName() != "Game") throw std::string("left the battle scene");
     }
     extra["popup"] = popup.empty() ? json(nullptr) : json(popup);
@@ -413,7 +426,7 @@ std::optional<std::string> Player::battle(const PlayStep& s, json& extra) {
 }
 
 json Player::snapshot() {
-    engine::World& w = s_.world;
+    engine::World& w = world();
     json j;
     j["snapshot"] = true;
     j["t"] = tidy(w.time().time);
@@ -431,7 +444,7 @@ json Player::snapshot() {
     j["gameMode"] = stateName(rec.gameMode);
     j["timeScale"] = w.time().timeScale;
     json prefs = json::object();
-    for (auto& [k, v] : s_.prefs().entries()) prefs[k] = v;
+    for (auto& [k, v] : w.preferences().entries()) prefs[k] = v;
     j["prefs"] = prefs;
     addLoopSnapshot(w, j);
 
@@ -513,7 +526,11 @@ json Player::snapshot() {
 }
 
 int Player::run() {
-    s_.world.loadSceneNow("LevelSelection");
+    // A recording to play again starts the run in its battle; else the run starts on the home screen.
+    if (o_.replay)
+        s_.startReplay(*o_.replay);
+    else
+        s_.startMenu();
     watch();
     frame();
     flush();
@@ -533,26 +550,26 @@ int Player::run() {
                 case PlayStep::Kind::press:
                 case PlayStep::Kind::hold: refused = press(step); break;
                 case PlayStep::Kind::back:
-                    s_.world.input().backKeyDown = true;
+                    world().input().backKeyDown = true;
                     frame();
                     break;
                 case PlayStep::Kind::wait: refused = wait(step.seconds); break;
                 case PlayStep::Kind::focus:
-                    s_.world.service<engine::Device>().setFocus(step.on);
+                    world().service<engine::Device>().setFocus(step.on);
                     frame();
                     break;
                 case PlayStep::Kind::until: refused = until(step); break;
                 case PlayStep::Kind::battle: refused = battle(step, extra); break;
                 case PlayStep::Kind::snapshot: snap = snapshot(); break;
                 case PlayStep::Kind::custom:
-                    refused = o_.custom ? o_.custom(s_.world, step) : std::optional<std::string>("no such step here");
+                    refused = o_.custom ? o_.custom(world(), step) : std::optional<std::string>("no such step here");
                     break;
             }
         } catch (const std::string& why) {
             failed = why;
         }
         line["ok"] = !refused && !failed;
-        line["t"] = tidy(s_.world.time().time);
+        line["t"] = tidy(world().time().time);
         if (refused) line["why"] = *refused;
         if (failed) line["why"] = *failed;
         for (auto& [k, v] : extra.items()) line[k] = v;
@@ -560,11 +577,11 @@ int Player::run() {
         if (snap) out_ << snap->dump() << '\n';
         flush();
         if (failed) {
-            if (s_.file) s_.file->save();
+            s_.savePreferences();
             return 3;
         }
     }
-    if (s_.file) s_.file->save();
+    s_.savePreferences();
     return 0;
 }
 

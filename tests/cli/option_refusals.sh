@@ -90,7 +90,7 @@ expect 2 '--location: goes with --mode' "$client" --location 3
 expect 2 '--at: goes with --screenshot' "$client" --at 3
 expect 2 "--location: the tutorial's battles and armies are its own" "$client" --mode tutorial --location 2
 expect 2 '--prefs: has no use in a screenshot (it keeps its settings in memory)' "$client" --screenshot x.png --prefs p.json
-expect 2 '--replay: has no use in a run of steps' "$client" --do snapshot --replay full.json
+expect 0 '' "$client" --do snapshot --replay full.json --seed 1  # the steps start in the recorded battle
 expect 2 '--quit-after: has no use in a run of steps' "$client" --do snapshot --quit-after 3
 expect 2 '--mode: has no use in the drawing bench' "$client" --draw-bench 10 --mode studio
 expect 2 '--threads: has no use in the drawing bench' "$client" --draw-bench 10 --threads 2

@@ -90,7 +90,10 @@ std::optional<std::string> checkLabels(engine::World& w, const std::string& code
         bool languageName = false;
         for (const engine::Language& lang : loc.languages()) languageName |= lang.name == t->text;
         const bool sign = t->text == "II";  // the battle's pause control draws its sign in letters
-        if (!withoutWords(t->text) && !languageName && !sign)
+        // The game speed control: the speed in the language's numbers and a times sign ("0,5x").
+        const bool speed = g->parent() && g->parent()->name() == "SpeedControl" && t->text.size() > 1 &&
+                           t->text.back() == 'x' && withoutWords(t->text.substr(0, t->text.size() - 1));
+        if (!withoutWords(t->text) && !languageName && !sign && !speed)
             return pathOf(*g) + " shows \"" + t->text + "\", which is not from the language tables";
     }
     if (localized == 0) return std::string("no localized label on the screen");

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "common/ShippedContent.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
+#include "play/Play.h"
 #include "setup/BattleRecording.h"
 #include "setup/UnitsData.h"
 #include "setup/selectedUnitsDetails.h"
@@ -54,6 +57,36 @@ void click(const std::vector<engine::Ref<game::unitSelectionButton>>& widgets, i
     game::unitSelectionButton* sel = widgets[static_cast<size_t>(k)].get();
     ASSERT_NE(sel, nullptr);
     sel->gameObject().getComponent<engine::Button>()->press();
+}
+
+// A run of the play driver from `prefs` (a fresh first start unless `sets` says otherwise): its
+// output, after checking that every step ran.
+std::string drive(const fs::path& prefs, const std::vector<std::string>& sets, const std::vector<std::string>& steps,
+                  std::optional<game::BattleRecording> replay = std::nullopt) {
+    game::play::PlayOptions o = game::play::playOptions(prefs.string(), sets, "", steps, "");
+    o.contentDir = SL_CONTENT_DIR;
+    o.replay = std::move(replay);
+    std::ostringstream out;
+    EXPECT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+    return out.str();
+}
+
+// The output lines of `out` that hold `needle`.
+std::vector<nlohmann::json> linesWith(const std::string& out, const std::string& needle) {
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(needle) != std::string::npos) found.push_back(nlohmann::json::parse(line));
+    return found;
+}
+
+// Steps the window's way until the battle's end popup: uneven real frames, a tutorial page's
+// start control pressed when one halts the battle.
+void playToTheEnd(game::Session& s) {
+    for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
+        game::BattleControls(s.world()).startHaltedTutorial();
+        s.advance(i % 3 == 0 ? 1.0 / 30 : 1.0 / 60);
+    }
 }
 
 }  // namespace
@@ -356,4 +389,149 @@ TEST(HistoryScreenTest, RowsNameTheModeBattleAndKindsInThePlayersLanguage) {
     EXPECT_EQ(line(1, 1), "Karatekämpfer 8, Sanitäter 2  vs  Speerträger 12");
     EXPECT_EQ(line(1, 2), "Gewonnen in 45,3 s");
     if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Every battle of a history made by playing through the menus with the play driver (the tutorial's
+// two battles from "How to play", the campaign's first from its demonstration, two random battles
+// and a studio battle) replays in battle-sim and in the window with its recorded winner, end time
+// and frame count; each has a seed of its own; and the window, given the same launch, seed and
+// presses, writes the very entry the driver wrote.
+TEST(DrivenHistoryTest, EveryMenuBattleOfADrivenRunReplaysInBattleSimAndInTheWindow) {
+    const fs::path dir = testctx::freshTestFolder("driven-history-");
+    const std::vector<std::string> steps = {
+        "until popup=consent 1", "press accept", "until popup=none", "press howToPlay", "until popup=tutorialPages",
+        "press pushButton", "wait 1", "press pushButton", "press pushButton", "until scene=Game", "battle 8:1",
+        "press pressNext", "until scene=Game", "battle 5:1 20:0", "press home",
+        // Home after the tutorial: the campaign opens with its demonstration.
+        "until popup=campaignRecPopUp", "wait 5.1", "press close", "until popup=none", "press remove", "press add",
+        "press PlayGame", "until scene=Game", "battle 1:2", "press home", "until scene=LevelSelection", "wait 1",
+        "press goRandom", "until scene=Game", "battle 3:1", "press home", "until scene=LevelSelection", "wait 1",
+        "press goRandom", "until scene=Game", "battle 3:1", "press home", "until scene=LevelSelection", "wait 1",
+        "press goStudio", "until state=studio", "press location", "until popup=chooseLocation",
+        "press setLocationIndexForStudioMode 3", "until popup=none", "hold add 1.4", "press nextUnit", "press add",
+        "press selectEnemyInStudio", "hold add 0.9", "press PlayGame", "until scene=Game", "battle 4:1"};
+    drive(dir / "preferences.json", {}, steps);
+    const fs::path file = game::BattleHistory::besidePreferences(dir / "preferences.json");
+    const game::BattleHistory history(file);
+    struct Want {
+        game::UiState mode;
+        int tutorial;
+    };
+    const Want wants[] = {{game::UiState::tutorial, 1}, {game::UiState::tutorial, 2}, {game::UiState::campaign, 1},
+                          {game::UiState::random, 1},   {game::UiState::random, 1},   {game::UiState::studio, 1}};
+    ASSERT_EQ(history.entries().size(), std::size(wants)) << "every battle played is recorded";
+    std::set<uint64_t> seeds;
+    for (size_t e = 0; e < std::size(wants); ++e) {
+        const game::BattleRecording& played = history.entries()[e];
+        SCOPED_TRACE(std::string(game::launchModeName(played.launch.mode)) + ", entry " + std::to_string(e));
+        EXPECT_EQ(played.launch.mode, wants[e].mode);
+        EXPECT_EQ(played.launch.tutorial, wants[e].tutorial);
+        EXPECT_FALSE(played.presses.empty());
+        ASSERT_TRUE(played.winner.has_value());
+        seeds.insert(played.seed);
+
+        game::sim::RunOptions r;
+        r.replay = file.string();
+        r.replayEntry = static_cast<int>(e);
+        std::ostringstream out;
+        game::sim::runBattle(content(), r, out);  // fails if the battle went otherwise
+        const nlohmann::json summary = nlohmann::json::parse(out.str());
+        EXPECT_EQ(summary["winner"], *played.winner);
+        EXPECT_EQ(summary["game_over_time"].get<double>(), played.time);
+        EXPECT_EQ(summary["frames"].get<uint64_t>(), played.frames);
+
+        {
+            game::Session again(content(), 99, 540, 960);
+            again.startReplay(played);
+            playToTheEnd(again);
+            ASSERT_TRUE(again.battleOver());
+            EXPECT_EQ(again.recording().winner, played.winner);
+            EXPECT_EQ(again.recording().time, played.time);
+            EXPECT_EQ(again.recording().frames, played.frames);
+        }
+        // The window's own battle of that launch and seed, its widgets tapped at the same frames.
+        game::BattleHistory windows = game::BattleHistory::inMemory();
+        game::Session window(content(), 99, 540, 960);
+        window.setHistory(&windows);
+        window.startBattle(played.launch, played.seed);
+        const auto widgets = launchWidgets(window.world());
+        size_t next = 0;
+        for (int i = 0; i < 60 * 900 && !window.battleOver(); ++i) {
+            for (; next < played.presses.size() && played.presses[next].frame == window.frames(); ++next)
+                click(widgets, played.presses[next].line);
+            game::BattleControls(window.world()).startHaltedTutorial();
+            window.advance(1.0 / 60);
+        }
+        ASSERT_EQ(windows.entries().size(), 1u);
+        game::BattleRecording written = windows.entries()[0];
+        written.date = played.date;
+        EXPECT_EQ(game::recordingToJson(written), game::recordingToJson(played));
+    }
+    EXPECT_EQ(seeds.size(), std::size(wants)) << "two battles shared a seed";
+}
+
+// The game speed in a driven battle: the HUD's control steps it (each change reported), a wait of
+// one real second at 4x sees four seconds of game time, the menus go back to 1x, and the battle
+// played at that speed is the battle of its recording.
+TEST(DrivenHistoryTest, TheDriversGameSpeedIsTheWindowsAndItsBattlesReplay) {
+    const fs::path dir = testctx::freshTestFolder("driven-speed-");
+    const std::string out = drive(dir / "preferences.json", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "PPA=1", "force_campaign_first_time=1"},
+                                  {"press goRandom", "until scene=Game", "wait 1", "press speed", "press speed", "wait 1",
+                                   "battle", "press home", "until scene=LevelSelection", "wait 0.1"});
+    const auto speeds = linesWith(out, "\"event\":\"speed\"");
+    ASSERT_EQ(speeds.size(), 3u) << out;
+    EXPECT_EQ(speeds[0]["speed"], 2.0);
+    EXPECT_EQ(speeds[1]["speed"], 4.0);
+    EXPECT_EQ(speeds[2]["speed"], 1.0) << "the menus run at 1x";
+    const auto waits = linesWith(out, "\"do\":\"wait 1\"");
+    const auto pressed = linesWith(out, "\"do\":\"press speed\"");
+    ASSERT_EQ(waits.size(), 2u);
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_NEAR(waits[1]["t"].get<double>() - pressed[1]["t"].get<double>(), 4.0, 1e-6);
+
+    const game::BattleHistory history(game::BattleHistory::besidePreferences(dir / "preferences.json"));
+    ASSERT_EQ(history.entries().size(), 1u);
+    game::sim::RunOptions r;
+    r.replay = game::BattleHistory::besidePreferences(dir / "preferences.json").string();
+    std::ostringstream replayed;
+    game::sim::runBattle(content(), r, replayed);
+    EXPECT_EQ(nlohmann::json::parse(replayed.str())["frames"].get<uint64_t>(), history.entries()[0].frames);
+}
+
+// A recording's own frame time: a battle recorded by battle-sim at 1/50 s replays at 1/50 s in
+// the window (whatever its frame rate) and in a run of the client's steps, which start in it.
+TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOfSteps) {
+    const fs::path dir = testctx::freshTestFolder("replay-dt-");
+    game::sim::RunOptions o;
+    o.player = "karate:8,hunter:2,knight:3";
+    o.enemy = "spear:10,brute:3";
+    o.location = 4;
+    o.seed = 12;
+    o.dt = 0.02;
+    o.selects = {{3.0, 1}, {9.0, 2}};
+    o.record = (dir / "battle.json").string();
+    std::ostringstream ignored;
+    game::sim::runBattle(content(), o, ignored);
+    const game::BattleRecording rec = game::loadRecording(*o.record);
+    ASSERT_EQ(rec.dt, 0.02);
+    ASSERT_TRUE(rec.winner.has_value());
+
+    game::Session window(content(), 3, 540, 960);
+    window.startReplay(rec);
+    EXPECT_EQ(window.stepSeconds(), 0.02);
+    playToTheEnd(window);
+    ASSERT_TRUE(window.battleOver());
+    EXPECT_EQ(window.recording().winner, rec.winner);
+    EXPECT_EQ(window.recording().time, rec.time);
+    EXPECT_EQ(window.recording().frames, rec.frames);
+    window.startMenu();
+    EXPECT_EQ(window.stepSeconds(), game::BattleClock::kStep) << "after the replay the game steps as before";
+
+    const std::string out = drive(dir / "preferences.json", {}, {"until game_over 300"}, rec);
+    const auto over = linesWith(out, "\"event\":\"game_over\"");
+    ASSERT_EQ(over.size(), 1u) << out;
+    EXPECT_EQ(over[0]["winner"], *rec.winner);
+    EXPECT_EQ(over[0]["t"].get<double>(), rec.time);
+    EXPECT_FALSE(game::BattleHistory(game::BattleHistory::besidePreferences(dir / "preferences.json")).entries().size())
+        << "a replay is not recorded again";
 }

@@ -1,6 +1,7 @@
 #include "platform/nav/NavWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -165,57 +166,30 @@ struct Touches {
 };
 static_assert(kMaxTouches % 4 == 0);
 
+// x where `take`, else y: a select, never a branch (which way it goes follows the crowd, and a
+// guess the processor gets wrong costs more than working out both).
+inline float pick(bool take, float x, float y) {
+    const uint32_t m = 0u - static_cast<uint32_t>(take);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(x) & m) | (std::bit_cast<uint32_t>(y) & ~m));
+}
+
 // length(x, z) < r, with the square root taken only when the squares are too close to tell (a
 // relative 2^-20 is far wider than the rounding of the squares and of the root; tiny r always
 // takes the root, as its square may have lost precision).
-bool shorterThan(float x, float z, float r) {
+inline bool shorterThan(float x, float z, float r) {
     const float d2 = x * x + z * z, r2 = r * r;
-    if (r2 > 1e-30f) {
-        if (d2 < r2 * (1 - 0x1p-20f)) return true;
-        if (d2 > r2 * (1 + 0x1p-20f)) return false;
-    }
-    return std::sqrt(d2) < r;
+    const bool surelyShorter = d2 < r2 * (1 - 0x1p-20f), surelyLonger = d2 > r2 * (1 + 0x1p-20f);
+    if (!(r2 > 1e-30f) || (!surelyShorter && !surelyLonger)) [[unlikely]]
+        return std::sqrt(d2) < r;
+    return surelyShorter;
 }
 
 // Whether neighbour k arrived at the same goal, or occupies this agent's goal.
-bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float goalZ) {
+inline bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float goalZ) {
     const GridInfo& b = grid.info(t.body[k]);
-    return (b.arrived && shorterThan(goalX - b.gx, goalZ - b.gz, t.reach[k])) ||
-           shorterThan(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k]), t.reach[k]);
-}
-
-// The first touch from `from` on that the velocity runs into (closing below zero; with nanCloses,
-// also a closing that is not a number) and its closing, or t.count if none. The same sums as
-// vx * nx + vz * nz + retreat, the speed at which it runs into a touch, four at once.
-[[gnu::always_inline]] inline int firstClosing(const Touches& t, int from, float vx, float vz, bool nanCloses,
-                                              float& closingOut) {
-#if defined(SL_SSE2)
-    const __m128 bx = _mm_set1_ps(vx), bz = _mm_set1_ps(vz), zero = _mm_setzero_ps();
-    for (int g = from & ~3; g < t.count; g += 4) {
-        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, _mm_load_ps(&t.nx[g])), _mm_mul_ps(bz, _mm_load_ps(&t.nz[g]))),
-                                    _mm_load_ps(&t.retreat[g]));
-        int mask = _mm_movemask_ps(nanCloses ? _mm_cmpnge_ps(c, zero) : _mm_cmplt_ps(c, zero));
-        if (from > g) mask &= ~((1 << (from - g)) - 1);
-        if (t.count - g < 4) mask &= (1 << (t.count - g)) - 1;
-        if (mask) {
-            alignas(16) float lanes[4];
-            _mm_store_ps(lanes, c);
-            const int lane = __builtin_ctz(static_cast<unsigned>(mask));
-            closingOut = lanes[lane];
-            return g + lane;
-        }
-    }
-    return t.count;
-#else
-    for (int k = from; k < t.count; ++k) {
-        const float c = vx * t.nx[k] + vz * t.nz[k] + t.retreat[k];
-        if (nanCloses ? !(c >= 0) : c < 0) {
-            closingOut = c;
-            return k;
-        }
-    }
-    return t.count;
-#endif
+    const bool sameGoal = shorterThan(goalX - b.gx, goalZ - b.gz, t.reach[k]);
+    const bool onGoal = shorterThan(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k]), t.reach[k]);
+    return (b.arrived & sameGoal) | onGoal;
 }
 
 struct PathRequest {
@@ -234,25 +208,117 @@ struct PartOut {
     float maxRadius = 0;
 };
 
+#if !defined(SL_SSE2)
 // Keeps the velocity from running into touching neighbours faster than they move away, turning the
-// blocked part into a sidestep around them (itself kept clear of every touch). Touches not run into
-// leave the velocity as it is, so each pass goes from one touch that is run into to the next.
+// blocked part into a sidestep around them (itself kept clear of every touch). The touches are
+// taken in order, each against the velocity as the ones before it left it; one not run into
+// (closing at least zero) leaves the velocity as it is.
 bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goalZ, float& vx, float& vz) {
     bool joins = false;
     float sideX = 0, sideZ = 0;
-    float c = 0;
-    for (int k = firstClosing(t, 0, vx, vz, true, c); k < t.count; k = firstClosing(t, k + 1, vx, vz, true, c)) {
-        vx -= t.nx[k] * c, vz -= t.nz[k] * c;
+    for (int k = 0; k < t.count; ++k) {
+        const float nx = t.nx[k], nz = t.nz[k];
+        const float c = vx * nx + vz * nz + t.retreat[k];
+        const bool closes = !(c >= 0);  // a closing that is not a number counts as running in
+        const float wx = vx - nx * c, wz = vz - nz * c;
         // The side already leaned to, a fixed one if none.
-        const float side = vx * -t.nz[k] + vz * t.nx[k] < 0 ? -1.f : 1.f;
-        const float tx = -t.nz[k] * side, tz = t.nx[k] * side;
-        sideX -= tx * c * kSidestep, sideZ -= tz * c * kSidestep;
-        joins = joins || gathered(grid, t, k, goalX, goalZ);
+        const bool left = wx * -nz + wz * nx < 0;
+        const float side = std::bit_cast<float>(std::bit_cast<uint32_t>(1.f) | static_cast<uint32_t>(left) << 31);
+        const float tx = -nz * side, tz = nx * side;
+        sideX = pick(closes, sideX - tx * c * kSidestep, sideX);
+        sideZ = pick(closes, sideZ - tz * c * kSidestep, sideZ);
+        vx = pick(closes, wx, vx), vz = pick(closes, wz, vz);
+        joins |= closes & gathered(grid, t, k, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
-    for (int k = firstClosing(t, 0, vx, vz, false, c); k < t.count; k = firstClosing(t, k + 1, vx, vz, false, c))
-        vx -= t.nx[k] * c, vz -= t.nz[k] * c;
+    for (int k = 0; k < t.count; ++k) {
+        const float c = vx * t.nx[k] + vz * t.nz[k] + t.retreat[k];
+        const bool closes = c < 0;
+        vx = pick(closes, vx - t.nx[k] * c, vx), vz = pick(closes, vz - t.nz[k] * c, vz);
+    }
     return joins;
+}
+#endif
+
+// An agent part-way through its step: steered towards its corner and its contacts found, waiting
+// for the slide along them, which is worked out for a few agents at once.
+struct Pending {
+    uint32_t slot = 0;
+    float left = 0;     // how far it may still go before its stopping point
+    float vx = 0, vz = 0;  // the velocity it wants, then the one the slide leaves
+    float goalX = 0, goalZ = 0;
+    Contacts contacts;
+    Touches touching;
+};
+constexpr int kBatch = 4;
+
+// slideAlong for the agents p[0, n), n <= kBatch, each in a lane of its own: the sums are those of
+// one agent alone, taken for four at once, so that the chain of touches one agent's velocity runs
+// through is worked on beside the others' instead of waiting on itself.
+void slideAlongEach(const AgentGrid& grid, Pending* p, int n) {
+#if defined(SL_SSE2)
+    static const Touches kNone{};
+    const Touches* t[kBatch];
+    alignas(16) float vx[kBatch] = {}, vz[kBatch] = {};
+    alignas(16) int32_t count[kBatch] = {};
+    int most = 0;
+    for (int j = 0; j < kBatch; ++j) {
+        t[j] = j < n ? &p[j].touching : &kNone;
+        if (j < n) vx[j] = p[j].vx, vz[j] = p[j].vz, count[j] = p[j].touching.count;
+        most = std::max(most, count[j]);
+    }
+    // The lanes past a touch list's end are never used, but read: zeros there (pad() gave a few).
+    for (int j = 0; j < n; ++j) {
+        Touches& own = p[j].touching;
+        for (int k = (own.count + 3) & ~3; k < most; ++k) own.nx[k] = own.nz[k] = own.retreat[k] = 0;
+    }
+    const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(count));
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.f), one = _mm_set1_ps(1.f);
+    const __m128 sidestep = _mm_set1_ps(kSidestep);
+    auto load = [&](int which, int k) {
+        const auto get = [&](const Touches* x) { return which == 0 ? x->nx[k] : which == 1 ? x->nz[k] : x->retreat[k]; };
+        return _mm_setr_ps(get(t[0]), get(t[1]), get(t[2]), get(t[3]));
+    };
+    const auto pick = [](__m128 take, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(take, x), _mm_andnot_ps(take, y)); };
+    __m128 bx = _mm_load_ps(vx), bz = _mm_load_ps(vz), sideX = zero, sideZ = zero;
+    uint32_t closed[kBatch] = {};
+    for (int k = 0; k < most; ++k) {
+        const __m128 nx = load(0, k), nz = load(1, k), retreat = load(2, k);
+        const __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(counts, _mm_set1_epi32(k)));
+        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, nx), _mm_mul_ps(bz, nz)), retreat);
+        const __m128 closes = _mm_and_ps(active, _mm_cmpnge_ps(c, zero));
+        const __m128 wx = _mm_sub_ps(bx, _mm_mul_ps(nx, c)), wz = _mm_sub_ps(bz, _mm_mul_ps(nz, c));
+        const __m128 minusNz = _mm_xor_ps(nz, sign);
+        const __m128 leans = _mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(wx, minusNz), _mm_mul_ps(wz, nx)), zero);
+        const __m128 side = _mm_or_ps(one, _mm_and_ps(leans, sign));
+        const __m128 tx = _mm_mul_ps(minusNz, side), tz = _mm_mul_ps(nx, side);
+        sideX = pick(closes, _mm_sub_ps(sideX, _mm_mul_ps(_mm_mul_ps(tx, c), sidestep)), sideX);
+        sideZ = pick(closes, _mm_sub_ps(sideZ, _mm_mul_ps(_mm_mul_ps(tz, c), sidestep)), sideZ);
+        bx = pick(closes, wx, bx), bz = pick(closes, wz, bz);
+        const int mask = _mm_movemask_ps(closes);
+        for (int j = 0; j < kBatch; ++j) closed[j] |= static_cast<uint32_t>((mask >> j) & 1) << k;
+    }
+    bx = _mm_add_ps(bx, sideX), bz = _mm_add_ps(bz, sideZ);
+    for (int k = 0; k < most; ++k) {
+        const __m128 nx = load(0, k), nz = load(1, k), retreat = load(2, k);
+        const __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(counts, _mm_set1_epi32(k)));
+        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, nx), _mm_mul_ps(bz, nz)), retreat);
+        const __m128 closes = _mm_and_ps(active, _mm_cmplt_ps(c, zero));
+        bx = pick(closes, _mm_sub_ps(bx, _mm_mul_ps(nx, c)), bx);
+        bz = pick(closes, _mm_sub_ps(bz, _mm_mul_ps(nz, c)), bz);
+    }
+    _mm_store_ps(vx, bx), _mm_store_ps(vz, bz);
+    for (int j = 0; j < n; ++j) {
+        p[j].vx = vx[j], p[j].vz = vz[j];
+        bool joins = false;
+        for (uint32_t bits = closed[j]; bits && !joins; bits &= bits - 1)
+            joins = gathered(grid, p[j].touching, __builtin_ctz(bits), p[j].goalX, p[j].goalZ);
+        p[j].contacts.joinsArrived = joins;
+    }
+#else
+    for (int j = 0; j < n; ++j)
+        p[j].contacts.joinsArrived = slideAlong(grid, p[j].touching, p[j].goalX, p[j].goalZ, p[j].vx, p[j].vz);
+#endif
 }
 
 }  // namespace
@@ -300,9 +366,9 @@ struct NavWorld::State {
     void gatherBodies(bool shared);
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
     void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
-    Contacts separate(const Agent& a, uint32_t slot, float& vx, float& vz) const;
     bool gathers(Agent& a, bool touchingArrived, float left, float dt) const;
-    Step steer(Agent& a, uint32_t slot, float dt, const Lane& lane) const;
+    bool steerStart(Agent& a, uint32_t slot, float dt, const Lane& lane, Pending& p) const;
+    Step steerEnd(Agent& a, Pending& p, float dt) const;
     bool commit(Agent& a, const Step& s, float dt, const NavQuery& q) const;
 
     // Makes a query for each of the pool's workers; false if one could not be made.
@@ -580,16 +646,6 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touchi
     touching.pad();
 }
 
-Contacts NavWorld::State::separate(const Agent& a, uint32_t slot, float& vx, float& vz) const {
-    Contacts out;
-    Touches touching;
-    findTouches(a, slot, touching, out);
-    out.joinsArrived = slideAlong(grid, touching, a.goal.x, a.goal.z, vx, vz);
-    const float v = length(vx, vz);
-    if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
-    return out;
-}
-
 // An agent that has got no closer for a while (sidestepping round the crowd's edge found no gap)
 // and is pressed against one that arrived at the same goal, or that stands on its goal, has
 // arrived too. The crowd grows no wider than the disc its members fill (plus a ring), so a stream
@@ -610,19 +666,33 @@ bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float 
     return true;
 }
 
-Step NavWorld::State::steer(Agent& a, uint32_t slot, float dt, const Lane& lane) const {
+// An agent's step up to the slide along its contacts: false for one that holds its place (its
+// step is then to stay where it is).
+bool NavWorld::State::steerStart(Agent& a, uint32_t slot, float dt, const Lane& lane, Pending& p) const {
     if (a.holding()) {
         a.vx = a.vz = 0;
-        return {};
+        return false;
     }
     if (a.recheck) recheck(a, slot, lane);
     float dvx, dvz;
-    float left = desiredVelocity(a, slot, dt, dvx, dvz, lane);
+    p.slot = slot;
+    p.left = desiredVelocity(a, slot, dt, dvx, dvz, lane);
     float ax = dvx - a.vx, az = dvz - a.vz;
     const float change = length(ax, az), maxChange = a.params.acceleration * dt;
     if (change > maxChange) ax *= maxChange / change, az *= maxChange / change;
-    float vx = a.vx + ax, vz = a.vz + az;
-    const Contacts c = separate(a, slot, vx, vz);
+    p.vx = a.vx + ax, p.vz = a.vz + az;
+    p.goalX = a.goal.x, p.goalZ = a.goal.z;
+    p.contacts = {};
+    findTouches(a, slot, p.touching, p.contacts);
+    return true;
+}
+
+// The rest of the step, once slideAlongEach has left its velocity.
+Step NavWorld::State::steerEnd(Agent& a, Pending& p, float dt) const {
+    float vx = p.vx, vz = p.vz, left = p.left;
+    const float v = length(vx, vz);
+    if (v > a.params.speed) vx *= a.params.speed / v, vz *= a.params.speed / v;
+    const Contacts& c = p.contacts;
     a.packed = c.packed;
     if (gathers(a, c.joinsArrived, left, dt)) left = 0;
     const float stepLen = length(vx, vz) * dt;
@@ -852,39 +922,52 @@ void NavWorld::update(float dt) {
     // agent's turn writes only that agent, and the path requests a part queues wait in the part's
     // own list and join the queue in part order. The queue is then the one a single loop in slot
     // order makes, whatever the thread count and whichever thread ran which part.
-    const uint32_t parts = shared ? pool.partsFor(n, kMinAgentsPerPart) : 1;
+    const uint32_t bodies = s.grid.size();
+    const uint32_t parts = shared ? pool.partsFor(bodies, kMinAgentsPerPart) : 1;
     if (s.parts.size() < parts) s.parts.resize(parts);
     auto stepPart = [&s, dt](uint32_t part, uint32_t begin, uint32_t end, int worker) noexcept {
         const State::Lane lane{s.queryOf(worker), s.parts[part].requests};
         int moving = 0;
-        // The agents' paths and their neighbours in the grid lie all over memory: what an agent a
-        // few slots on will read is asked for before its turn.
-        constexpr uint32_t kAhead = 6;
-        for (uint32_t i = begin; i < end; ++i) {
-            if (i + kAhead < end && s.agents.live(i + kAhead)) {
-                const Agent& ahead = s.agents[i + kAhead];
-                if (!ahead.holding()) s.grid.prefetchNear(ahead.at.x, ahead.at.z);
+        constexpr uint32_t kAhead = 8;
+        Pending batch[kBatch];
+        int waiting = 0;
+        auto finish = [&] {
+            slideAlongEach(s.grid, batch, waiting);
+            for (int j = 0; j < waiting; ++j) {
+                Agent& a = s.agents[batch[j].slot];
+                if (s.commit(a, s.steerEnd(a, batch[j], dt), dt, lane.query)) ++moving;
+            }
+            waiting = 0;
+        };
+        for (uint32_t k = begin; k < end; ++k) {
+            if (k + kAhead < end) s.agents.prefetch(s.grid.info(k + kAhead).slot);
+            if (k + kAhead / 2 < end) {
+                const Agent& ahead = s.agents[s.grid.info(k + kAhead / 2).slot];
                 if (!ahead.path.corners.empty()) {
                     __builtin_prefetch(ahead.path.corners.data() + ahead.next);
                     __builtin_prefetch(ahead.tail.data() + ahead.next);
                 }
             }
-            if (!s.agents.live(i)) continue;
-            Agent& a = s.agents[i];
-            if (s.commit(a, s.steer(a, i, dt, lane), dt, lane.query)) ++moving;
+            const uint32_t i = s.grid.info(k).slot;
+            if (!s.steerStart(s.agents[i], i, dt, lane, batch[waiting])) continue;
+            if (++waiting == kBatch) finish();
         }
+        finish();
         s.parts[part].moving = moving;
     };
     if (parts > 1)
-        pool.run(n, parts, stepPart);
+        pool.run(bodies, parts, stepPart);
     else
-        stepPart(0, 0, n, 0);
+        stepPart(0, 0, bodies, 0);
     s.moving = 0;
+    const size_t queued = s.requests.size();
     for (uint32_t p = 0; p < parts; ++p) {
         s.moving += s.parts[p].moving;
         for (const PathRequest& r : s.parts[p].requests) s.requests.push_back(r);
         s.parts[p].requests.clear();
     }
+    std::sort(s.requests.begin() + static_cast<std::ptrdiff_t>(queued), s.requests.end(),
+              [](const PathRequest& a, const PathRequest& b) { return a.slot < b.slot; });
     s.clock += dt;
 }
 

@@ -73,20 +73,27 @@ TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
                             in.holding == b.holding && in.arrived == b.arrived)
                     << threads << " threads, shift " << shift << ": body " << k << " in cell order";
             }
-            // Every body in reach of a point, and no other, whatever the cells it lies in.
+            // Every body in reach of a point, and no other, whatever the cells it lies in; asked
+            // from a body's own place without that body (every other query), the rest of them.
             uint32_t seed = 99;
             auto next = [&seed] { return static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
             for (int q = 0; q < 300; ++q) {
-                const float x = kMinX + (kMaxX - kMinX) * next(), z = kMinZ + (kMaxZ - kMinZ) * next();
+                const uint32_t skip = q % 2 ? static_cast<uint32_t>(q * 7) % grid.size() : AgentGrid::kNoBody;
+                float x = kMinX + (kMaxX - kMinX) * next(), z = kMinZ + (kMaxZ - kMinZ) * next();
+                if (skip != AgentGrid::kNoBody) x = grid.x(skip), z = grid.z(skip);
                 const float radius = 0.35f, margin = 0.05f;
                 std::multiset<uint32_t> found, expected;
-                grid.forEachNear(x, z, radius, margin, [&](const GridHits& h) {
-                    for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.first + h.at[i]).slot);
-                    return true;
-                });
+                grid.forEachNear(
+                    x, z, radius, margin,
+                    [&](const GridHits& h) {
+                        for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.first + h.at[i]).slot);
+                        return true;
+                    },
+                    skip);
                 for (const GridBody& b : bodies) {
                     const float dx = x - b.x, dz = z - b.z, reach = radius + b.radius + margin;
-                    if (!(dx * dx + dz * dz >= reach * reach)) expected.insert(b.slot);
+                    if (!(dx * dx + dz * dz >= reach * reach) && (skip == AgentGrid::kNoBody || b.slot != grid.info(skip).slot))
+                        expected.insert(b.slot);
                 }
                 ASSERT_EQ(found, expected) << threads << " threads, shift " << shift << ", query " << q;
             }

@@ -67,17 +67,21 @@ public:
     float z(uint32_t k) const { return z_[k]; }
     const GridInfo& info(uint32_t k) const { return info_[k]; }
 
+    /// No body: for `skip` below.
+    static constexpr uint32_t kNoBody = ~0u;
+
     /// Calls f(const GridHits&) for the bodies in the 3x3 cells around (x, z) that lie closer than
     /// radius + their own radius + margin, a block at a time in cell order, until f returns false.
-    /// Bodies further away are skipped without calling f.
+    /// Bodies further away, and body `skip` (in cell order; the one asking, say), are passed over
+    /// without calling f.
     template <class F>
-    void forEachNear(float x, float z, float radius, float margin, F&& f) const {
+    void forEachNear(float x, float z, float radius, float margin, F&& f, uint32_t skip = kNoBody) const {
         const int cx = cellX(x), cz = cellZ(z);
         for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
             const int row = j * cols_;
             const uint32_t begin = start_[row + std::max(cx - 1, 0)];
             const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
-            if (!visitWithin(begin, end, x, z, radius, margin, f)) return;
+            if (!visitWithin(begin, end, x, z, radius, margin, skip, f)) return;
         }
     }
 
@@ -99,7 +103,7 @@ public:
     /// Like forEachNear, but the agent's own cell first and then its neighbours nearest first, so
     /// that a caller stopping early hears the bodies around (x, z) evenly from every side.
     template <class F>
-    void forEachNearNearestFirst(float x, float z, float radius, float margin, F&& f) const {
+    void forEachNearNearestFirst(float x, float z, float radius, float margin, F&& f, uint32_t skip = kNoBody) const {
         const float gx = (x - minX_) * inv_, gz = (z - minZ_) * inv_;
         const int cx = cellX(x), cz = cellZ(z);
         const float fx = std::clamp(gx - static_cast<float>(cx), 0.f, 1.f);
@@ -129,17 +133,18 @@ public:
             }
             key[best] = kTaken;
             const int c = cell[best];
-            if (!visitWithin(start_[c], start_[c + 1], x, z, radius, margin, f)) return;
+            if (!visitWithin(start_[c], start_[c + 1], x, z, radius, margin, skip, f)) return;
         }
     }
 
 private:
     // Bodies [begin, end) in cell order within reach of (x, z): the distance test, the distance and
     // the direction are worked out without branches for a block at a time (four at once where the
-    // processor can), and f sees only the bodies that pass the test. The arrays have four bodies
-    // of padding at the end, so reading a few past end is safe; those lanes never pass.
+    // processor can), and f sees only the bodies that pass the test, never `skip`. The arrays have
+    // four bodies of padding at the end, so reading a few past end is safe; those lanes never pass.
     template <class F>
-    bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, F& f) const {
+    bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, uint32_t skip,
+                     F& f) const {
         GridHits h;
         for (uint32_t k0 = begin; k0 < end; k0 += GridHits::kBlock) {
             const uint32_t n = std::min(GridHits::kBlock, end - k0);
@@ -156,6 +161,8 @@ private:
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
                 int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
                 if (n - j < 4) mask &= (1 << (n - j)) - 1;
+                const uint32_t skipLane = skip - k;  // wraps round when skip lies before k
+                mask &= skipLane < 4 ? ~(1 << skipLane) : ~0;
                 if (!mask) continue;
                 const __m128 d = _mm_sqrt_ps(d2);
                 const __m128 far = _mm_cmpgt_ps(d, tiny);
@@ -180,7 +187,7 @@ private:
                 const float div = d > 1e-5f ? d : 1.f;
                 h.d[j] = d, h.nx[j] = dx / div, h.nz[j] = dz / div, h.reach[j] = sum;
                 h.at[m] = static_cast<uint8_t>(j);
-                m += !(d2 >= reach * reach);
+                m += !(d2 >= reach * reach) && k != skip;
             }
 #endif
             if (m == 0) continue;

@@ -365,9 +365,9 @@ struct NavWorld::State {
     int arrivedAt(const NavPoint& goal) const;
     void gatherBodies(bool shared);
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
-    void findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const;
+    void findTouches(const Agent& a, uint32_t slot, uint32_t self, Touches& touching, Contacts& out) const;
     bool gathers(Agent& a, bool touchingArrived, float left, float dt) const;
-    bool steerStart(Agent& a, uint32_t slot, float dt, const Lane& lane, Pending& p) const;
+    bool steerStart(Agent& a, uint32_t slot, uint32_t self, float dt, const Lane& lane, Pending& p) const;
     Step steerEnd(Agent& a, Pending& p, float dt) const;
     bool commit(Agent& a, const Step& s, float dt, const NavQuery& q) const;
 
@@ -579,7 +579,8 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 }
 
 // Collects the neighbours touching a (up to kMaxTouches) and the average push out of overlaps.
-void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touching, Contacts& out) const {
+void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, Touches& touching,
+                                   Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
     // The grid has worked out each hit's distance and direction already.
@@ -587,7 +588,6 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touchi
         for (uint32_t i = 0; i < h.count; ++i) {
             const uint32_t j = h.at[i], k = h.first + j;
             const GridInfo& b = grid.info(k);
-            if (b.slot == slot) continue;
             const float d = h.d[j], reach = h.reach[j];
             float nx, nz;
             if (d > 1e-5f) {
@@ -604,11 +604,10 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touchi
                 touching.body[touches] = k;
                 ++touches;
             }
-            if (d < reach) {
-                const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
-                out.px += nx * share, out.pz += nz * share;
-                ++overlaps;
-            }
+            const bool overlap = d < reach;
+            const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
+            out.px = pick(overlap, out.px + nx * share, out.px), out.pz = pick(overlap, out.pz + nz * share, out.pz);
+            overlaps += overlap;
             // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
             // step; looking at more would only make the cost grow with the square of the crowd.
             if (overlaps >= kMaxOverlaps) return false;
@@ -620,13 +619,13 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, Touches& touchi
     // starting from the nearest cells instead, which favours no side. One packed at the last
     // update starts that way; one that finds itself packed now listens again.
     if (a.packed) {
-        grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit);
+        grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit, self);
     } else {
-        grid.forEachNear(a.at.x, a.at.z, r, kContactMargin, visit);
+        grid.forEachNear(a.at.x, a.at.z, r, kContactMargin, visit, self);
         if (overlaps >= kMaxOverlaps) {
             touches = overlaps = 0;
             out = {};
-            grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit);
+            grid.forEachNearNearestFirst(a.at.x, a.at.z, r, kContactMargin, visit, self);
         }
     }
     out.packed = overlaps >= kMaxOverlaps;
@@ -668,7 +667,8 @@ bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float 
 
 // An agent's step up to the slide along its contacts: false for one that holds its place (its
 // step is then to stay where it is).
-bool NavWorld::State::steerStart(Agent& a, uint32_t slot, float dt, const Lane& lane, Pending& p) const {
+bool NavWorld::State::steerStart(Agent& a, uint32_t slot, uint32_t self, float dt, const Lane& lane,
+                                  Pending& p) const {
     if (a.holding()) {
         a.vx = a.vz = 0;
         return false;
@@ -683,7 +683,7 @@ bool NavWorld::State::steerStart(Agent& a, uint32_t slot, float dt, const Lane& 
     p.vx = a.vx + ax, p.vz = a.vz + az;
     p.goalX = a.goal.x, p.goalZ = a.goal.z;
     p.contacts = {};
-    findTouches(a, slot, p.touching, p.contacts);
+    findTouches(a, slot, self, p.touching, p.contacts);
     return true;
 }
 
@@ -949,7 +949,7 @@ void NavWorld::update(float dt) {
                 }
             }
             const uint32_t i = s.grid.info(k).slot;
-            if (!s.steerStart(s.agents[i], i, dt, lane, batch[waiting])) continue;
+            if (!s.steerStart(s.agents[i], i, k, dt, lane, batch[waiting])) continue;
             if (++waiting == kBatch) finish();
         }
         finish();

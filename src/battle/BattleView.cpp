@@ -275,8 +275,8 @@ bool BattleView::deployedAll(bool player) const {
     return gm && (player ? gm->allPlayerUnitsSpawned : gm->allEnemiesUnitsSpawned);
 }
 
-std::optional<float> BattleView::cameraFit(float width, float height) const {
-    if (!present()) return std::nullopt;
+const CameraScript* BattleView::fitter() const {
+    if (!present()) return nullptr;
     const CameraScript* fit = nullptr;
     if (const GameObject* g = cameraFit_.get(); g && g->activeInHierarchy()) fit = g->getComponent<CameraScript>();
     if (!fit) {
@@ -284,10 +284,22 @@ std::optional<float> BattleView::cameraFit(float width, float height) const {
             fit = c;
             break;
         }
-        if (!fit) return std::nullopt;
+        if (!fit) return nullptr;
         cameraFit_ = engine::ObjectRef(&fit->gameObject());
     }
+    return fit;
+}
+
+std::optional<float> BattleView::cameraFit(float width, float height) const {
+    const CameraScript* fit = fitter();
+    if (!fit) return std::nullopt;
     return CameraScript::fitSize(fit->xSize, fit->ySize, width, height);
+}
+
+std::optional<engine::Vec2> BattleView::fieldArea() const {
+    const CameraScript* fit = fitter();
+    if (!fit) return std::nullopt;
+    return engine::Vec2{fit->xSize, fit->ySize};
 }
 
 std::vector<CueClipSlots::Clip*> BattleView::cueClipSlots(GameObject& root) {

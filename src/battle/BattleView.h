@@ -17,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
+#include "platform/ui/RectTransform.h"
 #include "setup/UnitsData.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ class CapsuleCollider;
 
 namespace game {
 
+class CameraScript;
 class Character;
 class GameManager;
 class Spawner;
@@ -188,6 +190,9 @@ public:
     /// The camera's orthographic size that fits the battlefield to a screen of `width` x `height`
     /// pixels, as the battle fits it at the start; nullopt without a battle.
     std::optional<float> cameraFit(float width, float height) const;
+    /// The battlefield area the camera fit keeps in view, in world units: x across the field,
+    /// y along it (CameraScript's xSize and ySize); nullopt without a battle.
+    std::optional<engine::Vec2> fieldArea() const;
 
     /// Every clip slot of the cue players under `root`.
     static std::vector<CueClipSlots::Clip*> cueClipSlots(engine::GameObject& root);
@@ -212,6 +217,7 @@ private:
     std::vector<Widget> widgets_[2];
     engine::ObjectRef spawners_[2];
     mutable engine::ObjectRef cameraFit_;  // the object with the camera's fitting (found once, not every frame)
+    const CameraScript* fitter() const;
     bool searched_[2] = {false, false};
     mutable std::vector<float> maxLives_;
 };

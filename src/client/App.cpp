@@ -25,6 +25,7 @@
 #include "battle/BattleView.h"
 #include "client/DesktopUrlOpener.h"
 #include "client/DrawBench.h"
+#include "client/FieldCamera.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
@@ -440,7 +441,7 @@ int runDrawBenchCommand(const game::GameContent& content, int units, int frames,
 
 namespace {
 
-const std::vector<std::string> kScriptVerbs = {"shot", "drawtime"};
+const std::vector<std::string> kScriptVerbs = {"shot", "drawtime", "view"};
 
 game::play::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions& s) {
     game::play::PlayOptions p = game::play::playOptions(s.prefs, s.sets, o.model.value_or(""), s.steps, s.script, kScriptVerbs);
@@ -449,6 +450,29 @@ game::play::PlayOptions playOptionsFor(const AppOptions& o, const ScriptOptions&
     p.height = o.height;
     p.workers = o.workers;
     return p;
+}
+
+// "view ZOOM [X Z]": the battle's field seen at ZOOM (1: its width fills the screen's) with the
+// ground point X, Z at the middle of the field's band (else the field's centre), held within the
+// field camera's limits, as the wheel and a drag would leave it; a battle started after it starts
+// from it.
+std::optional<std::string> setView(engine::World& world, const std::string& arg) {
+    std::istringstream words(arg);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    constexpr const char* usage = "view expects a zoom (a number from 0.1 to 10) and optionally a ground point X Z";
+    if (parts.size() != 1 && parts.size() != 3) return usage;
+    std::vector<double> v;
+    for (const std::string& p : parts) {
+        const std::optional<double> n = game::readNumber(p);
+        if (!n || !std::isfinite(*n) || std::abs(*n) > 1000) return usage;
+        v.push_back(*n);
+    }
+    if (v[0] < 0.1 || v[0] > 10) return usage;
+    std::optional<engine::Vec2> at;
+    if (v.size() == 3) at = engine::Vec2{static_cast<float>(v[1]), static_cast<float>(v[2])};
+    world.local<FieldCamera>().set(static_cast<float>(v[0]), at);
+    return std::nullopt;
 }
 
 // "drawtime N": draws the current screen N times (the world does not move) and prints the
@@ -487,6 +511,7 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
         FrameRenderer frame(target.renderer());
         p.custom = [&](engine::World& world, const game::play::PlayStep& step) -> std::optional<std::string> {
             if (step.op == "drawtime") return drawTime(frame, target, world, step.arg);
+            if (step.op == "view") return setView(world, step.arg);
             // "shot PATH": the frame as the window would show it now.
             frame.draw(world, static_cast<float>(world.time().unscaledTime));
             try {

@@ -169,7 +169,7 @@ uint64_t BattleDrawer::groundKey(const ObliqueView& view, Rgba backdrop) const {
 }
 
 void BattleDrawer::add(Type t, const GameObject& g, const void* part, int extra, float age) {
-    items_.push_back({g.position().z, static_cast<uint32_t>(items_.size()), t, &g, part, extra, age});
+    items_.push_back({view_->depthOf(g.position()), static_cast<uint32_t>(items_.size()), t, &g, part, extra, age});
 }
 
 BattleDrawer::Known& BattleDrawer::known(const GameObject& g) {
@@ -434,7 +434,8 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Known&
     }
     if (u.signalling) strikes_.push_back({p, u.strikeAt, u.player});
     Vec3 fwd = g.forward();
-    bool right = fwd.x > 0.15f ? true : fwd.x < -0.15f ? false : u.player;
+    const float across = v.acrossOf(fwd);
+    bool right = across > 0.15f ? true : across < -0.15f ? false : u.player;
     Pose pose = poseFor(u.pose, u.poseTime, u.clipLength);
     const Vec2 ground = v.toScreen({p.x, 0, p.z}), feet = v.toScreen(p);
     if (!sprites_) {
@@ -452,9 +453,11 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Known&
     batch.flush(renderer_);
     SpriteKey key = unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team);
     // A unit seen in the last draw that needs a new sprite when this frame has made its share
-    // shows its last one a frame longer.
+    // shows its last one a frame longer, if that is of the same size (after a zoom, a sprite of
+    // the old size would stand out of its place).
     const bool seenLast = k.shownFrame + 1 == frame_;
-    if (seenLast && !(k.shownKey == key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
+    const bool sameSize = key.a >> 19 == k.shownKey.a >> 19 && key.f == k.shownKey.f;
+    if (seenLast && sameSize && !(k.shownKey == key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
         !sprites_->contains(key) && sprites_->contains(k.shownKey))
         key = k.shownKey;
     k.shown = sprites_->draw(key, k.shown, ground, [&](TriangleBatch& under, TriangleBatch& over) {

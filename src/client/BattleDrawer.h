@@ -56,7 +56,7 @@ public:
 private:
     enum class Type { Obstacle, Base, Unit, Hazard, Area, Effect, Bomb, Glow, Figure, Blob };
     struct Item {
-        float depth;  // world z: larger is farther and drawn first
+        float depth;  // along the ground away from the viewer: larger is farther and drawn first
         uint32_t order;
         Type type;
         const engine::GameObject* obj;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleView.h"
+#include "client/FieldCamera.h"
 #include "client/FrameProbe.h"
 #include "client/Offscreen.h"
 #include "platform/Rendering.h"
@@ -77,8 +78,32 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
     const float margin = static_cast<float>(h) * 0.01f;
     const float t = band_.top + margin, b = band_.bottom - margin;
     if (b - t < static_cast<float>(h) * 0.25f) return ObliqueView(w, h, ortho, at);
-    const float fit = battle.cameraFit(static_cast<float>(w), b - t).value_or(ortho);
-    return ObliqueView(w, h, t, b, fit, at);
+    const std::optional<engine::Vec2> area = battle.fieldArea();
+    if (!area) return ObliqueView(w, h, t, b, battle.cameraFit(static_cast<float>(w), b - t).value_or(ortho), at);
+    // The field lies the way it shows larger whole: along a portrait screen, across a landscape
+    // one. Lying across, it keeps clear of the controls at the right edge (pause, speed), as far
+    // from the left edge, so it stays in the middle under the rows of widgets.
+    FieldCamera::Layout upright;
+    upright.width = w;
+    upright.height = h;
+    upright.band = {0, t, static_cast<float>(w), b - t};
+    upright.area = *area;
+    upright.centre = at;
+    upright.battle = battle.stats().battleNumber();
+    FieldCamera::Layout across = upright;
+    across.sideways = true;
+    float right = static_cast<float>(w);
+    for (const char* name : {"Pause", "SpeedControl"}) {
+        const engine::GameObject* g = world.find(name);
+        const auto* rt = g && g->activeInHierarchy() ? g->getComponent<engine::RectTransform>() : nullptr;
+        if (rt) right = std::min(right, ui.screenRect(*rt).x - margin);
+    }
+    if (right > static_cast<float>(w) * 0.6f) across.band = {static_cast<float>(w) - right, t, 2 * right - static_cast<float>(w), b - t};
+    auto whole = [](const FieldCamera::Layout& l) {
+        const float alongX = l.sideways ? l.area.y : l.area.x, alongY = l.sideways ? l.area.x : l.area.y;
+        return std::min(l.band.width / alongX, l.band.height / alongY);
+    };
+    return world.local<FieldCamera>().fit(whole(across) > whole(upright) ? across : upright);
 }
 
 void FrameRenderer::draw(engine::World& world, float realTime) {

@@ -1,6 +1,12 @@
 #include "client/Input.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "battle/BattleView.h"
+#include "client/FieldCamera.h"
 #include "platform/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
@@ -24,6 +30,128 @@ ClientAction pointer(engine::World& world, bool down, float x, float y) {
     return ClientAction::None;
 }
 
+// --- the field's gestures ---------------------------------------------------------------------
+// In a battle with no popup over it, a drag pans the field and two fingers pinch it (zoom about
+// their middle, pan with it); the wheel zooms about the pointer. A press that turns into a drag or
+// a pinch presses nothing: the UI's press is called off as the gesture begins.
+
+struct Finger {
+    SDL_TouchID touch;
+    SDL_FingerID id;
+    engine::Vec2 at;
+};
+
+// What the pointer and the fingers on the field are doing (a world's own, as the pointer finger).
+struct FieldGestures {
+    bool mouseDown = false;
+    engine::Vec2 mouseFrom, mouseAt;
+    std::vector<Finger> fingers;  // the first two down, in the order they came
+    engine::Vec2 touchFrom;       // where the first finger came down
+    bool dragging = false;        // the press has become a drag or a pinch
+};
+
+// Whether the field takes gestures now: a battle drawn (its camera fitted) with no popup over it.
+FieldCamera* liveField(engine::World& world) {
+    if (world.activeSceneName() != "Game" || engine::Popup::current(world)) return nullptr;
+    if (!game::BattleView::of(world).present()) return nullptr;
+    auto& cam = world.local<FieldCamera>();
+    return cam.fitted() ? &cam : nullptr;
+}
+
+float distance(engine::Vec2 a, engine::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+engine::Vec2 middle(engine::Vec2 a, engine::Vec2 b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The press in progress becomes a drag: the UI forgets it, unclicked.
+void startDragging(engine::World& world, FieldGestures& g, engine::Vec2 at) {
+    if (g.dragging) return;
+    g.dragging = true;
+    world.service<engine::UiService>().pointerCancel(at.x, at.y);
+}
+
+void mouseGesture(const SDL_Event& e, engine::World& world, const InputContext& ctx) {
+    auto& g = world.local<FieldGestures>();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            g.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+            g.mouseFrom = g.mouseAt = {static_cast<float>(e.button.x) * ctx.pixelScaleX,
+                                       static_cast<float>(e.button.y) * ctx.pixelScaleY};
+            if (g.fingers.empty()) g.dragging = false;
+            return;
+        }
+        case SDL_MOUSEMOTION: {
+            const engine::Vec2 at{static_cast<float>(e.motion.x) * ctx.pixelScaleX,
+                                  static_cast<float>(e.motion.y) * ctx.pixelScaleY};
+            const engine::Vec2 last = std::exchange(g.mouseAt, at);
+            FieldCamera* cam = liveField(world);
+            if (!cam || !g.mouseDown || !(e.motion.state & SDL_BUTTON_LMASK)) return;
+            if (!g.dragging && distance(at, g.mouseFrom) < kDragPixels * ctx.pixelScaleX) return;
+            startDragging(world, g, at);
+            cam->panBy({at.x - last.x, at.y - last.y});
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            FieldCamera* cam = liveField(world);
+            if (!cam) return;
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            const engine::Vec2 at{static_cast<float>(e.wheel.mouseX) * ctx.pixelScaleX,
+                                  static_cast<float>(e.wheel.mouseY) * ctx.pixelScaleY};
+            cam->zoomAt(at, std::pow(kZoomPerNotch, std::clamp(notches, -5.0f, 5.0f)));
+            return;
+        }
+        default: return;
+    }
+}
+
+void fingerGesture(const SDL_Event& e, engine::World& world) {
+    auto& g = world.local<FieldGestures>();
+    auto& ui = world.service<engine::UiService>();
+    const engine::Vec2 at{e.tfinger.x * static_cast<float>(ui.screenWidth()),
+                          e.tfinger.y * static_cast<float>(ui.screenHeight())};
+    auto it = std::find_if(g.fingers.begin(), g.fingers.end(), [&](const Finger& f) {
+        return f.touch == e.tfinger.touchId && f.id == e.tfinger.fingerId;
+    });
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+            if (it != g.fingers.end() || g.fingers.size() == 2) return;
+            if (g.fingers.empty()) {
+                g.touchFrom = at;
+                g.dragging = false;
+            }
+            g.fingers.push_back({e.tfinger.touchId, e.tfinger.fingerId, at});
+            // A second finger makes a pinch, never a tap of the first.
+            if (g.fingers.size() == 2 && liveField(world)) startDragging(world, g, g.fingers.front().at);
+            return;
+        case SDL_FINGERUP:
+            if (it != g.fingers.end()) g.fingers.erase(it);
+            if (g.fingers.empty()) g.dragging = false;
+            return;
+        case SDL_FINGERMOTION: {
+            if (it == g.fingers.end()) return;
+            FieldCamera* cam = liveField(world);
+            if (g.fingers.size() == 2) {
+                const engine::Vec2 a0 = g.fingers[0].at, b0 = g.fingers[1].at;
+                it->at = at;
+                const engine::Vec2 a1 = g.fingers[0].at, b1 = g.fingers[1].at;
+                if (!cam) return;
+                startDragging(world, g, a1);
+                const engine::Vec2 m0 = middle(a0, b0), m1 = middle(a1, b1);
+                cam->panBy({m1.x - m0.x, m1.y - m0.y});
+                const float d0 = distance(a0, b0), d1 = distance(a1, b1);
+                if (d0 > 1 && d1 > 1) cam->zoomAt(m1, d1 / d0);
+                return;
+            }
+            const engine::Vec2 last = std::exchange(it->at, at);
+            if (!cam || (!g.dragging && distance(at, g.touchFrom) < kTouchDragPixels)) return;
+            startDragging(world, g, at);
+            cam->panBy({at.x - last.x, at.y - last.y});
+            return;
+        }
+        default: return;
+    }
+}
+
 // The battle's pause control, when a battle is on, undecided, with no popup over it.
 engine::Button* pauseControl(engine::World& world) {
     if (world.activeSceneName() != "Game" || engine::Popup::current(world)) return nullptr;
@@ -44,6 +172,9 @@ ClientAction key(const SDL_KeyboardEvent& k, engine::World& world) {
                 return ClientAction::None;
             }
             if (k.keysym.sym != SDLK_p) world.input().backKeyDown = true;
+            return ClientAction::None;
+        case SDLK_HOME:  // the battle's field back to its first view
+            if (FieldCamera* cam = liveField(world)) cam->reset();
             return ClientAction::None;
         case SDLK_PLUS:
         case SDLK_EQUALS:
@@ -77,10 +208,19 @@ ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputCo
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return ClientAction::None;
+            mouseGesture(e, world, ctx);
             return pointer(world, e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x) * ctx.pixelScaleX,
                            static_cast<float>(e.button.y) * ctx.pixelScaleY);
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+            if (e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID : e.wheel.which == SDL_TOUCH_MOUSEID)
+                return ClientAction::None;
+            mouseGesture(e, world, ctx);
+            return ClientAction::None;
+        case SDL_FINGERMOTION: fingerGesture(e, world); return ClientAction::None;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
+            fingerGesture(e, world);
             auto& held = world.local<PointerFinger>();
             const bool down = e.type == SDL_FINGERDOWN;
             const bool same = held.down && held.touch == e.tfinger.touchId && held.finger == e.tfinger.fingerId;

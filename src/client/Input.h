@@ -9,6 +9,11 @@
 // Touch: the first finger down is the UI's pointer until it comes up; fingers put down while it
 // is down are not (they pinch and pan the battle's view), so a tap presses once and a second
 // finger never presses what it lands on.
+//
+// The battle's field (FieldCamera): in a battle with no popup over it, the mouse or the first
+// finger dragged further than a few pixels pans the field, two fingers pinch it and the wheel
+// zooms it about the pointer. A press that becomes a drag or a pinch clicks nothing, so a tap of
+// a line widget presses it and a drag that starts on one only pans.
 
 #include <SDL.h>
 
@@ -17,6 +22,13 @@ class World;
 }
 
 namespace client {
+
+/// How far (pixels) a pressed mouse moves before its press becomes a drag of the battle's field.
+constexpr float kDragPixels = 10;
+/// The same for a finger, which wobbles more.
+constexpr float kTouchDragPixels = 16;
+/// The zoom of one notch of the mouse wheel.
+constexpr float kZoomPerNotch = 1.15f;
 
 /// What an event asks of the client itself, beyond what it passed to the world.
 enum class ClientAction {

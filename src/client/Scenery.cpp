@@ -73,8 +73,9 @@ void solid(TriangleBatch& batch, const ObliqueView& v, const std::array<Vec3, 4>
         Vec3 n{edge.z, 0, -edge.x};
         if (n.dot(a - mid) < 0) n = -n;
         float len = n.magnitude();
-        if (len < 1e-5f || n.z / len > -0.02f) continue;
-        float facing = -n.z / len;  // 1 = straight at the viewer
+        const float away = v.depthOf(n) / std::max(len, 1e-5f);  // -1 = straight at the viewer
+        if (len < 1e-5f || away > -0.02f) continue;
+        float facing = -away;
         batch.quad(v.toScreen(at(a, y0)), v.toScreen(at(b, y0)), v.toScreen(at(b, y1)), v.toScreen(at(a, y1)),
                    shade(side, 0.8f + 0.15f * (1 - facing)));
     }
@@ -82,11 +83,11 @@ void solid(TriangleBatch& batch, const ObliqueView& v, const std::array<Vec3, 4>
 }
 
 // The front face's corners (the edge facing the viewer most), for painting marks on it.
-std::pair<Vec3, Vec3> frontEdge(const Box& b) {
+std::pair<Vec3, Vec3> frontEdge(const ObliqueView& v, const Box& b) {
     size_t best = 0;
     float bestZ = 1e9f;
     for (size_t i = 0; i < 4; ++i) {
-        float z = (b.c[i].z + b.c[(i + 1) % 4].z) * 0.5f;
+        float z = v.depthOf((b.c[i] + b.c[(i + 1) % 4]) * 0.5f);
         if (z < bestZ) {
             bestZ = z;
             best = i;
@@ -138,7 +139,7 @@ void tiles(TriangleBatch& b, const ObliqueView& v, const Field& f, Rgba base) {
             if (hash01(k, 91) < 0.3f) {
                 Vec2 tl = v.toScreen({x + 0.1f, 0, std::min(f.z1, z + step) - 0.1f});
                 Vec2 br = v.toScreen({std::min(f.x1, x + step) - 0.1f, 0, z + 0.1f});
-                b.rect(tl.x, tl.y, br.x - tl.x, br.y - tl.y, light);
+                b.rect(std::min(tl.x, br.x), std::min(tl.y, br.y), std::abs(br.x - tl.x), std::abs(br.y - tl.y), light);
             }
             if (x > f.x0 + 0.01f)
                 b.segment(v.toScreen({x, 0, z}), v.toScreen({x, 0, std::min(f.z1, z + step)}), std::max(1.0f, px * 0.06f), grout);
@@ -219,7 +220,7 @@ void rock(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
     solid(b, v, box.c, box.bottom, box.top, shade(col, 1.1f), col);
     auto top = inset(box, 0.55f);
     flat(b, v, top, box.top + 0.01f, {96, 140, 70, 255});
-    auto [a, z] = frontEdge(box);
+    auto [a, z] = frontEdge(v, box);
     b.segment(v.toScreen(lerp3(at(a, box.top), at(z, box.top), 0.3f)),
               v.toScreen(lerp3(at(a, box.bottom), at(z, box.bottom), 0.4f)), 1.5f, shade(col, 0.55f));
 }
@@ -239,7 +240,7 @@ void water(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col, flo
 
 void adobe(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
     solid(b, v, box.c, box.bottom, box.top, shade(col, 1.15f), col);
-    auto [a, z] = frontEdge(box);
+    auto [a, z] = frontEdge(v, box);
     for (float f : {0.33f, 0.66f})
         b.segment(v.toScreen(at(a, box.top * f)), v.toScreen(at(z, box.top * f)), 1.5f, shade(col, 0.6f));
     Vec3 d0 = lerp3(a, z, 0.4f), d1 = lerp3(a, z, 0.6f);
@@ -250,7 +251,7 @@ void adobe(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
 void iceBlock(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
     solid(b, v, box.c, box.bottom, box.top, shade(col, 1.12f), fade(col, 0.92f));
     flat(b, v, inset(box, 0.8f), box.top + 0.01f, {250, 252, 255, 255});
-    auto [a, z] = frontEdge(box);
+    auto [a, z] = frontEdge(v, box);
     b.segment(v.toScreen(lerp3(at(a, box.top * 0.9f), at(z, box.top * 0.9f), 0.15f)),
               v.toScreen(lerp3(at(a, box.top * 0.2f), at(z, box.top * 0.2f), 0.35f)), 2.0f, {255, 255, 255, 170});
 }
@@ -272,7 +273,7 @@ void tree(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
 
 void wall(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
     solid(b, v, box.c, box.bottom, box.top, shade(col, 1.2f), col);
-    auto [a, z] = frontEdge(box);
+    auto [a, z] = frontEdge(v, box);
     for (float f = 0.25f; f < 1.0f; f += 0.25f)
         b.segment(v.toScreen(at(a, box.top * f)), v.toScreen(at(z, box.top * f)), 1.2f, shade(col, 0.7f));
     // Merlons along the long side.
@@ -306,7 +307,7 @@ void lavaPool(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col, 
 
 void crate(TriangleBatch& b, const ObliqueView& v, const Box& box, Rgba col) {
     solid(b, v, box.c, box.bottom, box.top, shade(col, 1.2f), col);
-    auto [a, z] = frontEdge(box);
+    auto [a, z] = frontEdge(v, box);
     Rgba dark = shade(col, 0.55f);
     b.segment(v.toScreen(at(a, box.bottom)), v.toScreen(at(z, box.top)), 2.0f, dark);
     b.segment(v.toScreen(at(a, box.top)), v.toScreen(at(z, box.bottom)), 2.0f, dark);
@@ -342,11 +343,14 @@ void drawGround(TriangleBatch& batch, const ObliqueView& view, const engine::Gam
     Rgba g = toRgba(look.material.color);
     g.a = 255;
     // The near edge shows the ground's thickness, so the field reads as a raised table.
-    // The projection keeps the ground's edges upright on screen: both faces are plain rectangles.
-    Vec2 nearLeft = view.toScreen({f.x0, 0, f.z0}), farRight = view.toScreen({f.x1, 0, f.z1});
-    Vec2 cliff = view.toScreen({f.x1, -1.0f, f.z0});
-    batch.rect(nearLeft.x, nearLeft.y, farRight.x - nearLeft.x, cliff.y - nearLeft.y, shade(g, 0.55f));
-    batch.rect(nearLeft.x, farRight.y, farRight.x - nearLeft.x, nearLeft.y - farRight.y, g);
+    // The projection keeps the ground's edges upright on screen, whichever way it is turned: both
+    // faces are plain rectangles.
+    const Vec2 a = view.toScreen({f.x0, 0, f.z0}), b = view.toScreen({f.x1, 0, f.z1});
+    const float left = std::min(a.x, b.x), right = std::max(a.x, b.x), far = std::min(a.y, b.y),
+                near = std::max(a.y, b.y);
+    const float thick = view.toScreen({c.x, -1.0f, c.z}).y - view.toScreen({c.x, 0, c.z}).y;
+    batch.rect(left, near, right - left, thick, shade(g, 0.55f));
+    batch.rect(left, far, right - left, near - far, g);
     groundMarks(batch, view, themeOf(look.material.name), f, g, time);
 }
 

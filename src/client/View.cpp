@@ -21,6 +21,18 @@ ObliqueView::ObliqueView(int width, int height, float top, float bottom, float o
     cy_ = (top + bottom) * 0.5f;
 }
 
+ObliqueView::ObliqueView(int width, int height, float pixelsPerUnit, engine::Vec2 centre, const engine::Vec3& lookAt,
+                         bool sideways)
+    : width_(width),
+      height_(height),
+      scale_(pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f),
+      cx_(centre.x),
+      cy_(centre.y),
+      camX_(lookAt.x),
+      camZ_(lookAt.z),
+      acrossX_(sideways ? 0.0f : 1.0f),
+      acrossZ_(sideways ? 1.0f : 0.0f) {}
+
 ObliqueView ObliqueView::of(engine::World& world) {
     const engine::Screen& screen = engine::Screen::of(world);
     const engine::Camera* cam = engine::Camera::main(world);

@@ -1,9 +1,11 @@
 #pragma once
-// How the battlefield is seen: from above and a little from the player's side, as an oblique
-// projection. World x runs across the screen; world z (the depth axis, the enemy at +z) runs up
-// the screen, compressed; height (y) lifts things up the screen. The main camera's orthographic
-// size is the visible half-height in world units, so the camera fit done by the game (CameraScript)
-// sets the scale.
+// How the battlefield is seen: from above and a little from one side, as an oblique projection.
+// Upright (a portrait screen) the viewer stands behind the player's base: world x runs across the
+// screen and world z (the enemy at +z) runs up it, compressed. Sideways (a landscape screen) the
+// viewer stands at the field's +x side: world z runs across (the player's base at the left) and
+// world -x runs up. Height (y) lifts things up the screen either way. The main camera's
+// orthographic size is the visible half-height in world units, so the camera fit done by the game
+// (CameraScript) sets the scale of the plain views; the client's field camera sets its own.
 
 #include "platform/Math.h"
 #include "platform/ui/RectTransform.h"
@@ -32,11 +34,25 @@ public:
     /// The view through `world`'s main camera on its screen (engine::Screen); a default camera
     /// (size 5 at the origin) when the scene has none.
     static ObliqueView of(engine::World& world);
+    /// A view of `width` x `height` pixels at `pixelsPerUnit`, the ground point `lookAt` (x and z)
+    /// drawn at the pixel `centre`; `sideways` turns it as the landscape screen shows the field.
+    /// A scale of 0 or less counts as 1.
+    ObliqueView(int width, int height, float pixelsPerUnit, engine::Vec2 centre, const engine::Vec3& lookAt,
+                bool sideways);
 
     /// The pixel (origin top-left, y down) where the world point `p` is drawn.
     engine::Vec2 toScreen(const engine::Vec3& p) const {
-        return {cx_ + (p.x - camX_) * scale_, cy_ - ((p.z - camZ_) * kDepthSquash + p.y * kLift) * scale_};
+        const float dx = p.x - camX_, dz = p.z - camZ_;
+        return {cx_ + (dx * acrossX_ + dz * acrossZ_) * scale_,
+                cy_ - ((dz * acrossX_ - dx * acrossZ_) * kDepthSquash + p.y * kLift) * scale_};
     }
+    /// How far from the viewer the world point `p` lies along the ground, in world units (larger
+    /// is farther; drawn first).
+    float depthOf(const engine::Vec3& p) const { return p.z * acrossX_ - p.x * acrossZ_; }
+    /// How much the world direction `d` points to the right of the screen (its ground part).
+    float acrossOf(const engine::Vec3& d) const { return d.x * acrossX_ + d.z * acrossZ_; }
+    /// Whether the field is seen from its side (world z across the screen).
+    bool sideways() const { return acrossZ_ != 0; }
     /// Pixels per world unit across.
     float pixelsPerUnit() const { return scale_; }
     /// The output width in pixels.
@@ -47,6 +63,8 @@ public:
 private:
     int width_, height_;
     float scale_, cx_, cy_, camX_, camZ_;
+    // The screen's across direction in world x and z: (1, 0) upright, (0, 1) sideways.
+    float acrossX_ = 1, acrossZ_ = 0;
 };
 
 }  // namespace client

@@ -20,6 +20,7 @@
 #include "battle/GameManager.h"
 #include "battle/Spawner.h"
 #include "client/App.h"
+#include "client/FieldCamera.h"
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
@@ -54,6 +55,36 @@ SDL_Event mouse(bool down, float x, float y) {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = static_cast<int>(std::lround(x));
     e.button.y = static_cast<int>(std::lround(y));
+    return e;
+}
+
+SDL_Event mouseMove(float x, float y, bool held) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    e.motion.x = static_cast<int>(std::lround(x));
+    e.motion.y = static_cast<int>(std::lround(y));
+    return e;
+}
+
+SDL_Event wheel(float notches, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.mouseX = static_cast<Sint32>(std::lround(x));
+    e.wheel.mouseY = static_cast<Sint32>(std::lround(y));
+    return e;
+}
+
+// A finger at a pixel of the 540 x 960 frame (SDL gives its place as a fraction of the window).
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / 540;
+    e.tfinger.y = y / 960;
     return e;
 }
 
@@ -95,6 +126,7 @@ struct BattleFrame : ::testing::Test {
 }  // namespace
 
 TEST_F(BattleFrame, TheFrameShowsTheBattlefieldAndTheFivePlayerWidgetsWhereTheUiPlacesThem) {
+    world().local<client::FieldCamera>().set(0, std::nullopt);  // zoomed out: the backdrop beside the field shows
     draw();
     // Not blank: many colours, and the backdrop beside the field differs from the field.
     std::set<uint32_t> colours;
@@ -170,6 +202,71 @@ TEST_F(BattleFrame, PressingTheThirdWidgetMakesLineTwoTheActiveLineAndHighlights
     // A press on the battlefield selects nothing.
     send(mouse(true, 270, 480));
     send(mouse(false, 270, 480));
+    world().step(1.0f / 60.0f);
+    EXPECT_EQ(deployer.index, 2);
+}
+
+// A press that turns into a drag or a pinch pans or zooms the field and presses nothing, even
+// when it starts and ends on a line widget; the wheel zooms about the pointer.
+TEST_F(BattleFrame, DragsPinchesAndTheWheelMoveTheFieldAndPressNoLine) {
+    game::Spawner& deployer = *manager().playerAnimationScript.get();
+    ASSERT_EQ(deployer.index, 0);
+    draw();
+    auto& cam = world().local<client::FieldCamera>();
+    const engine::Vec2 third = rectOf(playerWidget(2)).center(), fourth = rectOf(playerWidget(3)).center();
+    struct Step {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool moves;  // the view changes
+    };
+    const std::vector<Step> steps = {
+        {"the mouse dragged from a widget over the field and back onto it",
+         {mouse(true, third.x, third.y), mouseMove(third.x, third.y - 150, true), mouseMove(third.x + 40, third.y - 300, true),
+          mouseMove(third.x + 30, third.y + 20, true), mouse(false, third.x + 30, third.y + 20)},
+         true},
+        {"a finger dragged from a widget and back onto it",
+         {finger(SDL_FINGERDOWN, 1, third.x, third.y), finger(SDL_FINGERMOTION, 1, third.x - 60, third.y - 200),
+          finger(SDL_FINGERMOTION, 1, third.x - 30, third.y + 20), finger(SDL_FINGERUP, 1, third.x - 30, third.y + 20)},
+         true},
+        {"two fingers, the first on a widget, spread apart",
+         {finger(SDL_FINGERDOWN, 1, third.x, third.y), finger(SDL_FINGERDOWN, 2, fourth.x, fourth.y - 300),
+          finger(SDL_FINGERMOTION, 2, fourth.x + 60, fourth.y - 420), finger(SDL_FINGERUP, 2, fourth.x, fourth.y - 420),
+          finger(SDL_FINGERUP, 1, third.x, third.y)},
+         true},
+        {"a mouse wobble within a few pixels is still a tap's", {mouse(true, 270, 480), mouseMove(273, 483, true),
+                                                                 mouse(false, 273, 483)},
+         false},
+    };
+    for (const Step& st : steps) {
+        const float zoom = cam.zoom();
+        const engine::Vec2 look = cam.lookAt();
+        for (const SDL_Event& e : st.events) send(e);
+        world().step(1.0f / 60.0f);
+        EXPECT_EQ(deployer.index, 0) << st.what;
+        const bool moved = cam.zoom() != zoom || cam.lookAt().x != look.x || cam.lookAt().y != look.y;
+        EXPECT_EQ(moved, st.moves) << st.what;
+        draw();
+    }
+    // Spreading the fingers zoomed in; a pinch's middle pans with it.
+    EXPECT_GT(cam.zoom(), 1.05f);
+
+    // The wheel: a notch toward the screen zooms in about the pointer, one away zooms back out.
+    cam.reset();
+    draw();
+    const client::ObliqueView before = frame.lastView();
+    const engine::Vec3 ground{1.0f, 0, -2.0f};
+    const engine::Vec2 at = before.toScreen(ground);
+    send(wheel(1, at.x, at.y));
+    EXPECT_NEAR(cam.zoom(), client::kZoomPerNotch, 1e-4f);
+    draw();
+    EXPECT_NEAR(frame.lastView().toScreen(ground).x, at.x, 0.6f);
+    EXPECT_NEAR(frame.lastView().toScreen(ground).y, at.y, 0.6f);
+    send(wheel(-1, at.x, at.y));
+    EXPECT_NEAR(cam.zoom(), 1, 1e-4f);
+
+    // And a plain tap on the widget still presses it.
+    send(mouse(true, third.x, third.y));
+    send(mouse(false, third.x, third.y));
     world().step(1.0f / 60.0f);
     EXPECT_EQ(deployer.index, 2);
 }

@@ -1,5 +1,6 @@
 // The battle screen on every window shape: the field sits between the two rows of line widgets,
-// so no widget ever covers a base, and texts stay readable on small windows.
+// so that zoomed out to the whole field no widget covers a base, and texts stay readable on
+// small windows.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "common/ShippedContent.h"
 #include "battle/BattleView.h"
 #include "client/BattleHud.h"
+#include "client/FieldCamera.h"
 #include "client/FrameRenderer.h"
 #include "client/Offscreen.h"
 #include "session/Session.h"
@@ -56,6 +58,9 @@ engine::World& playLostBattle(game::Session& session) {
     return w;
 }
 
+// The field camera zoomed out as far as it goes: the whole field in view.
+void showWholeField(engine::World& w) { w.local<client::FieldCamera>().set(0, std::nullopt); }
+
 TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
     struct Size {
         int w, h;
@@ -68,6 +73,7 @@ TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
         testctx::runFor(session.world(), 1.0);
         client::OffscreenTarget target(s.w, s.h);
         client::FrameRenderer frame(target.renderer());
+        showWholeField(session.world());
         frame.draw(session.world(), 0.0f);
 
         engine::World& w = session.world();
@@ -141,6 +147,7 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
         testctx::runFor(session.world(), 1.0);
         client::OffscreenTarget target(768, 1024);
         client::FrameRenderer frame(target.renderer());
+        showWholeField(session.world());
         frame.draw(session.world(), 0.0f);
         engine::World& w = session.world();
         auto& ui = w.service<engine::UiService>();

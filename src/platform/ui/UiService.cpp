@@ -175,6 +175,7 @@ Canvas* UiService::topCanvas() const {
 
 void UiService::pointerDown(float x, float y) { queue_.push_back({true, {x, y}}); }
 void UiService::pointerUp(float x, float y) { queue_.push_back({false, {x, y}}); }
+void UiService::pointerCancel(float x, float y) { queue_.push_back({false, {x, y}, false}); }
 
 void UiService::click(float x, float y) {
     deliverDown({x, y});
@@ -185,7 +186,7 @@ void UiService::frame(FramePhase phase) {
     if (phase != FramePhase::Input) return;
     std::vector<PointerEvent> events = std::move(queue_);
     queue_.clear();
-    for (const PointerEvent& e : events) e.down ? deliverDown(e.pixel) : deliverUp(e.pixel, true);
+    for (const PointerEvent& e : events) e.down ? deliverDown(e.pixel) : deliverUp(e.pixel, e.mayClick);
 }
 
 void UiService::deliverDown(Vec2 pixel) {

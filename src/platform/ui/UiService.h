@@ -64,6 +64,9 @@ public:
     void pointerDown(float x, float y);
     /// Queues a release at a pixel point, delivered at the start of the next frame.
     void pointerUp(float x, float y);
+    /// Queues the end of the current press at a pixel point with no click (the press became a
+    /// drag of something else), delivered at the start of the next frame.
+    void pointerCancel(float x, float y);
     /// Delivers a press and a release at a pixel point at once (tools and tests).
     void click(float x, float y);
     /// The object that took the current pointer-down, or nullptr when the pointer is up.
@@ -78,6 +81,7 @@ private:
     struct PointerEvent {
         bool down;
         Vec2 pixel;
+        bool mayClick = true;  // a release that clicks what it was pressed on
     };
 
     std::vector<GameObject*> rootCanvasesTopFirst() const;

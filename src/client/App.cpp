@@ -1,6 +1,9 @@
 #include "client/App.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -221,74 +224,128 @@ bool pumpEvents(Window& w, Session& s, int waitMs, bool& windowEvent, bool& resi
     return !s.world().service<engine::Device>().quitRequested();
 }
 
-void playLoop(Window& w, Session& s, const AppOptions& o, const SceneHook& onScene, const FrameHook& eachFrame,
-              bool& first) {
-    auto frame = std::make_unique<FrameRenderer>(w.canvas ? w.canvas->renderer() : w.renderer);
+// One frame of the window: the game stepped by the real time since the last frame, the hooks,
+// and the picture drawn and shown when it changed. Input is taken as it comes (pump), between
+// frames. The desktop's loop sleeps until each frame is due; a web page's calls it from the
+// browser's animation frames.
+class FrameLoop {
+public:
+    FrameLoop(Window& w, Session& s, const AppOptions& o, SceneHook onScene, FrameHook eachFrame, bool first)
+        : w_(w), s_(s), o_(o), onScene_(std::move(onScene)), eachFrame_(std::move(eachFrame)), first_(first),
+          frame_(std::make_unique<FrameRenderer>(w.canvas ? w.canvas->renderer() : w.renderer)),
+          freq_(SDL_GetPerformanceFrequency()), start_(SDL_GetPerformanceCounter()), last_(start_) {}
+
+    /// Takes the input waiting (for up to `waitMs` if there is none); false once the player has
+    /// asked to quit.
+    bool pump(int waitMs) { return pumpEvents(w_, s_, waitMs, windowEvent_, resized_); }
+
+    /// The frame at `now` (SDL's performance counter); false once the window is to close.
+    bool frame(Uint64 now) {
+        if (std::exchange(resized_, false)) {  // a canvas and the caches of its renderer, at the new size
+            int ow = 0, oh = 0;
+            outputSize(w_, ow, oh);
+            frame_.reset();
+            w_.canvas = std::make_unique<OffscreenTarget>(std::max(1, ow), std::max(1, oh));
+            frame_ = std::make_unique<FrameRenderer>(w_.canvas->renderer());
+        }
+        const double real = static_cast<double>(now - last_) / static_cast<double>(freq_);
+        last_ = now;
+        const double sinceStart = static_cast<double>(now - start_) / static_cast<double>(freq_);
+        if (o_.quitAfter > 0 && sinceStart >= o_.quitAfter) return false;
+        s_.advance(real);  // fixed 1/60 s steps at the game speed
+        if (s_.sceneChanged() && onScene_) {
+            onScene_(s_.world(), first_);
+            first_ = false;
+        }
+        if (s_.clock().speed() != shownSpeed_) {
+            shownSpeed_ = s_.clock().speed();
+            char title[64];
+            std::snprintf(title, sizeof title, shownSpeed_ == 1 ? "Skirmish Lines" : "Skirmish Lines - speed %gx", shownSpeed_);
+            SDL_SetWindowTitle(w_.window, title);
+        }
+        if (eachFrame_) eachFrame_(s_.world());
+        // A battle that moves is drawn every frame; anything else (a menu, a halted battle) only
+        // when its frame changed, and always after the window was touched.
+        const double gameTime = s_.world().time().time;
+        const bool moving = std::exchange(shownTime_, gameTime) != gameTime && game::BattleView::of(s_.world()).present();
+        if (std::exchange(windowEvent_, false) || moving) frame_->forgetLastFrame();
+        if (moving) {
+            frame_->draw(s_.world(), static_cast<float>(sinceStart));
+        } else if (!frame_->drawIfChanged(s_.world(), static_cast<float>(sinceStart))) {
+            return true;
+        }
+        present(w_);
+        if (std::exchange(firstPresent_, false)) {
+#ifdef __EMSCRIPTEN__
+            EM_ASM({ if (Module.slFirstFrame) Module.slFirstFrame(); });  // the page's cover goes
+#endif
+            if (o_.firstFrameTime) {
+                std::printf("skirmish-lines: first frame %.3f s after the start\n", secondsSinceProcessStart());
+                std::fflush(stdout);
+            }
+        }
+        return true;
+    }
+
+private:
+    Window& w_;
+    Session& s_;
+    const AppOptions& o_;
+    SceneHook onScene_;
+    FrameHook eachFrame_;
+    bool first_;
+    std::unique_ptr<FrameRenderer> frame_;
+    const Uint64 freq_, start_;
+    Uint64 last_;
+    double shownSpeed_ = 1;
+    bool firstPresent_ = true;
+    bool windowEvent_ = true;  // nothing shown yet
+    bool resized_ = false;
+    double shownTime_ = -1;
+};
+
+#ifndef __EMSCRIPTEN__
+// Sleeps until each frame is due, waking for input at once: the input reaches the world as it
+// comes, and the game steps and draws once a 60th of a second.
+void playLoop(FrameLoop& loop) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const auto frameTicks = static_cast<Uint64>(kFrameSeconds * static_cast<double>(freq));
-    Uint64 start = SDL_GetPerformanceCounter(), last = start, due = start;
-    double shownSpeed = 1;
-    bool firstPresent = true;
-    bool windowEvent = true;  // nothing shown yet
-    double shownTime = -1;
+    Uint64 due = SDL_GetPerformanceCounter();
     for (;;) {
-        // Sleeps until the frame is due, waking for input at once: the input reaches the world as
-        // it comes, and the game steps and draws once a 60th of a second.
         Uint64 now = SDL_GetPerformanceCounter();
-        bool quit = false, resized = false;
         for (;;) {
             const double left = now < due ? static_cast<double>(due - now) / static_cast<double>(freq) : 0.0;
-            if (!pumpEvents(w, s, static_cast<int>(std::ceil(left * 1000.0)), windowEvent, resized)) {
-                quit = true;
-                break;
-            }
+            if (!loop.pump(static_cast<int>(std::ceil(left * 1000.0)))) return;
             now = SDL_GetPerformanceCounter();
             if (now >= due) break;
-        }
-        if (quit) break;
-        if (resized) {  // a canvas and the caches of its renderer, at the new size
-            int ow = 0, oh = 0;
-            outputSize(w, ow, oh);
-            frame.reset();
-            w.canvas = std::make_unique<OffscreenTarget>(std::max(1, ow), std::max(1, oh));
-            frame = std::make_unique<FrameRenderer>(w.canvas->renderer());
         }
         // A frame late (a slow frame, a stopped process) starts the count again rather than
         // drawing the missed ones at once; the game's steps catch up on real time as before.
         due = now - due > frameTicks ? now + frameTicks : due + frameTicks;
-        double real = static_cast<double>(now - last) / static_cast<double>(freq);
-        last = now;
-        double sinceStart = static_cast<double>(now - start) / static_cast<double>(freq);
-        if (o.quitAfter > 0 && sinceStart >= o.quitAfter) break;
-        s.advance(real);  // fixed 1/60 s steps at the game speed
-        if (s.sceneChanged() && onScene) {
-            onScene(s.world(), first);
-            first = false;
-        }
-        if (s.clock().speed() != shownSpeed) {
-            shownSpeed = s.clock().speed();
-            char title[64];
-            std::snprintf(title, sizeof title, shownSpeed == 1 ? "Skirmish Lines" : "Skirmish Lines - speed %gx", shownSpeed);
-            SDL_SetWindowTitle(w.window, title);
-        }
-        if (eachFrame) eachFrame(s.world());
-        // A battle that moves is drawn every frame; anything else (a menu, a halted battle) only
-        // when its frame changed, and always after the window was touched.
-        const double gameTime = s.world().time().time;
-        const bool moving = std::exchange(shownTime, gameTime) != gameTime && game::BattleView::of(s.world()).present();
-        if (std::exchange(windowEvent, false) || moving) frame->forgetLastFrame();
-        if (moving) {
-            frame->draw(s.world(), static_cast<float>(sinceStart));
-        } else if (!frame->drawIfChanged(s.world(), static_cast<float>(sinceStart))) {
-            continue;
-        }
-        present(w);
-        if (o.firstFrameTime && std::exchange(firstPresent, false)) {
-            std::printf("skirmish-lines: first frame %.3f s after the start\n", secondsSinceProcessStart());
-            std::fflush(stdout);
-        }
+        if (!loop.frame(now)) return;
     }
 }
+#endif
+
+// What the window's game runs on: on the desktop it lives while runWindow runs; in a web page
+// for the page's life.
+struct WindowGame {
+    Window window;
+    std::optional<Session> session;
+    AppOptions options;
+    std::optional<FrameLoop> loop;
+};
+
+#ifdef __EMSCRIPTEN__
+// One animation frame of the page. A quit from the game's own controls stops the frames and has
+// the page say that the game ended.
+void webFrame(void* arg) {
+    FrameLoop& loop = *static_cast<WindowGame*>(arg)->loop;
+    if (loop.pump(0) && loop.frame(SDL_GetPerformanceCounter())) return;
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.slEnded) Module.slEnded(); });
+}
+#endif
 
 // The session's world as the options set it up, on the menu scene or in the first battle.
 void begin(Session& s, const AppOptions& o, const SceneHook& onScene, bool& first) {
@@ -307,6 +364,9 @@ void begin(Session& s, const AppOptions& o, const SceneHook& onScene, bool& firs
 }  // namespace
 
 std::string missingDisplayReason() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the page's canvas
+#endif
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -354,7 +414,8 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
         std::fprintf(stderr, "skirmish-lines: %s; %s\n", why.c_str(), kHeadlessHint);
         return 1;
     }
-    Window w;
+    auto game = std::make_unique<WindowGame>();
+    Window& w = game->window;
     if (!openWindow(w, o)) return 1;
     int ow = o.width, oh = o.height;
     SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
@@ -364,13 +425,13 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
     so.height = std::max(1, oh);
     so.prefsFile = o.prefsFile;  // and the history beside it
     so.workers = o.workers;
-    Session s(content, so);
+    Session& s = game->session.emplace(content, so);
     s.world().service<engine::Device>().setUrlOpener(std::make_unique<DesktopUrlOpener>());
     std::printf("skirmish-lines: seed %llu\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     // The language choice lives beside the preferences; while those are kept in memory (their
     // file is not usable), so is it.
-    AppOptions opened = o;
+    AppOptions& opened = game->options = o;
     if (!s.world().preferences().persistent()) opened.languageFile.clear();
     bool first = true;
     try {
@@ -379,7 +440,15 @@ int runWindow(const game::GameContent& content, const AppOptions& o, uint64_t se
         std::fprintf(stderr, "skirmish-lines: %s\n", e.what());
         return 1;
     }
-    playLoop(w, s, opened, onScene, eachFrame, first);
+    FrameLoop& loop = game->loop.emplace(w, s, opened, onScene, eachFrame, first);
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frames (at the display's rate); this
+    // returns at once and the game stays on the heap for the page's life.
+    (void)loop;
+    emscripten_set_main_loop_arg(webFrame, game.release(), 0, false);
+#else
+    playLoop(loop);
+#endif
     return 0;
 }
 

@@ -14,7 +14,9 @@
 namespace client {
 
 namespace {
+#ifdef __linux__
 constexpr int kWorkerNice = 10;  // the workers' niceness (unless the process runs nicer already)
+#endif
 }  // namespace
 
 int SoundMaker::defaultThreads() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 
 #include "client/App.h"
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
         std::cerr << "skirmish-lines: " << game::oneLine(e.message) << '\n';
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // A web page carries its content in its data, at /content (web/page.cmake).
+    if (c.contentDir.empty() && !std::getenv("SKIRMISH_CONTENT_DIR")) c.contentDir = "/content";
+#endif
     c.contentDir = game::contentFolder(c.contentDir);
     // Built navmeshes are kept in the user's data folder (none without a home: built each run).
     if (auto data = engine::PreferencesStore::defaultFolder("skirmish-lines"); data.is_absolute())
@@ -240,8 +245,8 @@ int main(int argc, char** argv) {
     if (c.drawBench > 0)
         return client::runDrawBenchCommand(*content, c.drawBench, c.benchFrames, c.app.width, c.app.height);
     // The threads every battle's world here shares its per-unit loops on.
-    engine::WorkerPool workers(c.threads);
-    c.app.workers = &workers;
+    auto workers = std::make_unique<engine::WorkerPool>(c.threads);
+    c.app.workers = workers.get();
     if (scripted(c)) {
         if (*c.prefsOption) c.script.prefs = c.prefs;
         // The steps' output is the run's record on stdout; a drawn seed is said beside it.
@@ -252,14 +257,24 @@ int main(int argc, char** argv) {
     const auto folder = engine::PreferencesStore::defaultFolder("skirmish-lines");
     c.app.prefsFile = !*c.prefsOption ? (folder / "preferences.json").string() : c.prefs;
     c.app.languageFile = (std::filesystem::path(*c.app.prefsFile).parent_path() / "language.json").string();
-    Sound sound;
+    auto sound = std::make_unique<Sound>();
     const int status = client::runWindow(
         *content, c.app, seed,
-        [&sound](engine::World& w, bool first) {
+        [sound = sound.get()](engine::World& w, bool first) {
             client::showWebPageWorld(&w);
-            sound.sceneLoaded(w, first);
+            sound->sceneLoaded(w, first);
         },
-        [&sound](engine::World& w) { sound.beforeFrame(w); });
+        [sound = sound.get()](engine::World& w) { sound->beforeFrame(w); });
+#ifdef __EMSCRIPTEN__
+    if (status == 0) {
+        // In a web page runWindow returns while the game goes on in the browser's frames: what
+        // it uses is kept for the page's life.
+        (void)content.release();
+        (void)workers.release();
+        (void)sound.release();
+        return 0;
+    }
+#endif
     client::showWebPageWorld(nullptr);
     return status;
 }

@@ -27,6 +27,9 @@ expect 2 "no arguments besides the options" web_sim.sh build-web
 expect 2 "unknown option --frist" web_deps.sh --frist
 expect 2 "--cache needs a value" web_deps.sh --cache
 expect 2 "no arguments besides the options" web_deps.sh build-web
+expect 2 "unknown option --frist" web.sh --frist
+expect 2 "--serve takes a whole number, not \"x\"" web.sh --serve x
+expect 2 "--serve takes a port from 1 to 65535" web.sh --serve 70000
 expect 2 "unknown option --frist" web_check.sh --frist
 expect 2 "--battles takes a whole number, not \"x\"" web_check.sh --battles x
 expect 2 "one native battle-sim at most" web_check.sh a b

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/BattleRecording.h"
 #include "setup/Launch.h"
 #include "setup/UnitsData.h"
 
@@ -49,7 +50,8 @@ struct RunOptions : LaunchOptions {
     double maxTime = 900;
     std::optional<uint64_t> frameLimit;  ///< also stop after this many frames (a replay ends where its recording did)
     std::vector<std::pair<double, int>> selects;  ///< game time, player line
-    std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line (a recording)
+    std::vector<std::pair<uint64_t, int>> presses;  ///< frames stepped before the press, player line
+    std::optional<BattleRecording> replaying;  ///< play this recording again (its launch, seed, frame time, presses)
     PlayerPolicy playerPolicy = PlayerPolicy::none;
     bool events = false;
     std::optional<std::string> prefsPath;

@@ -22,6 +22,7 @@
 #include "setup/LaunchArguments.h"
 #include "platform/FileOutput.h"
 #include "tools/SimTimeline.h"
+#include "session/Session.h"
 
 namespace game::sim {
 
@@ -63,10 +64,12 @@ json sideSummary(const selectedUnitsDetails::Troops& troops, const std::vector<i
     return {{"lines", lineList(troops, counts)}, {"deployed", deployed}, {"alive", alive}};
 }
 
-// Presses the player's line widget `widget` (numbered as the lines stood at launch, 0 to 4, so a
-// press names the widget the player sees); a missing or retired widget is reported on `err`.
-void pressLine(BattleControls& controls, int widget, const std::string& what, std::ostream& err) {
-    switch (controls.press(widget)) {
+// What came of a press of the player's line widget `widget` (numbered as the lines stood at
+// launch, 0 to 4, so a press names the widget the player sees): a missing or retired widget is
+// reported on `err`.
+void reportPress(BattleControls::Press result, const BattleControls& controls, int widget, const std::string& what,
+                 std::ostream& err) {
+    switch (result) {
         case BattleControls::Press::pressed:
             break;
         case BattleControls::Press::missing:
@@ -111,29 +114,29 @@ std::string timeText(double t) {
     return o.str();
 }
 
-std::string armySpec(const selectedUnitsDetails::Troops& troops, const std::vector<int32_t>& counts) {
-    std::string spec;
-    for (size_t i = 0; i < troops.size() && i < counts.size(); ++i)
-        if (troops[i]) {
-            if (!spec.empty()) spec += ',';
-            spec.append(UnitsData::kindName(troops[i]->id)).append(":").append(std::to_string(counts[i]));
-        }
-    return spec;
-}
-
 }  // namespace
 
 BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
                             const std::function<void(const BattleEvent&)>& listener) {
     validate(o);
     const uint64_t seed = o.seed ? *o.seed : engine::GlobalRandom::seedFromEntropy();
-    HeadlessWorld s(content, o.prefsPath, seed, o.workers);
-    const BattleView& view = BattleView::of(s.world);
+    // The battle runs in the session the window and the play driver run (its launch, seeding,
+    // fixed step, presses and replays), on the engine's default screen and with no history of its own.
+    SessionOptions so;
+    so.seed = seed;
+    so.prefsFile = o.prefsPath;
+    so.historyBesidePreferences = false;
+    so.width = so.height = 0;
+    so.workers = o.workers;
+    so.step = o.dt;
+    Session s(content, so);
+    engine::World& world = s.world();
+    const BattleView& view = BattleView::of(world);
     Tally tally;
     BattleResult result;
     result.seed = seed;
     TurnTaker turn;
-    s.world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
+    world.service<BattleEvents>().setSink([&](const BattleEvent& e) {
         if (e.kind == BattleEvent::Kind::spawn) ++tally.deployed[e.player ? 1 : 0];
         if (e.player && e.kind == BattleEvent::Kind::spawn) turn.spawned = e.line;
         if (e.player && e.kind == BattleEvent::Kind::line_removed) turn.removed = true;
@@ -145,52 +148,57 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
         if (e.kind == BattleEvent::Kind::popup && !tally.popup) tally.popup = e;
         if (listener) listener(e);
     });
-    prepareBattle(s.world, content, o);
-    selectedUnitsDetails& r = record(s.world);
-    s.world.loadSceneNow("Game");
+    BattleControls controls(world);  // to report on presses: the session's numbering, taken the same way
+    if (o.replaying) {
+        s.onReplayPress([&](const LinePress& p, BattleControls::Press outcome) {
+            reportPress(outcome, controls, p.line, "press at frame " + std::to_string(p.frame), std::cerr);
+        });
+        s.startReplay(*o.replaying);
+    } else {
+        s.startBattle(o, seed);
+    }
+    selectedUnitsDetails& r = record(world);
 
     auto selects = o.selects;
     std::stable_sort(selects.begin(), selects.end(), [](auto& a, auto& b) { return a.first < b.first; });
     auto presses = o.presses;
     std::stable_sort(presses.begin(), presses.end(), [](auto& a, auto& b) { return a.first < b.first; });
     size_t nextSelect = 0, nextPress = 0;
-    uint64_t frames = 0;
-    const auto dt = static_cast<float>(o.dt);
-    // Frozen frames (a tutorial overlay) do not count game time: bound the run by frames too.
-    const uint64_t frameCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
-    BattleControls controls(s.world);
+    uint64_t steps = 0;
+    // Frozen frames (a tutorial overlay) do not count game time: bound the run by steps too.
+    const uint64_t stepCap = static_cast<uint64_t>(o.maxTime / o.dt) * 2 + 1000;
     controls.takeLines(r.playerTroops.size());
     for (size_t k = 0; k < controls.lines(); ++k) turn.widgets.push_back(static_cast<int>(k));
-    while (s.world.time().time < o.maxTime && !tally.popup && frames < frameCap && (!o.frameLimit || frames < *o.frameLimit)) {
+    auto press = [&](int widget, const std::string& what) { reportPress(s.press(widget), controls, widget, what, std::cerr); };
+    while (world.time().time < o.maxTime && !tally.popup && steps < stepCap &&
+           (!o.frameLimit || s.frames() < *o.frameLimit)) {
+        const uint64_t frames = s.frames();
         // Presses land from the end of the first frame on, once the deployers have started (their
         // start makes line 0 active) and before any unit is deployed.
-        while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= s.world.time().time) {
+        while (frames > 0 && nextSelect < selects.size() && selects[nextSelect].first <= world.time().time) {
             const auto& [t, widget] = selects[nextSelect++];
-            result.pressed.emplace_back(frames, widget);
-            pressLine(controls, widget, "--select " + timeText(t) + ":" + std::to_string(widget), std::cerr);
+            press(widget, "--select " + timeText(t) + ":" + std::to_string(widget));
         }
         if (o.playerPolicy == PlayerPolicy::roundRobin)
-            if (auto widget = turn.next()) {
-                result.pressed.emplace_back(frames, *widget);
-                pressLine(controls, *widget, "--player-policy round-robin", std::cerr);
-            }
+            if (auto widget = turn.next()) press(*widget, "--player-policy round-robin");
         while (frames > 0 && nextPress < presses.size() && presses[nextPress].first <= frames) {
             const auto& [frame, widget] = presses[nextPress++];
-            result.pressed.emplace_back(frames, widget);
-            pressLine(controls, widget, "press at frame " + std::to_string(frame), std::cerr);
+            press(widget, "press at frame " + std::to_string(frame));
         }
-        s.world.step(dt);
-        ++frames;
+        s.step();
+        ++steps;
         controls.startHaltedTutorial();  // the overlay's start control
     }
+    const uint64_t frames = s.frames();
+    for (const LinePress& p : s.recording().presses) result.pressed.emplace_back(p.frame, p.line);
 
     if (tally.gameOver) {
         result.playerWon = tally.gameOver->player;
         result.gameOverTime = tally.gameOver->time;
     }
     result.frames = frames;
-    result.playerArmy = armySpec(r.playerTroops, r.PlayerSelectedUnitsCount);
-    result.enemyArmy = armySpec(r.enemyTroops, r.EnemySelectedUnitsCount);
+    result.playerArmy = armyText(r.playerTroops, r.PlayerSelectedUnitsCount);
+    result.enemyArmy = armyText(r.enemyTroops, r.EnemySelectedUnitsCount);
     result.deployed[0] = tally.deployed[0];
     result.deployed[1] = tally.deployed[1];
     json summary;
@@ -211,10 +219,10 @@ BattleResult simulateBattle(const GameContent& content, const RunOptions& o,
     // searches the ordered object each time, quadratic in the number of keys).
     json::object_t prefs;
     auto& list = static_cast<json::object_t::Container&>(prefs);
-    for (auto& [k, v] : s.prefs().entries()) list.emplace_back(k, v);
+    for (auto& [k, v] : world.preferences().entries()) list.emplace_back(k, v);
     summary["prefs"] = std::move(prefs);
     result.summary = summary.dump();
-    if (s.file) s.file->save();
+    s.savePreferences();
     return result;
 }
 
@@ -229,7 +237,7 @@ RunOptions replayOptions(const RunOptions& o, const BattleRecording& rec) {
     r.selects.clear();
     r.presses.clear();
     r.playerPolicy = PlayerPolicy::none;  // the recording holds the presses
-    for (const LinePress& p : rec.presses) r.presses.emplace_back(p.frame, p.line);
+    r.replaying = rec;
     r.prefsPath.reset();  // a replay never touches the player's preferences
     // The replay runs as long as the recorded battle ran, whatever time cap it was recorded with.
     if (rec.frames > 0) {

@@ -10,18 +10,17 @@
 //   (battle/Character.h: spwanTime, lives, damage...; each within the limit written beside it there),
 //   speed (>0), stoppingDistance
 //   (>=0 and below minAttackDistance), radius (>0), height (>= 2 x radius), clips ({name: seconds},
-//   in controller order, one name at least containing "Attack", "Attacking" for a LandMiner),
+//   in controller order, one name at least containing the class's blow clip word, "Attack" or for a
+//   LandMiner "Attacking"),
 //   states ({state: clip} for exactly the eight names of kUnitStateNames), markers (1 to 3
 //   "TeamMarker" children; exactly 3 for the air strike, whose signal lights are children 3 and 4),
-//   and the fields of its class (the values with the limits its own field list gives), no others:
-//     GanMan, RifleMan: maxApprochAttack (below minAttackDistance), gunBlast ({offset: [x,y,z],
-//       color}); GanMan also isRifle, and with isRifle true maxAttackNumber (whole) and rechargeTime.
-//     Artilery, Freezer2, Pitcher, Freezer: maxApprochAttack, Projectile (a hazard of projectiles.json:
-//       an ArtileryProjectile or a smokeBall, a FreezerBall, a ThunderBall, an agonyHole); their
-//       damage is 0, as the Vortex's: the hazard carries the damage.
-//     Kamikazi: bomb (an ArtileryProjectile). LandMiner: atackFreq2, Mine (a LandMine).
-//     Vortex: vortexHole (a VortexHole). Hammer, Mage: nothing more.
-//     Character: nothing more, except airStrikeBomb (an ArtileryProjectile) for the air strike.
+//   and the fields of its class, no others: the content values its own field list adds (the
+//   class's header under units/, with their limits; a maxApprochAttack below minAttackDistance;
+//   a switched field such as a GanMan's maxAttackNumber only with its switch, isRifle, true),
+//   gunBlast ({offset: [x,y,z], color}) where that list holds the muzzle flash, and the template
+//   field the class table names (UnitClasses.cpp: "Projectile", "bomb"..., a hazard of
+//   projectiles.json of the classes it accepts; Character's airStrikeBomb for the air strike
+//   only). A class whose hazard carries the damage has damage 0.
 //   The medik and the air strike are of class Character: their routines start with its start-up.
 //   The clips of "Running", "Walk" and "Idle" loop; the others play once.
 //

@@ -1,11 +1,15 @@
 #include "content/ContentSpecs.h"
 
 #include "battle/Character.h"
-#include "units/LandMiner.h"
+#include "content/UnitClasses.h"
+#include "units/MeleeKindUnit.h"
 
 namespace game {
 
-std::string_view UnitSpec::attackClipWord() const { return className == "LandMiner" ? "Attacking" : "Attack"; }
+std::string_view UnitSpec::attackClipWord() const {
+    const UnitClassRule* c = findUnitClass(className);
+    return c ? c->blowClip : "Attack";
+}
 
 float UnitSpec::attackClipLength() const {
     for (const engine::AnimationClip& c : clips)
@@ -14,8 +18,7 @@ float UnitSpec::attackClipLength() const {
 }
 
 float UnitSpec::pauseAfterBlow() const {
-    if (auto* miner = dynamic_cast<const LandMiner*>(values.get())) return miner->atackFreq2;
-    if (className == "Kamikazi") return 2.0f;
+    if (auto* melee = dynamic_cast<const MeleeKindUnit*>(values.get())) return static_cast<float>(melee->pauseAfterBlow());
     return values->AttackFreq;
 }
 

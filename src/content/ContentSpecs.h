@@ -49,11 +49,11 @@ struct UnitSpec {
     std::string hazard;           ///< the projectiles.json template the class puts on the field; "" for none
     std::optional<GunBlastSpec> gunBlast;  ///< gunmen: the muzzle flash child
 
-    /// The word that picks the clip the unit's blow is timed by ("Attacking" for a LandMiner, else "Attack").
+    /// The word that picks the clip the unit's blow is timed by (its class's blowClip).
     std::string_view attackClipWord() const;
     /// Length of the first clip whose name contains attackClipWord() (what the unit's blow timing uses).
     float attackClipLength() const;
-    /// The pause after a melee blow: atackFreq2 for a LandMiner, 2 s for a Kamikazi, else AttackFreq.
+    /// The pause after a melee blow, as the class's decision loop takes it (AttackFreq unless the class says otherwise).
     float pauseAfterBlow() const;
     /// Seconds from one decision to the next while striking in melee: attack clip / 3 + pause + agentFreq.
     float blowCycle() const;

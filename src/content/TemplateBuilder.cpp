@@ -200,7 +200,7 @@ GameObject& buildUnitTemplate(engine::World& w, const UnitSpec& u, const Templat
     addBody(t, u);
     addMarkers(w, t, u);
     if (!rule->hazardField.empty()) setObjectField(c, rule->hazardField, hazardFor(u, hazards));
-    if (rule->gun && u.gunBlast) setObjectField(c, "gunBlast", &addGunBlast(w, t, *u.gunBlast));
+    if (u.gunBlast && rule->fields().hasObject("gunBlast")) setObjectField(c, "gunBlast", &addGunBlast(w, t, *u.gunBlast));
     if (u.id == unitIdentification::airstrike) addSignalLights(w, t, u);
     return t;
 }

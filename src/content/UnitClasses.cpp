@@ -38,20 +38,22 @@ std::unique_ptr<Hazard> makeHazard() {
 }
 
 // clang-format off
+constexpr auto kAirStrike = unitIdentification::airstrike;
+
 const UnitClassRule kUnitClasses[] = {
-    // name       template field   accepted hazard classes                band   gun    own damage  made by
-    {"Character", "airStrikeBomb", {"ArtileryProjectile", ""},             false, false, true,  &makeUnit<Character>},
-    {"GanMan",    "",              {},                                     true,  true,  true,  &makeUnit<GanMan>},
-    {"RifleMan",  "",              {},                                     true,  true,  true,  &makeUnit<RifleMan>},
-    {"Hammer",    "",              {},                                     false, false, true,  &makeUnit<Hammer>},
-    {"Artilery",  "Projectile",    {"ArtileryProjectile", "smokeBall"},    true,  false, false, &makeUnit<Artilery>},
-    {"Freezer2",  "Projectile",    {"FreezerBall", ""},                    true,  false, false, &makeUnit<Freezer2>},
-    {"Pitcher",   "Projectile",    {"ThunderBall", ""},                    true,  false, false, &makeUnit<Pitcher>},
-    {"Freezer",   "Projectile",    {"agonyHole", ""},                      true,  false, false, &makeUnit<Freezer>},
-    {"Mage",      "",              {},                                     false, false, true,  &makeUnit<Mage>},
-    {"Vortex",    "vortexHole",    {"VortexHole", ""},                     false, false, false, &makeUnit<Vortex>},
-    {"Kamikazi",  "bomb",          {"ArtileryProjectile", ""},             false, false, true,  &makeUnit<Kamikazi>},
-    {"LandMiner", "Mine",          {"LandMine", ""},                       false, false, true,  &makeUnit<LandMiner>},
+    // name, template field, its hazard classes, only for, switch and switched fields, own damage, blow clip
+    {"Character", "airStrikeBomb", {"ArtileryProjectile", ""},          kAirStrike, "", {},                                         true,  "Attack",    &makeUnit<Character>},
+    {"GanMan",    "",              {},                                  {},         "isRifle", {"maxAttackNumber", "rechargeTime"}, true,  "Attack",    &makeUnit<GanMan>},
+    {"RifleMan",  "",              {},                                  {},         "", {},                                         true,  "Attack",    &makeUnit<RifleMan>},
+    {"Hammer",    "",              {},                                  {},         "", {},                                         true,  "Attack",    &makeUnit<Hammer>},
+    {"Artilery",  "Projectile",    {"ArtileryProjectile", "smokeBall"}, {},         "", {},                                         false, "Attack",    &makeUnit<Artilery>},
+    {"Freezer2",  "Projectile",    {"FreezerBall", ""},                 {},         "", {},                                         false, "Attack",    &makeUnit<Freezer2>},
+    {"Pitcher",   "Projectile",    {"ThunderBall", ""},                 {},         "", {},                                         false, "Attack",    &makeUnit<Pitcher>},
+    {"Freezer",   "Projectile",    {"agonyHole", ""},                   {},         "", {},                                         false, "Attack",    &makeUnit<Freezer>},
+    {"Mage",      "",              {},                                  {},         "", {},                                         true,  "Attack",    &makeUnit<Mage>},
+    {"Vortex",    "vortexHole",    {"VortexHole", ""},                  {},         "", {},                                         false, "Attack",    &makeUnit<Vortex>},
+    {"Kamikazi",  "bomb",          {"ArtileryProjectile", ""},          {},         "", {},                                         true,  "Attack",    &makeUnit<Kamikazi>},
+    {"LandMiner", "Mine",          {"LandMine", ""},                    {},         "", {},                                         true,  "Attacking", &makeUnit<LandMiner>},
 };
 
 const HazardClassRule kHazardClasses[] = {
@@ -83,6 +85,38 @@ std::string UnitClassRule::acceptedText() const {
                std::string(c);
     }
     return out;
+}
+
+bool ClassFields::hasValue(std::string_view name) const {
+    for (std::string_view v : values)
+        if (v == name) return true;
+    return false;
+}
+
+bool ClassFields::hasObject(std::string_view name) const {
+    for (std::string_view o : objects)
+        if (o == name) return true;
+    return false;
+}
+
+ClassFields UnitClassRule::fields() const {
+    struct List : engine::FieldVisitor {
+        ClassFields out;
+        void number(std::string_view n, float&, const engine::Limit&) override { out.values.push_back(n); }
+        void integer(std::string_view n, int32_t&, const engine::Limit&) override { out.values.push_back(n); }
+        void flag(std::string_view n, bool&) override { out.values.push_back(n); }
+        void color(std::string_view n, engine::Color&) override { out.values.push_back(n); }
+        void object(std::string_view n, engine::ObjectRef&) override { out.objects.push_back(n); }
+    } list;
+    make()->visitFields(list);
+    return list.out;
+}
+
+bool UnitClassRule::switched(std::string_view field) const {
+    if (switchFlag.empty()) return false;
+    for (std::string_view f : switchedFields)
+        if (!f.empty() && f == field) return true;
+    return false;
 }
 
 std::span<const UnitClassRule> unitClassRules() { return kUnitClasses; }

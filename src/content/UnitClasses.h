@@ -5,26 +5,45 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/ContentSpecs.h"
 #include "platform/GameObject.h"
+#include "setup/UnitsData.h"
 
 namespace game {
 
 class Character;
 class Hazard;
 
-/// One unit class: what its units.json entry holds and how its component is made.
+/// What a class's field list names: its content values (read from the content with the limits
+/// written beside them) and its object references, in list order.
+struct ClassFields {
+    std::vector<std::string_view> values;
+    std::vector<std::string_view> objects;
+    bool hasValue(std::string_view name) const;
+    bool hasObject(std::string_view name) const;
+};
+
+/// One unit class: how its component is made and what its units.json entry holds beyond the
+/// content values of its field list, which the class's header is the one description of (a
+/// `maxApprochAttack` there is read and checked against minAttackDistance, a `gunBlast` object
+/// is the muzzle flash read from the entry's gunBlast field).
 struct UnitClassRule {
     std::string_view name;         ///< as units.json spells it and typeName() reports it
     std::string_view hazardField;  ///< the entry field naming its template ("Projectile", "bomb"...); "" for none
     std::array<std::string_view, 2> hazardClasses;  ///< the hazard classes that field accepts ("" for a free slot)
-    bool band = false;                              ///< reads maxApprochAttack (gunmen and throwers)
-    bool gun = false;                               ///< carries a gunBlast child
+    /// The only kind whose entry names the template (the air strike's bomb on the plain class); none: every kind.
+    std::optional<unitIdentification> hazardKind;
+    /// A flag of the field list that switches `switchedFields` on: they are read only where it is true.
+    std::string_view switchFlag;
+    std::array<std::string_view, 2> switchedFields;
     bool ownDamage = true;  ///< strikes with its own damage (false: its hazard carries the damage)
+    std::string_view blowClip = "Attack";  ///< the word that picks the clip its blow is timed by
     /// A fresh component of the class, not attached (the loader fills its field list's values).
     std::unique_ptr<Character> (*make)() = nullptr;
 
@@ -32,6 +51,10 @@ struct UnitClassRule {
     bool accepts(std::string_view hazardClass) const;
     /// "an ArtileryProjectile or a smokeBall", for messages.
     std::string acceptedText() const;
+    /// What the class's field list names.
+    ClassFields fields() const;
+    /// Whether `field` is one of the fields the switch flag switches on.
+    bool switched(std::string_view field) const;
 };
 
 /// Character first, then the eleven unit classes.

@@ -1,5 +1,6 @@
 // units.json: the unit kinds (format and rules in ContentLoader.h).
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@ namespace game::content {
 
 namespace {
 
+constexpr std::string_view kGunBlast = "gunBlast";  // a gunman's muzzle flash: a child made from the entry's gunBlast
 constexpr std::array<std::string_view, 5> kTypeNames = {"melee", "ranged", "magic", "special", "monster"};
 
 template <size_t N>
@@ -65,47 +67,58 @@ std::vector<engine::AnimationClip> readClips(const FieldReader& r) {
     return out;
 }
 
-// The fields the unit classes add, so that a misspelt field is told from another class's.
-const std::vector<std::string_view> kClassFields = {
-    "maxApprochAttack", "gunBlast", "isRifle", "maxAttackNumber", "rechargeTime", "atackFreq2",
-    "Projectile",       "bomb",     "Mine",    "vortexHole",      "airStrikeBomb"};
-
-bool isClassField(std::string_view field) {
-    for (std::string_view f : kClassFields)
-        if (f == field) return true;
-    return false;
+// The entry fields the unit classes add to the plain Character's content values (each class's
+// content values, its muzzle flash, its template field), so that a misspelt field is told from
+// another class's.
+std::vector<std::string_view> classFieldNames() {
+    const ClassFields plain = findUnitClass("Character")->fields();
+    std::vector<std::string_view> out;
+    auto add = [&](std::string_view f) {
+        if (!f.empty() && !plain.hasValue(f) && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    };
+    for (const UnitClassRule& c : unitClassRules()) {
+        const ClassFields fields = c.fields();
+        for (std::string_view v : fields.values) add(v);
+        if (fields.hasObject(kGunBlast)) add(kGunBlast);
+        add(c.hazardField);
+    }
+    return out;
 }
 
-// Whether the kind's class reads `field` (given the entry's isRifle).
-bool reads(const UnitClassRule& c, unitIdentification id, bool isRifle, std::string_view field) {
-    if (field == "maxApprochAttack") return c.band;
-    if (field == "gunBlast") return c.gun;
-    if (field == "isRifle") return c.name == "GanMan";
-    if (field == "maxAttackNumber" || field == "rechargeTime") return c.name == "GanMan" && isRifle;
-    if (field == "atackFreq2") return c.name == "LandMiner";
-    if (c.hazardField.empty() || field != c.hazardField) return false;
-    return c.name != "Character" || id == unitIdentification::airstrike;
-}
+// One kind's class and what its field list names.
+struct KindClass {
+    const UnitClassRule& rule;
+    ClassFields fields;
+    unitIdentification id;
+    std::vector<std::string_view> classFields;  // every class's own fields (classFieldNames)
+
+    bool isClassField(std::string_view field) const {
+        return std::find(classFields.begin(), classFields.end(), field) != classFields.end();
+    }
+    // Whether the class reads `field` of the entry (given whether its switch flag is on).
+    bool reads(std::string_view field, bool switchOn) const {
+        if (!rule.hazardField.empty() && field == rule.hazardField) return !rule.hazardKind || *rule.hazardKind == id;
+        if (rule.switched(field)) return switchOn;
+        return fields.hasValue(field) || (field == kGunBlast && fields.hasObject(kGunBlast));
+    }
+};
 
 // Reads every content value of the class's field list from the entry, each within the limit
 // written beside its field; the class's own fields only where the class reads them.
 class ReadValues : public ValueFiller {
 public:
-    ReadValues(const FieldReader& r, const UnitClassRule& c, unitIdentification id) : ValueFiller(r), c_(c), id_(id) {}
-    bool isRifle = false;
+    ReadValues(const FieldReader& r, const KindClass& k) : ValueFiller(r), k_(k) {}
+    bool switchOn = false;  // the class's switch flag as read
 
     void flag(std::string_view name, bool& v) override {
         const bool read = wanted(name);
         ValueFiller::flag(name, v);
-        if (read && name == "isRifle") isRifle = v;
+        if (read && name == k_.rule.switchFlag) switchOn = v;
     }
 
 private:
-    bool wanted(std::string_view name) const override {
-        return !isClassField(name) || reads(c_, id_, isRifle, name);
-    }
-    const UnitClassRule& c_;
-    unitIdentification id_;
+    bool wanted(std::string_view name) const override { return !k_.isClassField(name) || k_.reads(name, switchOn); }
+    const KindClass& k_;
 };
 
 // The value of the number field `name` in `c`'s field list (0 when it has none).
@@ -122,18 +135,20 @@ float numberField(const Character& c, std::string_view name) {
     return find.found;
 }
 
-void refuseUnreadFields(const FieldReader& r, const UnitClassRule& c, const UnitSpec& u, bool isRifle) {
-    for (std::string_view f : kClassFields) {
-        if (!r.has(f) || reads(c, u.id, isRifle, f)) continue;
-        if (f == "maxAttackNumber" || f == "rechargeTime")
-            r.fail(f, "belongs to a rifle's magazine: only a GanMan with isRifle true reads it");
-        if (f == "airStrikeBomb" && c.name == "Character") r.fail(f, "is read only for the air strike");
-        r.fail(f, "is not a field of the class " + std::string(c.name));
+void refuseUnreadFields(const FieldReader& r, const KindClass& k, bool switchOn) {
+    for (std::string_view f : k.classFields) {
+        if (!r.has(f) || k.reads(f, switchOn)) continue;
+        if (k.rule.switched(f))
+            r.fail(f, "is read only by a " + std::string(k.rule.name) + " with " + std::string(k.rule.switchFlag) +
+                          " true");
+        if (f == k.rule.hazardField)
+            r.fail(f, "is read only for the kind " + inQuotes(UnitsData::kindName(*k.rule.hazardKind)));
+        r.fail(f, "is not a field of the class " + std::string(k.rule.name));
     }
 }
 
 GunBlastSpec readGunBlast(const FieldReader& entry) {
-    FieldReader g(entry.file(), entry.entry() + ", gunBlast", entry.object("gunBlast"));
+    FieldReader g(entry.file(), entry.entry() + ", gunBlast", entry.object(kGunBlast));
     g.onlyFields({"offset", "color"});
     std::vector<float> o = g.numbers("offset", 3, Range::closed(-5, 5));
     return {{o[0], o[1], o[2]}, g.color("color")};
@@ -150,16 +165,17 @@ void readHazardRef(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, co
 }
 
 // The rules between values, and the references the class makes from other content.
-void checkClassFields(const FieldReader& r, const UnitClassRule& c, UnitSpec& u, const Character& values,
-                      bool isRifle, const ProjectileSpecs& p) {
+void checkClassFields(const FieldReader& r, const KindClass& k, UnitSpec& u, const Character& values, bool switchOn,
+                      const ProjectileSpecs& p) {
+    const UnitClassRule& c = k.rule;
     if (!c.ownDamage && values.damage != 0)
         r.fail("damage", "must be 0 for the class " + std::string(c.name) + " (found " +
                              shown(r.require("damage")) + "): what it puts on the field carries the damage");
-    refuseUnreadFields(r, c, u, isRifle);
-    if (c.band && numberField(values, "maxApprochAttack") >= values.minAttackDistance)
+    refuseUnreadFields(r, k, switchOn);
+    if (k.fields.hasValue("maxApprochAttack") && numberField(values, "maxApprochAttack") >= values.minAttackDistance)
         r.fail("maxApprochAttack", "must be below minAttackDistance, or every target is too close to strike");
-    if (c.gun) u.gunBlast = readGunBlast(r);
-    if (reads(c, u.id, isRifle, c.hazardField)) readHazardRef(r, c, u, p);
+    if (k.reads(kGunBlast, switchOn)) u.gunBlast = readGunBlast(r);
+    if (!c.hazardField.empty() && k.reads(c.hazardField, switchOn)) readHazardRef(r, c, u, p);
 }
 
 // The blow is timed by the first clip holding the class's word; a LandMiner looks for "Attacking".
@@ -224,7 +240,8 @@ void readBody(const FieldReader& r, UnitSpec& u, const Character& values) {
         r.fail("markers", "must be 3 for the air strike: its signal lights are children 3 and 4");
 }
 
-UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const ProjectileSpecs& projectiles) {
+UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const ProjectileSpecs& projectiles,
+                  const std::vector<std::string_view>& classFields) {
     const std::string at = "units[" + std::to_string(i) + "]";
     FieldReader first(file, at, entry);
     UnitSpec u;
@@ -234,20 +251,21 @@ UnitSpec readUnit(const std::string& file, size_t i, const Json& entry, const Pr
     FieldReader r(file, at + " (" + u.kind + ")", entry);
     std::vector<std::string_view> known = {"kind",   "class",  "type",  "light", "speed", "stoppingDistance",
                                            "radius", "height", "clips", "states", "markers"};
-    known.insert(known.end(), kClassFields.begin(), kClassFields.end());
+    known.insert(known.end(), classFields.begin(), classFields.end());
     Character plain;  // its content values, as its field list names them
     const std::vector<std::string_view> valueNames = contentValueNames(plain);
     known.insert(known.end(), valueNames.begin(), valueNames.end());
     r.onlyFields(known);
     const UnitClassRule& c = readClass(r, u);
+    const KindClass k{c, c.fields(), u.id, classFields};
     u.type = readType(r);
     u.light = r.boolean("light");
     std::shared_ptr<Character> values = c.make();
     values->id = u.id;
-    ReadValues read(r, c, u.id);
+    ReadValues read(r, k);
     values->visitFields(read);
     readBody(r, u, *values);
-    checkClassFields(r, c, u, *values, read.isRifle, projectiles);
+    checkClassFields(r, k, u, *values, read.switchOn, projectiles);
     u.values = std::move(values);
     u.clips = readClips(r);
     checkAttackClip(r, u);
@@ -267,11 +285,12 @@ std::vector<UnitSpec> loadUnits(const std::filesystem::path& path, const Project
     const std::string file = path.string();
     const Json doc = readJsonFile(path);
     const Json& list = topList(file, doc, "units");
+    const std::vector<std::string_view> classFields = classFieldNames();
     std::vector<UnitSpec> units;
     std::array<int, UnitsData::kKindCount> seenAt;
     seenAt.fill(-1);
     for (size_t i = 0; i < list.size(); ++i) {
-        UnitSpec u = readUnit(file, i, list[i], projectiles);
+        UnitSpec u = readUnit(file, i, list[i], projectiles, classFields);
         int& seen = seenAt[static_cast<size_t>(u.id)];
         if (seen >= 0)
             failFile(file, "units[" + std::to_string(i) + "] (" + u.kind +

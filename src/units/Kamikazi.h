@@ -18,9 +18,10 @@ public:
     bool isKamikazi() const override { return true; }
     void dropBomb(engine::GameObject* enemyRoot) override;
 
+    double pauseAfterBlow() const override { return 2.0; }
+
 protected:
     void classStartUp() override;
-    double pauseAfterBlow() const override { return 2.0; }
 };
 
 }  // namespace game

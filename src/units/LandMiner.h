@@ -22,11 +22,12 @@ public:
 
     void init(std::string_view iBaseTag) override;
 
+    double pauseAfterBlow() const override { return atackFreq2; }
+
 protected:
     void classStartUp() override;
     engine::Routine passStep() override;
     bool mayStrike(const Character& target) const override { return !target.dead; }
-    double pauseAfterBlow() const override { return atackFreq2; }
 };
 
 }  // namespace game

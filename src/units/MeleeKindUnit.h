@@ -9,6 +9,8 @@ namespace game {
 class MeleeKindUnit : public KindUnit {
 public:
     engine::Routine stateCoroutine() override;
+    /// The pause after a blow.
+    virtual double pauseAfterBlow() const { return AttackFreq; }
 
 protected:
     /// Runs at the start of each pass, before the target step (the mine layer's mines).
@@ -19,8 +21,6 @@ protected:
     virtual void beforeSwing(engine::GameObject& target) { (void)target; }
     /// The blow itself.
     virtual void blow() { Character::damageEnemy(); }
-    /// The pause after a blow.
-    virtual double pauseAfterBlow() const { return AttackFreq; }
 };
 
 }  // namespace game

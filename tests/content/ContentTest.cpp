@@ -269,7 +269,7 @@ TEST(ContentTest, BrokenInputsNameTheFileEntryAndField) {
          {"units[3] (hammer)", "\"bomb\"", "not a field of the class Hammer"}},
         {"units.json",
          [&](Json& d) { units(d)[0]["airStrikeBomb"] = "airStrikeBomb"; },
-         {"units[0] (karate)", "\"airStrikeBomb\"", "air strike"}},
+         {"units[0] (karate)", "\"airStrikeBomb\"", "read only for the kind \"airstrike\""}},
         {"units.json",
          [&](Json& d) { units(d)[20]["class"] = "Hammer"; },
          {"units[20] (medik)", "\"class\"", "Character"}},
@@ -636,7 +636,7 @@ TEST(ContentTest, EveryClassOfTheTableBuildsItsOwnComponent) {
         EXPECT_EQ(u.hazard.empty(), rule.hazardField.empty());
         const engine::GameObject& t = game::buildUnitTemplate(templates, u, hazards);
         EXPECT_EQ(game::Character::of(&t)->typeName(), rule.name);
-        EXPECT_EQ(t.findChild("gunBlast") != nullptr, rule.gun);
+        EXPECT_EQ(t.findChild("gunBlast") != nullptr, rule.fields().hasObject("gunBlast"));
     }
     game::UnitSpec wizard = content.unit(K::mage);
     wizard.className = "Wizard";

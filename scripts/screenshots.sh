@@ -2,7 +2,7 @@
 # Writes the screenshots of the game's screens in docs/shots/ with the desktop client's own
 # drawing, headless (no display needed): every menu screen and popup, a battle on each
 # battlefield, the pause popup, the win and lose popups of each mode, the battle's effects, and
-# the battle screen on other window shapes. Usage: scripts/screenshots.sh [BUILD_DIR]
+# the battle screen on other window shapes, zoomed in and out. Usage: scripts/screenshots.sh [BUILD_DIR]
 #
 # Menu screens are walked with play steps (`--do`, `--script scripts/screens.play`) and `shot`;
 # battles started straight from the options are taken with `--screenshot PATH --at SECONDS`.
@@ -120,6 +120,13 @@ battle battle-crowd 4 --seed 3 --mode studio --location 3 --player karate:1 --en
 # --- other window shapes ---------------------------------------------------------------------------
 for size in 360x640 768x1024 1280x720 1920x1080; do
     run --screenshot "$out/battle-$size.png" --at 30 --seed 3 --width "${size%x*}" --height "${size#*x}"
+done
+# The field zoomed as the wheel, a pinch and a drag leave it, on a phone and a landscape window:
+# the first view (the field's width filling the window), nearer on the fight, and the whole field.
+for size in 540x960 1280x720; do
+    run --seed 3 --width "${size%x*}" --height "${size#*x}" "${walk[@]}" --do "press goRandom" --do "until scene=Game" \
+        --do "wait 25" --do "shot $out/field-first-$size.png" --do "view 2 0 2" --do "shot $out/field-near-$size.png" \
+        --do "view 0.1" --do "shot $out/field-whole-$size.png"
 done
 # --- a tablet -------------------------------------------------------------------------------------
 # The tablet layout (an iPad's model text) at a tablet's shape and at its full resolution: the home

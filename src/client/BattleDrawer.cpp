@@ -429,7 +429,8 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Known&
     if (px < 1) return;
     if (!u.dead && u.lives < u.maxLives && p.y >= 0) {
         Vec2 head = v.toScreen({p.x, p.y + h * kFigureScale * (u.kind == game::unitIdentification::spider ? 0.65f : 1.0f), p.z});
-        bars_.push_back({{head.x, head.y - 6}, std::max(18.0f, v.pixelsPerUnit() * 0.9f),
+        // Legible at every zoom: as wide as the figure, within a size that reads and does not crowd.
+        bars_.push_back({{head.x, head.y - 6}, std::clamp(v.pixelsPerUnit() * 0.9f, 18.0f, 44.0f),
                          std::clamp(u.lives / u.maxLives, 0.0f, 1.0f), u.player});
     }
     if (u.signalling) strikes_.push_back({p, u.strikeAt, u.player});
@@ -667,12 +668,12 @@ void BattleDrawer::drawNumbers(TriangleBatch& batch) {
     // number shown reads on its own.
     std::sort(nums.begin(), nums.end(), [](const Num& a, const Num& b) { return a.amount > b.amount; });
     constexpr size_t kMostNumbers = 14;
-    const float h = std::max(11.0f, px * 0.55f);
+    const float h = std::clamp(px * 0.55f, 11.0f, 26.0f);  // legible at every zoom, never a banner
     std::vector<SDL_FRect> placed;
     for (const Num& n : nums) {
         if (placed.size() == kMostNumbers) break;
         const float k = n.age / kLife;
-        Vec2 at{n.at.x, n.at.y - k * px * 1.1f};
+        Vec2 at{n.at.x, n.at.y - k * h * 2.0f};
         const std::string text = (n.heal ? "+" : "") + amountText(n.amount);
         const float w = static_cast<float>(text.size()) * h * 0.72f + 3;
         const SDL_FRect box{at.x - w / 2, at.y - h / 2 - 2, w, h + 4};

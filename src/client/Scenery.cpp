@@ -375,24 +375,29 @@ void drawBase(TriangleBatch& batch, const ObliqueView& view, const engine::GameO
     const float px = view.pixelsPerUnit();
     batch.ellipse(view.toScreen(p), px * 2.3f, px * 2.3f * ObliqueView::kDepthSquash, {70, 66, 60, 200}, 20);
     batch.ring(view.toScreen(p), px * 2.0f, px * 2.3f, ObliqueView::kDepthSquash, fade(color, 0.8f), 20);
+    // The keep faces the viewer, whichever way the view is turned: `a` to the right, `n` toward
+    // the viewer, `y` up.
+    const Vec3 right = view.acrossDirection(), toward = view.nearDirection();
+    auto pt = [&](float a, float y, float n) {
+        Vec3 q = p + right * a + toward * n;
+        q.y = y;
+        return q;
+    };
     const Rgba stone{196, 190, 178, 255};
-    std::array<Vec3, 4> keep = {Vec3{p.x - 1.2f, 0, p.z - 0.8f}, Vec3{p.x + 1.2f, 0, p.z - 0.8f},
-                                Vec3{p.x + 1.2f, 0, p.z + 0.8f}, Vec3{p.x - 1.2f, 0, p.z + 0.8f}};
+    std::array<Vec3, 4> keep = {pt(-1.2f, 0, 0.8f), pt(1.2f, 0, 0.8f), pt(1.2f, 0, -0.8f), pt(-1.2f, 0, -0.8f)};
     solid(batch, view, keep, 0, 1.6f, shade(stone, 1.08f), stone);
     for (int i = 0; i < 4; ++i) {  // merlons on the front wall
-        float x = p.x - 1.2f + 0.6f * static_cast<float>(i) + 0.05f;
-        std::array<Vec3, 4> m = {Vec3{x, 0, p.z - 0.8f}, Vec3{x + 0.32f, 0, p.z - 0.8f}, Vec3{x + 0.32f, 0, p.z - 0.5f},
-                                 Vec3{x, 0, p.z - 0.5f}};
+        float a = -1.2f + 0.6f * static_cast<float>(i) + 0.05f;
+        std::array<Vec3, 4> m = {pt(a, 0, 0.8f), pt(a + 0.32f, 0, 0.8f), pt(a + 0.32f, 0, 0.5f), pt(a, 0, 0.5f)};
         solid(batch, view, m, 1.6f, 1.95f, shade(stone, 1.15f), shade(stone, 0.95f));
     }
     // A band of the side's colour and the gate.
-    batch.quad(view.toScreen({p.x - 1.2f, 1.1f, p.z - 0.8f}), view.toScreen({p.x + 1.2f, 1.1f, p.z - 0.8f}),
-               view.toScreen({p.x + 1.2f, 1.35f, p.z - 0.8f}), view.toScreen({p.x - 1.2f, 1.35f, p.z - 0.8f}), color);
-    batch.quad(view.toScreen({p.x - 0.35f, 0, p.z - 0.8f}), view.toScreen({p.x + 0.35f, 0, p.z - 0.8f}),
-               view.toScreen({p.x + 0.35f, 0.85f, p.z - 0.8f}), view.toScreen({p.x - 0.35f, 0.85f, p.z - 0.8f}),
-               {54, 40, 30, 255});
+    batch.quad(view.toScreen(pt(-1.2f, 1.1f, 0.8f)), view.toScreen(pt(1.2f, 1.1f, 0.8f)),
+               view.toScreen(pt(1.2f, 1.35f, 0.8f)), view.toScreen(pt(-1.2f, 1.35f, 0.8f)), color);
+    batch.quad(view.toScreen(pt(-0.35f, 0, 0.8f)), view.toScreen(pt(0.35f, 0, 0.8f)), view.toScreen(pt(0.35f, 0.85f, 0.8f)),
+               view.toScreen(pt(-0.35f, 0.85f, 0.8f)), {54, 40, 30, 255});
     // The flag flies from the middle of the roof.
-    Vec2 foot = view.toScreen({p.x, 1.6f, p.z}), top = view.toScreen({p.x, 4.0f, p.z});
+    Vec2 foot = view.toScreen(pt(0, 1.6f, 0)), top = view.toScreen(pt(0, 4.0f, 0));
     batch.segment(foot, top, std::max(1.5f, px * 0.08f), {70, 60, 50, 255});
     float w = px * 1.2f, h = px * 0.7f, flap = std::sin(time * 4.0f) * px * 0.12f;
     batch.quad(top, {top.x + w * 0.5f, top.y + flap}, {top.x + w * 0.5f, top.y + h + flap}, {top.x, top.y + h}, color);

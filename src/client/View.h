@@ -51,6 +51,10 @@ public:
     float depthOf(const engine::Vec3& p) const { return p.z * acrossX_ - p.x * acrossZ_; }
     /// How much the world direction `d` points to the right of the screen (its ground part).
     float acrossOf(const engine::Vec3& d) const { return d.x * acrossX_ + d.z * acrossZ_; }
+    /// The world direction (on the ground) that runs to the right of the screen.
+    engine::Vec3 acrossDirection() const { return {acrossX_, 0, acrossZ_}; }
+    /// The world direction (on the ground) that comes toward the viewer.
+    engine::Vec3 nearDirection() const { return {acrossZ_, 0, -acrossX_}; }
     /// Whether the field is seen from its side (world z across the screen).
     bool sideways() const { return acrossZ_ != 0; }
     /// Pixels per world unit across.

@@ -302,17 +302,4 @@ std::optional<engine::Vec2> BattleView::fieldArea() const {
     return engine::Vec2{fit->xSize, fit->ySize};
 }
 
-std::vector<CueClipSlots::Clip*> BattleView::cueClipSlots(GameObject& root) {
-    std::vector<CueClipSlots::Clip*> out;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        for (const auto& comp : g->components())
-            if (auto* c = dynamic_cast<CueClipSlots*>(comp.get()); c && !comp->isDestroyed()) c->clipSlots(out);
-        for (GameObject* ch : g->children()) stack.push_back(ch);
-    }
-    return out;
-}
-
 }  // namespace game

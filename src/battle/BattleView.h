@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "battle/BattleStats.h"
-#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/ui/RectTransform.h"
@@ -65,14 +64,6 @@ public:
     virtual bool forPlayer() const { return false; }
     /// Game time it came onto the field; below 0 when unknown.
     virtual double bornAt() const { return -1; }
-};
-
-/// Implemented by the battle's cue players: the slots of every clip they play.
-class CueClipSlots {
-public:
-    using Clip = std::shared_ptr<const engine::AudioClip>;
-    virtual ~CueClipSlots() = default;
-    virtual void clipSlots(std::vector<Clip*>& out) = 0;
 };
 
 /// What a unit is doing, by its animation state: `none` without an animator or before its first
@@ -193,9 +184,6 @@ public:
     /// The battlefield area the camera fit keeps in view, in world units: x across the field,
     /// y along it (CameraScript's xSize and ySize); nullopt without a battle.
     std::optional<engine::Vec2> fieldArea() const;
-
-    /// Every clip slot of the cue players under `root`.
-    static std::vector<CueClipSlots::Clip*> cueClipSlots(engine::GameObject& root);
 
     /// The battle manager calls this when it has set up its widgets: the view remembers them.
     void battleStarted(const GameManager& gm);

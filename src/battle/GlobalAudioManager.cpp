@@ -35,12 +35,4 @@ void GlobalAudioManager::playOneOf(const Clips& clips) {
     lastCue_ = clip->name;
 }
 
-void GlobalAudioManager::clipSlots(std::vector<Clip*>& out) {
-    for (Clips* clips : {&ElectricAttacks, &PainAndDeath, &PunchAndKick, &caugh})
-        for (Clip& c : *clips) out.push_back(&c);
-    for (Clip* c : {&HuntRifleSound, &Ak47Sound, &nuke, &explosion, &grenadeSound, &VortexVictim, &GasDecompression,
-                    &frostBlast, &mageSound, &vortexSound, &morseMessage, &loseSound, &winSound})
-        out.push_back(c);
-}
-
 }  // namespace game

@@ -5,14 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "battle/BattleView.h"
 #include "platform/Audio.h"
 #include "platform/Component.h"
 #include "platform/SingleInstance.h"
 
 namespace game {
 
-class GlobalAudioManager : public engine::ComponentImpl<GlobalAudioManager, engine::Behaviour>, public CueClipSlots {
+class GlobalAudioManager : public engine::ComponentImpl<GlobalAudioManager, engine::Behaviour> {
 public:
     using Clip = std::shared_ptr<const engine::AudioClip>;
     using Clips = std::vector<Clip>;
@@ -28,7 +27,6 @@ public:
     Clip frostBlast, mageSound, vortexSound, morseMessage, loseSound, winSound;
 
     void awake() override;
-    void clipSlots(std::vector<Clip*>& out) override;
 
     void playPunchAndKick() { playOneOf(PunchAndKick); }
     void playPainAndDeath() { playOneOf(PainAndDeath); }

@@ -13,10 +13,6 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class World;
-}
-
 namespace client {
 
 /// The rate the music is made at (the mixer resamples): a third less memory than 48 kHz and
@@ -34,11 +30,5 @@ std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name,
 
 /// Whether `name` is one of musicTrackNames().
 bool isMusicTrack(std::string_view name);
-
-/// Gives samples to the music manager's tracks in `w` (its calm and attack lists and its source's
-/// clip) that have none, and waits for them: each track is made once per process, the missing
-/// ones side by side on threads; every scene's clip of a track gets the world's one copy.
-/// fillClipSamples does this first.
-void fillMusicClips(engine::World& w);
 
 }  // namespace client

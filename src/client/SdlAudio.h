@@ -113,7 +113,7 @@ private:
 /// Initialises SDL audio, opens the sound card and installs an SdlAudioDevice as the world's
 /// audio device. Without a sound card prints one line, "skirmish-lines: no audio device
 /// (<reason>); running silent", and returns false, leaving the silent device in place. The
-/// clips get their samples apart (fillClipSamples or fillReadyClipSamples, after each scene load).
+/// sounds of the clips come apart (provideSynthesizedClips).
 bool installSdlAudio(engine::World& w, std::ostream& messages = std::cerr);
 
 }  // namespace client

@@ -49,8 +49,12 @@ SoundMaker::Samples SoundMaker::make(const Key& key) const {
     return synthesizeCue(name, rate);
 }
 
+SoundMaker::Key SoundMaker::keyOf(const std::string& name, int rate) {
+    return {name, rate >= 8000 && rate <= 192000 ? rate : kCueSampleRate};
+}
+
 std::optional<SoundMaker::Samples> SoundMaker::find(const std::string& name, int rate) {
-    Key key{name, rate >= 8000 && rate <= 192000 ? rate : kCueSampleRate};
+    Key key = keyOf(name, rate);
     {
         std::lock_guard hold(lock_);
         auto [it, asked] = sounds_.try_emplace(key);
@@ -59,6 +63,15 @@ std::optional<SoundMaker::Samples> SoundMaker::find(const std::string& name, int
     }
     wake_.notify_one();
     return std::nullopt;
+}
+
+void SoundMaker::hurry(const std::string& name, int rate) {
+    const Key key = keyOf(name, rate);
+    std::lock_guard hold(lock_);
+    auto it = std::find(queue_.begin(), queue_.end(), key);
+    if (it == queue_.end() || it == queue_.begin()) return;
+    queue_.erase(it);
+    queue_.push_front(key);
 }
 
 void SoundMaker::work() {

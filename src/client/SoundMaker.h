@@ -38,6 +38,9 @@ public:
     /// Synth.h): nothing while it is being made (asked for now if it was not yet), then its
     /// samples, or nullptr for a name no sound matches. A rate outside 8000..192000 is a cue's 44100.
     std::optional<Samples> find(const std::string& name, int rate);
+    /// Moves the sound `name` at `rate` Hz, if it is waiting to be made, before every other that
+    /// waits (a sound about to be heard goes before those asked for ahead).
+    void hurry(const std::string& name, int rate);
     /// Without threads, makes the first sound asked for and not yet made; with threads, nothing.
     void step();
     /// Returns once no sound asked for is still to be made (with threads: waits for them;
@@ -49,6 +52,7 @@ public:
 
 private:
     using Key = std::pair<std::string, int>;
+    static Key keyOf(const std::string& name, int rate);
     Samples make(const Key& key) const;
     void work();
 

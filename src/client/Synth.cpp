@@ -5,22 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 
-#include "client/Music.h"
-#include "client/SoundMaker.h"
 #include "client/SoundMath.h"
-#include "platform/Audio.h"
 #include "platform/FileOutput.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
-#include "battle/BattleView.h"
-#include "flow/MusicManager.h"
-#include "flow/UiAudioManager.h"
 
 namespace client {
 
@@ -755,104 +744,6 @@ Buffer leveled(Family f, Buffer b) {
     return b;
 }
 
-// --- filling clips ---------------------------------------------------------------------------
-
-using ClipPtr = std::shared_ptr<const engine::AudioClip>;
-using SamplesPtr = std::shared_ptr<const Buffer>;
-
-// The world's filled copies of its sample-less clips, kept across scene loads so that filling
-// the clips of a reloaded scene costs nothing: a music track's by its name (every scene's clip of
-// a track gets the same copy), a cue's by the original clip (whose samples follow its own rate).
-class FilledClips : public engine::Service {
-public:
-    explicit FilledClips(engine::World&) {}
-    std::map<std::string, ClipPtr, std::less<>> tracks;
-    std::map<ClipPtr, ClipPtr> cues;  // keeps the originals alive, so no address is reused
-    std::set<std::string, std::less<>> reported;
-};
-
-// Gives one clip slot its copy with samples once `maker` has its sound; false while it waits.
-class ClipFiller {
-public:
-    ClipFiller(engine::World& w, SoundMaker& maker, std::ostream& messages)
-        : world_(w), clips_(w.service<FilledClips>()), maker_(maker), messages_(messages) {}
-
-    bool fill(ClipPtr& clip) {
-        if (!clip || (clip->samples && !clip->samples->empty())) return true;
-        const bool music = isMusicTrack(clip->name);
-        if (music) {
-            if (auto it = clips_.tracks.find(clip->name); it != clips_.tracks.end()) return settle(clip, it->second);
-        } else if (auto it = clips_.cues.find(clip); it != clips_.cues.end()) {
-            return settle(clip, it->second);
-        }
-        const int asked = clip->sampleRate >= 8000 && clip->sampleRate <= 192000 ? clip->sampleRate : kCueSampleRate;
-        const int rate = music ? kMusicSampleRate : asked;
-        std::optional<SamplesPtr> samples = maker_.find(clip->name, rate);
-        if (!samples) return false;
-        if (!*samples) {
-            if (clips_.reported.insert(clip->name).second)
-                messages_ << "skirmish-lines: no synthesised sound for clip \"" << clip->name << "\"; it stays silent\n";
-            return true;
-        }
-        std::shared_ptr<engine::AudioClip> copy;
-        if (music) {
-            copy = std::make_shared<engine::AudioClip>();
-            copy->name = clip->name;
-        } else {
-            copy = std::make_shared<engine::AudioClip>(*clip);
-        }
-        copy->sampleRate = rate;
-        copy->length = static_cast<float>((*samples)->size()) / static_cast<float>(rate);
-        copy->samples = std::move(*samples);
-        if (music) clips_.tracks.emplace(clip->name, copy);
-        else clips_.cues.emplace(clip, copy);
-        return settle(clip, copy);
-    }
-
-private:
-    // The slot takes the copy; a sound already begun with the old clip carries on with it.
-    bool settle(ClipPtr& clip, const ClipPtr& copy) {
-        if (auto* audio = world_.findService<engine::AudioService>()) audio->swapSoundingClip(clip, copy);
-        clip = copy;
-        return true;
-    }
-
-    engine::World& world_;
-    FilledClips& clips_;
-    SoundMaker& maker_;
-    std::ostream& messages_;
-};
-
-// Every clip slot the client fills, the music's first (its source's clip, then its tracks), so
-// that the sound heard first is asked for first.
-bool fillSlots(engine::World& w, SoundMaker& maker, std::ostream& messages, bool musicOnly) {
-    ClipFiller filler(w, maker, messages);
-    bool all = true;
-    auto fill = [&](ClipPtr& c) { all = filler.fill(c) && all; };
-    if (game::MusicManager* m = game::MusicManager::Instance(w).get()) {
-        if (engine::AudioSource* src = m->source()) fill(src->clip);
-        for (auto* list : {&m->calm, &m->attack})
-            for (ClipPtr& c : *list) fill(c);
-    }
-    if (musicOnly) return all;
-    for (engine::GameObject* root : w.rootObjects()) {
-        for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) fill(s->clip);
-        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root)) fill(*slot);
-    }
-    // The menu's cues wait in the menu sound player until one of its voices plays them.
-    for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
-        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
-                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
-            fill(*c);
-    return all;
-}
-
-// The sounds made for plain (waiting) fills: once per process, side by side on threads.
-SoundMaker& waitingMaker() {
-    static SoundMaker maker;
-    return maker;
-}
-
 void putLe(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
@@ -873,20 +764,6 @@ std::shared_ptr<const std::vector<float>> synthesizeCue(std::string_view clipNam
                                             (static_cast<uint32_t>(variant) * 40503u + 12345u));
     Cue cue{static_cast<float>(sampleRate), variant, Noise(seed)};
     return std::make_shared<const std::vector<float>>(leveled(family, render(family, cue)));
-}
-
-void fillClipSamples(engine::World& w, std::ostream& messages) {
-    SoundMaker& maker = waitingMaker();
-    while (!fillSlots(w, maker, messages, false)) maker.finish();
-}
-
-bool fillReadyClipSamples(engine::World& w, SoundMaker& maker, std::ostream& messages) {
-    return fillSlots(w, maker, messages, false);
-}
-
-void fillMusicClips(engine::World& w) {
-    SoundMaker& maker = waitingMaker();
-    while (!fillSlots(w, maker, std::cerr, true)) maker.finish();
 }
 
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate) {

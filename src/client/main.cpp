@@ -23,6 +23,7 @@
 #include "client/App.h"
 #include "client/SdlAudio.h"
 #include "client/SoundMaker.h"
+#include "client/SynthesizedClips.h"
 #include "client/Synth.h"
 #include "client/WebPage.h"
 #include "content/GameContent.h"
@@ -175,23 +176,25 @@ void checkOptions(Command& c) {
     if (*c.prefsOption) game::checkedPrefsPath(c.prefs);
 }
 
-// The sound card comes with the first scene. The sounds are made off the frame loop, so the
-// window shows its first frame at once; each scene's clips get their samples as they are made.
+// The sound card comes with the first scene, and the sounds with it: the audio service asks the
+// provider for a clip's sound as it plays. They are made off the frame loop, so the window shows
+// its first frame at once; the music and every cue of the content are asked for at once, so that
+// each is made before it is first played.
 class Sound {
 public:
+    explicit Sound(const game::GameContent& content) {
+        ahead_ = content.menuCues().all();
+        ahead_.insert(ahead_.end(), content.cues().all().begin(), content.cues().all().end());
+    }
     void sceneLoaded(engine::World& world, bool first) {
         if (first) client::installSdlAudio(world);  // false: no sound card, already said in one line
-        settled_ = client::fillReadyClipSamples(world, maker_);
+        client::provideSynthesizedClips(world, maker_, client::SynthesizedClips::Wait::no, ahead_);
     }
-    void beforeFrame(engine::World& world) {
-        if (settled_) return;
-        maker_.step();  // makes one sound here only in a build without threads
-        settled_ = client::fillReadyClipSamples(world, maker_);
-    }
+    void beforeFrame() { maker_.step(); }  // makes one sound here only in a build without threads
 
 private:
     client::SoundMaker maker_;
-    bool settled_ = false;
+    std::vector<client::SynthesizedClips::Clip> ahead_;
 };
 
 }  // namespace
@@ -257,14 +260,14 @@ int main(int argc, char** argv) {
     const auto folder = engine::PreferencesStore::defaultFolder("skirmish-lines");
     c.app.prefsFile = !*c.prefsOption ? (folder / "preferences.json").string() : c.prefs;
     c.app.languageFile = (std::filesystem::path(*c.app.prefsFile).parent_path() / "language.json").string();
-    auto sound = std::make_unique<Sound>();
+    auto sound = std::make_unique<Sound>(*content);
     const int status = client::runWindow(
         *content, c.app, seed,
         [sound = sound.get()](engine::World& w, bool first) {
             client::showWebPageWorld(&w);
             sound->sceneLoaded(w, first);
         },
-        [sound = sound.get()](engine::World& w) { sound->beforeFrame(w); });
+        [sound = sound.get()](engine::World&) { sound->beforeFrame(); });
 #ifdef __EMSCRIPTEN__
     if (status == 0) {
         // In a web page runWindow returns while the game goes on in the browser's frames: what

@@ -205,7 +205,7 @@ SoundStart AudioService::soundStart(const AudioSource& s, float offset) {
 void AudioService::begin(AudioSource& s) {
     if (s.rt_.playing) end(s);
     auto& rt = s.rt_;
-    rt.clip = s.clip;
+    rt.clip = sounding(s.clip);
     rt.playing = true;
     rt.paused = false;
     rt.loop = s.loop;
@@ -250,6 +250,7 @@ void AudioService::removeAt(size_t i) {
 
 void AudioService::frame(FramePhase phase) {
     if (phase != FramePhase::Late) return;
+    if (!waiting_.empty()) takeMadeClips();
     double now = world_.time().unscaledTime;
     // Backwards, so that ending a sound (swap with the last entry) never skips one.
     for (size_t i = active_.size(); i-- > 0;) {
@@ -289,6 +290,60 @@ void AudioService::swapSoundingClip(const std::shared_ptr<const AudioClip>& from
         device_->start(soundStart(*s, static_cast<float>(pos)));
         if (rt.paused) device_->pause(active_[i].voice);
     }
+}
+
+void AudioService::setClipProvider(std::shared_ptr<ClipProvider> provider) {
+    provider_ = std::move(provider);
+    provided_.clear();
+    waiting_.clear();
+    prunedAt_ = 0;
+    // Sounds begun without samples take the new provider's once made.
+    std::vector<std::shared_ptr<const AudioClip>> bare;
+    for (const Entry& e : active_)
+        if (AudioSource* s = e.source.get(); s && !(s->rt_.clip->samples && !s->rt_.clip->samples->empty()))
+            bare.push_back(s->rt_.clip);
+    for (const auto& clip : bare) swapSoundingClip(clip, sounding(clip));
+}
+
+std::shared_ptr<const AudioClip> AudioService::sounding(const std::shared_ptr<const AudioClip>& clip) {
+    if (!clip || !provider_ || (clip->samples && !clip->samples->empty())) return clip;
+    auto [it, fresh] = provided_.try_emplace(clip.get());
+    Provided& p = it->second;
+    if (!fresh && p.clip.lock() == clip) return p.sound ? p.sound : clip;
+    if (!fresh) {  // a clip gone, its address taken by a new one
+        waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), clip.get()), waiting_.end());
+        p = {};
+    }
+    p.clip = clip;
+    std::optional<std::shared_ptr<const AudioClip>> made = provider_->provide(*clip);
+    if (made) p.sound = std::move(*made);
+    else waiting_.push_back(clip.get());
+    // Clips come and go with scenes: forget those gone once the table has doubled.
+    if (provided_.size() >= 2 * prunedAt_ + 64) {
+        std::erase_if(provided_, [](const auto& kv) { return kv.second.clip.expired(); });
+        std::erase_if(waiting_, [this](const AudioClip* c) { return !provided_.count(c); });
+        prunedAt_ = provided_.size();
+    }
+    return p.sound ? p.sound : clip;
+}
+
+void AudioService::takeMadeClips() {
+    std::vector<std::pair<std::shared_ptr<const AudioClip>, std::shared_ptr<const AudioClip>>> made;
+    std::erase_if(waiting_, [&](const AudioClip* key) {
+        auto it = provided_.find(key);
+        if (it == provided_.end()) return true;
+        std::shared_ptr<const AudioClip> clip = it->second.clip.lock();
+        if (!clip) {
+            provided_.erase(it);
+            return true;
+        }
+        std::optional<std::shared_ptr<const AudioClip>> sound = provider_->provide(*clip);
+        if (!sound) return false;
+        it->second.sound = *sound;
+        if (*sound) made.emplace_back(std::move(clip), std::move(*sound));
+        return true;
+    });
+    for (const auto& [from, to] : made) swapSoundingClip(from, to);
 }
 
 void AudioService::setDevice(std::unique_ptr<AudioDevice> device) {

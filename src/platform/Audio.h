@@ -7,6 +7,10 @@
 // sources in the Late phase and tells the device about every start, pause, resume, stop and
 // gain change. Headless (tests, the simulator) the device only records what it was told; the
 // client plugs in a device that makes sound.
+//
+// Content may name a clip and leave its samples out (the client makes the game's sounds in
+// code). The sound of such a clip comes from the world's clip provider, which the audio service
+// asks when the clip is played; the game's objects keep the content's clips as they are.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,11 +35,24 @@ namespace engine {
 struct AudioClip {
     std::string name;                                   ///< content name, for messages and records
     float length = 0;                                   ///< seconds; 0: taken from the samples
-    std::shared_ptr<const std::vector<float>> samples;  ///< optional mono buffer at sampleRate (the client may synthesise it)
+    std::shared_ptr<const std::vector<float>> samples;  ///< optional mono buffer at sampleRate (else a ClipProvider's)
     int sampleRate = 44100;                             ///< samples per second of `samples`
 
     /// Play length in seconds: `length`, or the samples' length when `length` is 0 (0 when neither).
     float duration() const;
+};
+
+/// Supplies the sound of clips that content names without samples, as a loader supplies a
+/// resource: registered with the world's AudioService, which asks it for a clip the first time the
+/// clip is played (and again at every audio update while the sound is being made) and plays what
+/// it gives in the clip's place. Without one (tests, the simulator) such clips play silent for
+/// their length. Asked on the world's thread.
+class ClipProvider {
+public:
+    virtual ~ClipProvider() = default;
+    /// What plays for `clip`, a clip without samples: a clip with samples; nullptr when there is
+    /// no sound for it (it plays as it is, silent); std::nullopt while its sound is being made.
+    virtual std::optional<std::shared_ptr<const AudioClip>> provide(const AudioClip& clip) = 0;
 };
 
 /// Identity of a sounding source on a device (the source's instance id).
@@ -168,6 +186,9 @@ public:
     bool isPaused() const { return rt_.playing && rt_.paused; }
     /// Playback position in seconds of real time (wraps for a loop); 0 when stopped.
     float time() const;
+    /// What is sounding: AudioService::sounding of `clip` when it began to play (or the provider's
+    /// sound for it since it was made); nullptr when stopped.
+    const std::shared_ptr<const AudioClip>& soundingClip() const { return rt_.clip; }
 
     /// Plays when playOnAwake.
     void onEnable() override;
@@ -206,11 +227,17 @@ public:
     /// Replaces the output device (nullptr: back to a headless one). Sounds already playing
     /// move over: stopped on the old device, started on the new one at their position.
     void setDevice(std::unique_ptr<AudioDevice> device);
-    /// Sources sounding or held with the clip `from` carry on with `to` where they have got to, as
-    /// if `to` had sounded from their start (a clip whose samples were made after it began to play):
-    /// the device starts `to` at that position, or the sound ends there when `to` is shorter and
-    /// does not loop. The sources' `clip` fields are the caller's to change.
-    void swapSoundingClip(const std::shared_ptr<const AudioClip>& from, const std::shared_ptr<const AudioClip>& to);
+    /// Takes the sounds of clips without samples from `provider` from now on (nullptr: none, they
+    /// play silent). Sources already sounding such a clip carry on with its sound where they have
+    /// got to, once it is made.
+    void setClipProvider(std::shared_ptr<ClipProvider> provider);
+    ClipProvider* clipProvider() const { return provider_.get(); }
+    /// What plays for `clip`: the provider's sound for it once made, else the clip itself (it has
+    /// samples, or there is no provider, no sound for it, or its sound is still being made). Asks
+    /// the provider once per clip; a sound being made is asked for again at each audio update.
+    std::shared_ptr<const AudioClip> sounding(const std::shared_ptr<const AudioClip>& clip);
+    /// Clips asked of the provider whose sound is still being made.
+    size_t clipsWaiting() const { return waiting_.size(); }
     /// The device in use.
     AudioDevice& device() { return *device_; }
     /// Sources playing or paused.
@@ -232,12 +259,28 @@ private:
     float effectiveGain(const AudioSource& s);
     SoundStart soundStart(const AudioSource& s, float offset);
     void removeAt(size_t i);
+    // Sources sounding or held with the clip `from` carry on with `to` where they have got to, as
+    // if `to` had sounded from their start: the device starts `to` at that position, or the sound
+    // ends there when `to` is shorter and does not loop.
+    void swapSoundingClip(const std::shared_ptr<const AudioClip>& from, const std::shared_ptr<const AudioClip>& to);
+    // Asks the provider again for the clips whose sound was being made; those made take over.
+    void takeMadeClips();
 
     World& world_;
     AudioMixer& mixer_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<Entry> active_;
     std::set<std::string, std::less<>> reported_;
+    // What the provider gave, by the clip asked about (held weakly: a clip gone is asked about
+    // afresh if its address comes back).
+    struct Provided {
+        std::weak_ptr<const AudioClip> clip;
+        std::shared_ptr<const AudioClip> sound;  // nullptr: none, or not made yet
+    };
+    std::shared_ptr<ClipProvider> provider_;
+    std::unordered_map<const AudioClip*, Provided> provided_;
+    std::vector<const AudioClip*> waiting_;  // sounds being made, in the order first asked
+    size_t prunedAt_ = 0;                    // provided_'s size after its last pruning
 };
 
 }  // namespace engine

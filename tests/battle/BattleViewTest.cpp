@@ -165,16 +165,3 @@ TEST(BattleViewTest, FieldObjectsShowTheirLookAndSide) {
     EXPECT_TRUE(seen.count({FieldLook::gasBall, false})) << "the enemy's gas";
 }
 
-TEST(BattleViewTest, CuePlayersHandOverEveryClipSlot) {
-    BattleContext b;
-    b.setUp(game::UiState::studio, 3, {{K::karate, 1}}, {{K::karate, 1}});
-    b.loadBattle();
-    size_t slots = 0, filled = 0;
-    for (engine::GameObject* root : b.world.rootObjects())
-        for (auto* slot : BattleView::cueClipSlots(*root)) {
-            ++slots;
-            filled += *slot != nullptr;
-        }
-    EXPECT_GE(slots, 17u);  // the seventeen cues, some with several clips
-    EXPECT_EQ(filled, slots);
-}

@@ -24,7 +24,9 @@
 #include "common/StudioLaunch.h"
 #include "session/Session.h"
 #include "client/SdlAudio.h"
+#include "client/SoundMaker.h"
 #include "client/Synth.h"
+#include "client/SynthesizedClips.h"
 #include "client/WebAudio.h"
 #include "content/GameContent.h"
 #include "platform/Audio.h"
@@ -61,6 +63,15 @@ std::vector<ClipPtr> cueClips(const game::GlobalAudioManager& m) {
         out.push_back(c);
     return out;
 }
+
+// The client's sounds for the clips `w` plays, each made by the time its clip first plays.
+void provideSounds(engine::World& w, std::ostream& messages) {
+    static client::SoundMaker maker;
+    client::provideSynthesizedClips(w, maker, client::SynthesizedClips::Wait::untilMade, {}, messages);
+}
+
+// What plays for `clip` in `w`.
+ClipPtr heard(engine::World& w, const ClipPtr& clip) { return w.service<engine::AudioService>().sounding(clip); }
 
 struct Features {
     float duration = 0, peak = 0, rms = 0;
@@ -139,35 +150,33 @@ void expectCleanCue(const std::string& name, const Samples& s, int rate) {
 
 TEST(SynthTest, EveryCueOfTheBattleSceneGetsCleanSamplesOfItsLength) {
     SmallBattle scene;
-    std::vector<ClipPtr> before = cueClips(scene.audio());
-    ASSERT_EQ(before.size(), 27u);
-    for (const ClipPtr& c : before) {
+    std::vector<ClipPtr> clips = cueClips(scene.audio());
+    ASSERT_EQ(clips.size(), 27u);
+    for (const ClipPtr& c : clips) {
         ASSERT_TRUE(c);
         EXPECT_FALSE(c->samples) << c->name << ": the content now carries samples; this test wants the bare clips";
     }
     std::ostringstream messages;
-    client::fillClipSamples(scene.world, messages);
-    EXPECT_EQ(messages.str(), "");
-    std::vector<ClipPtr> after = cueClips(scene.audio());
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        const ClipPtr& c = after[i];
-        ASSERT_TRUE(c && c->samples) << before[i]->name;
-        EXPECT_EQ(c->name, before[i]->name);
-        EXPECT_EQ(c->sampleRate, 44100);
-        EXPECT_NEAR(c->length, static_cast<float>(c->samples->size()) / 44100.0f, 1e-6f) << c->name;
-        expectCleanCue(c->name, *c->samples, c->sampleRate);
+    provideSounds(scene.world, messages);
+    std::vector<ClipPtr> sounds;
+    for (const ClipPtr& c : clips) {
+        const ClipPtr& s = sounds.emplace_back(heard(scene.world, c));
+        ASSERT_TRUE(s && s->samples) << c->name;
+        EXPECT_EQ(s->name, c->name);
+        EXPECT_EQ(s->sampleRate, 44100);
+        EXPECT_NEAR(s->length, static_cast<float>(s->samples->size()) / 44100.0f, 1e-6f) << c->name;
+        expectCleanCue(s->name, *s->samples, s->sampleRate);
+        EXPECT_FALSE(c->samples) << c->name << ": the game's clip is left as it was";
     }
-    // A second fill (after the next scene load) keeps filled clips as they are.
-    client::fillClipSamples(scene.world, messages);
-    std::vector<ClipPtr> again = cueClips(scene.audio());
-    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], after[i]) << after[i]->name;
+    EXPECT_EQ(messages.str(), "");
+    // Asked again (the next play), each clip gives the same sound.
+    for (size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(heard(scene.world, clips[i]), sounds[i]) << clips[i]->name;
 
     // A reloaded battle holds the content's bare clips again; they get the same sounds, not new ones.
     scene.loadBattle();
-    client::fillClipSamples(scene.world, messages);
     std::vector<ClipPtr> reloaded = cueClips(scene.audio());
-    for (size_t i = 0; i < reloaded.size(); ++i) EXPECT_EQ(reloaded[i]->samples, after[i]->samples) << after[i]->name;
+    for (size_t i = 0; i < reloaded.size(); ++i)
+        EXPECT_EQ(heard(scene.world, reloaded[i])->samples, sounds[i]->samples) << sounds[i]->name;
 }
 
 TEST(SynthTest, CueFamiliesSoundDifferentAndVariantsAreNotCopies) {
@@ -234,49 +243,55 @@ TEST(SynthTest, NamesMatchByPrefixAndTheSameNameGivesTheSameSound) {
     }
 }
 
-TEST(SynthTest, FillGivesSamplelessClipsSoundAndLeavesTheRest) {
+TEST(SynthTest, SamplelessClipsSoundTheirNameAndTheRestAsTheyAre) {
     engine::World w;
-    auto clip = [](std::string name, float length, std::shared_ptr<const Samples> samples = nullptr) {
+    auto clip = [](std::string name, float length, std::shared_ptr<const Samples> samples = nullptr, int rate = 44100) {
         auto c = std::make_shared<engine::AudioClip>();
         c->name = std::move(name);
         c->length = length;
         c->samples = std::move(samples);
+        c->sampleRate = rate;
         return ClipPtr(c);
     };
-    auto source = [&](const char* name, ClipPtr c, bool active = true) {
-        engine::GameObject& g = w.createObject(name);
-        g.setActive(active);
-        engine::AudioSource& s = g.addComponent<engine::AudioSource>();
-        s.clip = std::move(c);
-        return &s;
-    };
-    const ClipPtr shared = clip("rifle", 0.3f);  // its length is not the sound's: it follows the samples
+    const ClipPtr rifle = clip("rifle", 0.3f);  // its length is not the sound's: it follows the samples
     const ClipPtr ready = clip("frost", 0, std::make_shared<const Samples>(100, 0.25f));
-    engine::AudioSource* a = source("a", shared);
-    engine::AudioSource* b = source("b", shared);
-    engine::AudioSource* hidden = source("hidden", clip("mage", 1), false);
-    engine::AudioSource* kept = source("kept", ready);
-    engine::AudioSource* odd = source("odd", clip("mystery_hum", 1));
-    engine::AudioSource* odd2 = source("odd2", clip("mystery_hum", 1));
-    engine::AudioSource* none = source("none", nullptr);
+    const ClipPtr slow = clip("rifle", 0.3f, nullptr, 22050);
+    const ClipPtr odd = clip("mystery_hum", 1), odd2 = clip("mystery_hum", 1);
 
     std::ostringstream messages;
-    client::fillClipSamples(w, messages);
-    ASSERT_TRUE(a->clip->samples);
-    EXPECT_EQ(a->clip, b->clip);  // one copy for one shared clip
-    EXPECT_NE(a->clip, shared);
-    EXPECT_FALSE(shared->samples);  // the original is left alone for whoever else holds it
-    EXPECT_NEAR(a->clip->length, a->clip->duration(), 1e-6f);
-    EXPECT_NEAR(a->clip->length, 0.8f, 0.05f);
-    ASSERT_TRUE(hidden->clip->samples);
-    EXPECT_EQ(kept->clip, ready);
-    EXPECT_FALSE(odd->clip->samples);
-    EXPECT_FALSE(odd2->clip->samples);
-    EXPECT_EQ(none->clip, nullptr);
+    provideSounds(w, messages);
+    const ClipPtr sound = heard(w, rifle);
+    ASSERT_TRUE(sound && sound->samples);
+    EXPECT_NE(sound, rifle);
+    EXPECT_FALSE(rifle->samples);  // the original is left alone for whoever else holds it
+    EXPECT_NEAR(sound->length, sound->duration(), 1e-6f);
+    EXPECT_NEAR(sound->length, 0.8f, 0.05f);
+    EXPECT_EQ(heard(w, clip("rifle", 0.3f)), sound) << "one sound for a name and rate";
+    const ClipPtr slowSound = heard(w, slow);
+    ASSERT_TRUE(slowSound && slowSound->samples);
+    EXPECT_EQ(slowSound->sampleRate, 22050);  // made at the clip's own rate
+    EXPECT_NEAR(slowSound->duration(), sound->duration(), 1e-3f);
+    EXPECT_EQ(heard(w, ready), ready);
+    EXPECT_EQ(heard(w, odd), odd);
+    EXPECT_EQ(heard(w, odd2), odd2);
+    EXPECT_EQ(heard(w, nullptr), nullptr);
     EXPECT_EQ(messages.str(), "skirmish-lines: no synthesised sound for clip \"mystery_hum\"; it stays silent\n");
-    client::fillClipSamples(w, messages);  // reported once per world
-    const std::string all = messages.str();
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1);
+}
+
+TEST(SoundMakerTest, ASoundAPlayWaitsForIsMadeBeforeThoseAskedAhead) {
+    client::SoundMaker maker(0);  // plain calls: one sound per step, in queue order
+    const int rate = client::kCueSampleRate;
+    for (const char* name : {"punch_1", "rifle", "win"}) EXPECT_FALSE(maker.find(name, rate)) << name;
+    maker.hurry("win", rate);
+    maker.hurry("nothing_asked", rate);  // not waiting: nothing moves
+    maker.step();
+    EXPECT_TRUE(maker.find("win", rate));
+    EXPECT_FALSE(maker.find("punch_1", rate));
+    maker.hurry("win", rate);  // made already: nothing moves
+    maker.step();
+    EXPECT_TRUE(maker.find("punch_1", rate)) << "then the others in the order asked";
+    EXPECT_FALSE(maker.find("rifle", rate));
+    EXPECT_EQ(maker.pending(), 1u);
 }
 
 TEST(SynthTest, WavFilesAre16BitMonoPcm) {
@@ -535,13 +550,13 @@ TEST(SdlAudioInstallTest, InstallsTheMixerAndFillsTheBattleOrReportsCleanly) {
         EXPECT_NE(dynamic_cast<engine::HeadlessAudioDevice*>(&svc.device()), nullptr);
         return;
     }
-    client::fillClipSamples(scene.world, messages);  // the clips are filled apart from the install
+    provideSounds(scene.world, messages);  // the sounds come apart from the install
     EXPECT_EQ(messages.str(), "");
     auto* device = dynamic_cast<client::SdlAudioDevice*>(&svc.device());
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isOpen());
     EXPECT_EQ(device->level(), client::SdlAudioDevice::kGameLevel);
-    for (const ClipPtr& c : cueClips(scene.audio())) EXPECT_TRUE(c->samples) << c->name;
+    for (const ClipPtr& c : cueClips(scene.audio())) EXPECT_TRUE(heard(scene.world, c)->samples) << c->name;
     // A cue played by the battle reaches the card as a voice, and leaves it when played out.
     scene.audio().playWinSound();
     scene.world.step(1.0f / 60);
@@ -595,7 +610,7 @@ TEST(MixerGroupsTest, MusicAndEffectsReachTheOutputAtTheTogglesLevels) {
         }
         if (step.arg == "install" || step.arg == "fill") {
             std::ostringstream messages;
-            client::fillClipSamples(w, messages);
+            provideSounds(w, messages);
             for (engine::AudioSource* src : w.findAllOfType<engine::AudioSource>()) {
                 const bool music = src->gameObject().name() == "MusicManager";
                 if (src->mixerGroup != (music ? "Music" : "SFX")) wrongGroups.push_back(src->gameObject().name());
@@ -664,7 +679,7 @@ TEST(MixerGroupsTest, BusyBattlesPeakBelowMinus3dBFSBeforeTheLimiter) {
         client::SdlAudioDevice& device = *d;
         s.world().service<engine::AudioService>().setDevice(std::move(d));
         std::ostringstream messages;
-        client::fillClipSamples(s.world(), messages);
+        provideSounds(s.world(), messages);
         std::vector<float> out(735 * 2);
         for (int frame = 0; frame < 60 * 300 && !s.battleOver(); ++frame) {
             s.step();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "client/Music.h"
+#include "client/SoundMaker.h"
+#include "client/SynthesizedClips.h"
 #include "flow/MusicManager.h"
 #include "platform/Audio.h"
 #include "platform/World.h"
@@ -119,7 +121,7 @@ TEST(MusicSynthTest, ATrackBeingMadeIsAbandonedOnceAskedAndOnlyThen) {
     EXPECT_EQ(client::synthesizeMusic("attack0", kRate, &abandon), nullptr);
 }
 
-TEST(MusicSynthTest, TheMusicManagersTracksAndSourceGetSamplesOncePerWorld) {
+TEST(MusicSynthTest, TheMusicManagersTracksSoundOncePerWorld) {
     engine::World w;
     engine::GameObject& g = w.createObject("MusicManager");
     g.setActive(false);
@@ -136,13 +138,18 @@ TEST(MusicSynthTest, TheMusicManagersTracksAndSourceGetSamplesOncePerWorld) {
     src.clip = m.calm[0];
     g.setActive(true);
 
-    client::fillMusicClips(w);
-    ASSERT_TRUE(m.calm[0]->samples && m.attack[0]->samples);
-    EXPECT_EQ(src.clip, m.calm[0]);
-    EXPECT_EQ(m.calm[0]->sampleRate, client::kMusicSampleRate);
-    EXPECT_NEAR(m.calm[0]->duration(), 72.0f, 0.5f);  // 24 bars at 80 beats a minute
-    auto before = m.attack[0];
-    m.attack[0] = clip("attack1");  // a reloaded scene's fresh clip of the same track
-    client::fillMusicClips(w);
-    EXPECT_EQ(m.attack[0], before);
+    client::SoundMaker maker;
+    client::provideSynthesizedClips(w, maker, client::SynthesizedClips::Wait::untilMade);
+    auto& audio = w.service<engine::AudioService>();
+    src.play();
+    const auto calm = src.soundingClip();
+    ASSERT_TRUE(calm && calm->samples);
+    EXPECT_EQ(src.clip, m.calm[0]) << "the manager's clip is left as it was";
+    EXPECT_EQ(calm->name, "calm1");
+    EXPECT_EQ(calm->sampleRate, client::kMusicSampleRate);
+    EXPECT_NEAR(calm->duration(), 72.0f, 0.5f);  // 24 bars at 80 beats a minute
+    const auto attack = audio.sounding(m.attack[0]);
+    ASSERT_TRUE(attack && attack->samples);
+    EXPECT_EQ(audio.sounding(clip("attack1")), attack) << "a reloaded scene's fresh clip of the same track";
 }
+

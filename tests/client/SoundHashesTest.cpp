@@ -1,5 +1,5 @@
-// The game's synthesised music and sounds, as the client gives them to the clips: every clip of
-// the menu and of a battle, by name, rate and a hash of its samples' bits.
+// The game's synthesised music and sounds, as the client supplies them to the audio service: what
+// plays for every clip of the menu and of a battle, by name, rate and a hash of its samples' bits.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "session/Session.h"
 #include "client/SoundMaker.h"
-#include "client/Synth.h"
+#include "client/SynthesizedClips.h"
 #include "common/ShippedContent.h"
-#include "battle/BattleView.h"
+#include "battle/GlobalAudioManager.h"
 #include "flow/MusicManager.h"
 #include "flow/UiAudioManager.h"
 #include "platform/Audio.h"
@@ -45,20 +45,27 @@ void note(const std::shared_ptr<const engine::AudioClip>& c, Heard& out) {
     out[c->name + "@" + std::to_string(c->sampleRate)] = text;
 }
 
-// Every clip the client fills: the sources', the battle's cue fields, the menu sound player's and the music's.
+// What plays for every clip the game holds: the sources', the battle's cue player's, the menu
+// sound player's and the music's.
 void collect(engine::World& w, Heard& out) {
-    for (engine::GameObject* root : w.rootObjects()) {
-        for (engine::AudioSource* s : root->getComponentsInChildren<engine::AudioSource>(true)) note(s->clip, out);
-        for (game::CueClipSlots::Clip* slot : game::BattleView::cueClipSlots(*root))
-            if (slot) note(*slot, out);
+    engine::AudioService& audio = w.service<engine::AudioService>();
+    auto hear = [&](const std::shared_ptr<const engine::AudioClip>& c) { note(audio.sounding(c), out); };
+    for (engine::AudioSource* s : w.findAllOfType<engine::AudioSource>()) hear(s->clip);
+    for (game::GlobalAudioManager* m : w.findAllOfType<game::GlobalAudioManager>()) {
+        for (const auto* clips : {&m->ElectricAttacks, &m->PainAndDeath, &m->PunchAndKick, &m->caugh})
+            for (const auto& c : *clips) hear(c);
+        for (const auto* c : {&m->HuntRifleSound, &m->Ak47Sound, &m->nuke, &m->explosion, &m->grenadeSound,
+                              &m->VortexVictim, &m->GasDecompression, &m->frostBlast, &m->mageSound, &m->vortexSound,
+                              &m->morseMessage, &m->loseSound, &m->winSound})
+            hear(*c);
     }
     for (game::UiAudioManager* m : w.findAllOfType<game::UiAudioManager>())
-        for (game::UiAudioManager::Clip* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
-                                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
-            note(*c, out);
+        for (const auto* c : {&m->clickSound, &m->mainClickSound, &m->mainClickSound2, &m->SwipeSound,
+                              &m->ClosePopupSound, &m->ahah, &m->error, &m->addSound, &m->removeSound})
+            hear(*c);
     if (game::MusicManager* m = game::MusicManager::Instance(w).get())
         for (auto* list : {&m->calm, &m->attack})
-            for (auto& c : *list) note(c, out);
+            for (auto& c : *list) hear(c);
 }
 
 // What the client made before its sounds moved off the frame loop: rate, sample count and hash
@@ -106,23 +113,27 @@ const Heard kMade = {
         {"zap_3@44100", "44100:19845:fd96781ccda658c0"},
 };
 
-// Steps the session's frames as the window does, its clips filled from `maker` between frames
-// (which makes nothing in the first `idle` frames), then lets `maker` finish. Returns whether
-// any frame found every clip filled before that.
+// Steps the session's frames as the window does, its sounds made by `maker` between frames
+// (which makes nothing in the first `idle` frames), then lets `maker` finish and the audio take
+// what it made. Returns whether every sound asked for was made before that.
 bool playWhileMaking(game::Session& s, client::SoundMaker& maker, int idle, int frames) {
     std::ostringstream messages;
-    bool settled = client::fillReadyClipSamples(s.world(), maker, messages);
-    EXPECT_FALSE(settled) << "nothing is made before it is asked for";
-    for (int i = 0; i < idle + frames && !settled; ++i) {
+    // As the window does: every cue of the content asked for ahead, after the music.
+    std::vector<client::SynthesizedClips::Clip> ahead = testctx::shippedContent().menuCues().all();
+    const auto& battle = testctx::shippedContent().cues().all();
+    ahead.insert(ahead.end(), battle.begin(), battle.end());
+    client::provideSynthesizedClips(s.world(), maker, client::SynthesizedClips::Wait::no, ahead, messages);
+    bool made = false;
+    for (int i = 0; i < idle + frames && !made; ++i) {
         s.advance(1.0 / 60);
         if (i >= idle) maker.step();
-        settled = client::fillReadyClipSamples(s.world(), maker, messages);
+        made = maker.pending() == 0;
     }
-    const bool early = settled;
     maker.finish();
-    EXPECT_TRUE(client::fillReadyClipSamples(s.world(), maker, messages));
+    s.advance(1.0 / 60);
+    EXPECT_EQ(s.world().service<engine::AudioService>().clipsWaiting(), 0u);
     EXPECT_EQ(messages.str(), "");
-    return early;
+    return made;
 }
 
 TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
@@ -143,7 +154,8 @@ TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
         ASSERT_TRUE(m && m->source());
         engine::AudioSource& music = *m->source();
         EXPECT_TRUE(music.isPlaying());
-        ASSERT_TRUE(music.clip && music.clip->samples);
+        ASSERT_TRUE(music.soundingClip() && music.soundingClip()->samples);
+        EXPECT_FALSE(music.clip->samples) << "the manager's clip is left as it was";
         auto& device = dynamic_cast<engine::HeadlessAudioDevice&>(s.world().service<engine::AudioService>().device());
         size_t musicStarts = 0;
         for (const auto& start : device.starts()) musicStarts += start.voice == music.instanceId() ? 1 : 0;

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "WorldFixture.h"
 #include "platform/Audio.h"
@@ -228,14 +231,71 @@ TEST(AudioServiceTest, APluggedDeviceTakesOverPlayingSoundsAtTheirPosition) {
     EXPECT_EQ(d.stops, 1);
 }
 
-TEST(AudioServiceTest, ASoundingClipSwappedForOneWithSamplesCarriesOnWhereItHadGot) {
+// A provider that gives the sounds it is told, and none until then; it counts what it is asked.
+struct TableProvider : ClipProvider {
+    std::map<std::string, std::optional<std::shared_ptr<const AudioClip>>> sounds;  // unlisted: being made
+    std::map<std::string, int> asked;
+    std::optional<std::shared_ptr<const AudioClip>> provide(const AudioClip& clip) override {
+        ++asked[clip.name];
+        auto it = sounds.find(clip.name);
+        return it == sounds.end() ? std::nullopt : it->second;
+    }
+};
+
+std::shared_ptr<const AudioClip> withSamples(std::string name, float seconds, int rate = 100) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->sampleRate = rate;
+    c->samples = std::make_shared<const std::vector<float>>(static_cast<size_t>(seconds * static_cast<float>(rate)), 0.5f);
+    return c;
+}
+
+TEST(AudioServiceTest, AClipWithoutSamplesPlaysWhatTheProviderGivesAndTheSourceKeepsItsClip) {
+    AudioFixture f;
+    auto provider = std::make_shared<TableProvider>();
+    const auto sound = withSamples("sword_hit", 0.5f);
+    const auto ready = withSamples("own", 2);
+    provider->sounds["sword_hit"] = sound;
+    provider->sounds["hum"] = nullptr;  // no sound for it
+    EXPECT_EQ(f.audio.sounding(f.hit), f.hit) << "no provider: the clip as it is";
+    f.audio.setClipProvider(provider);
+    struct Case {
+        std::shared_ptr<const AudioClip> clip;
+        std::shared_ptr<const AudioClip> plays;  // nullptr: the clip itself
+        float seconds;                           // how long it sounds
+        int asks;                                // the provider's asks after two plays
+    } cases[] = {
+        {f.hit, sound, 0.5f, 1},        // asked once, not at every play
+        {ready, nullptr, 2, 0},         // samples of its own: never asked
+        {makeClip("hum", 0.3f), nullptr, 0.3f, 1},  // none: silent for its length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip->name);
+        const auto plays = c.plays ? c.plays : c.clip;
+        for (int round = 0; round < 2; ++round) {
+            f.source.clip = c.clip;
+            f.source.play();
+            EXPECT_EQ(f.source.soundingClip(), plays);
+            EXPECT_EQ(f.source.clip, c.clip) << "the game's clip is left alone";
+            EXPECT_EQ(f.device().starts().back().clip, plays->name);
+            f.run(c.seconds - 0.05);
+            EXPECT_TRUE(f.source.isPlaying());
+            f.run(0.1);
+            EXPECT_FALSE(f.source.isPlaying());
+        }
+        EXPECT_EQ(provider->asked[c.clip->name], c.asks);
+    }
+    EXPECT_EQ(f.audio.clipsWaiting(), 0u);
+}
+
+TEST(AudioServiceTest, ASoundMadeWhilePlayingCarriesOnWhereTheClipHadGot) {
     struct Case {
         const char* what;
         bool loop;
         bool paused;
-        float swapLength;  // the new clip's length; the old one's is 1 s
-        bool sounds;       // still sounding (or held) after the swap
-        float offset;      // where the device starts the new clip
+        float madeLength;  // the sound's length; the clip's is 1 s
+        bool sounds;       // still sounding (or held) once the sound comes
+        float offset;      // where the device starts the sound
     } cases[] = {
         {"the same length", false, false, 1.0f, true, 0.75f},
         {"longer", false, false, 3.0f, true, 0.75f},
@@ -245,11 +305,15 @@ TEST(AudioServiceTest, ASoundingClipSwappedForOneWithSamplesCarriesOnWhereItHadG
     };
     for (const Case& c : cases) {
         AudioFixture f;
+        auto provider = std::make_shared<TableProvider>();
+        f.audio.setClipProvider(provider);
         AudioSource& other = f.world.createObject("Other").addComponent<AudioSource>();
-        other.clip = makeClip("other", 5);
+        other.clip = withSamples("other", 5);
         other.play();
         f.source.loop = c.loop;
         f.source.play();
+        EXPECT_EQ(f.source.soundingClip(), f.hit) << c.what << ": silent while the sound is made";
+        EXPECT_EQ(f.audio.clipsWaiting(), 1u) << c.what;
         f.run(0.5);
         if (c.paused) f.source.pause();
         f.run(0.25);  // a held sound stays where it was
@@ -257,18 +321,35 @@ TEST(AudioServiceTest, ASoundingClipSwappedForOneWithSamplesCarriesOnWhereItHadG
         CountingDevice& d = *dev;
         f.audio.setDevice(std::move(dev));
         d.started.clear();
-        const auto swapped = makeClip("sword_hit", c.swapLength);
-        f.audio.swapSoundingClip(f.hit, swapped);
+        const auto made = withSamples("sword_hit", c.madeLength);
+        provider->sounds["sword_hit"] = made;
+        f.world.step(0);  // the next audio update takes it
+        EXPECT_EQ(f.audio.clipsWaiting(), 0u) << c.what;
         EXPECT_EQ(f.source.isPlaying() || f.source.isPaused(), c.sounds) << c.what;
         EXPECT_EQ(f.source.isPaused(), c.sounds && c.paused) << c.what;
         EXPECT_TRUE(other.isPlaying()) << c.what;
         ASSERT_EQ(d.started.size(), c.sounds ? 1u : 0u) << c.what;  // the other source is not restarted
         if (!c.sounds) continue;
-        EXPECT_EQ(d.started[0].clip, swapped) << c.what;
+        EXPECT_EQ(d.started[0].clip, made) << c.what;
+        EXPECT_EQ(f.source.soundingClip(), made) << c.what;
         EXPECT_EQ(d.started[0].voice, f.source.instanceId()) << c.what;
         EXPECT_NEAR(d.started[0].offset, c.offset, kEps) << c.what;
         EXPECT_NEAR(f.source.time(), c.offset, kEps) << c.what;
     }
+}
+
+TEST(AudioServiceTest, AProviderRegisteredLateGivesItsSoundToWhatIsAlreadySounding) {
+    AudioFixture f;
+    f.source.loop = true;
+    f.source.play();
+    f.run(0.5);
+    auto provider = std::make_shared<TableProvider>();
+    const auto sound = withSamples("sword_hit", 2);
+    provider->sounds["sword_hit"] = sound;
+    f.audio.setClipProvider(provider);
+    EXPECT_EQ(f.source.soundingClip(), sound);
+    EXPECT_EQ(f.device().starts().size(), 2u) << "started again with the sound";
+    EXPECT_NEAR(f.source.time(), 0.5f, 0.05f) << "where it had got to";
 }
 
 TEST(AudioSourceTest, ClonesOfATemplatePlayOnTheirOwnAndTheTemplateNeverRegisters) {

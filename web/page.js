@@ -155,6 +155,28 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     window.addEventListener(type, touched, { capture: true, passive: true });
   });
 
+  // --- What the browser tests ask (WebPage.cpp) ------------------------------------------------
+  // state(): {scene, popups, time, screen} of the game on show, or null; element(name): the
+  // active element of that name, {rect: [x, y, w, h] in CSS pixels of the page, text}, or null;
+  // exit: a run of steps' exit status once it has ended.
+  function ask(fn) {
+    var f = Module['_' + fn];
+    return f ? JSON.parse(UTF8ToString(f())) : null;
+  }
+  var probe = Module['slProbe'] = {
+    asking: '',
+    state: function () { return ask('sl_web_state'); },
+    element: function (name) {
+      probe.asking = name;
+      var e = ask('sl_web_element');
+      var canvas = Module['canvas'];
+      if (!e || !canvas) return e;
+      var box = canvas.getBoundingClientRect(), sx = box.width / canvas.width, sy = box.height / canvas.height;
+      e.rect = [box.left + e.rect[0] * sx, box.top + e.rect[1] * sy, e.rect[2] * sx, e.rect[3] * sy];
+      return e;
+    },
+  };
+
   Module['postRun'] = (Module['postRun'] || []).concat(function () {
     setInterval(function () { if (Module['_sl_web_audio_fill']) Module['_sl_web_audio_fill'](); }, 10);
   });

@@ -14,6 +14,7 @@
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 
 namespace client {
@@ -49,7 +50,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sl_web_back() {
     SDL_PushEvent(&e);
 }
 
-// {"scene":NAME,"popups":[NAME...],"time":SECONDS}, or null with no world shown yet.
+// {"scene":NAME,"popups":[NAME...],"time":SECONDS,"screen":[W,H]}, or null with no world shown yet.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_state() {
     client::WebPage& page = client::webPage();
     nlohmann::json j;
@@ -57,27 +58,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_state() {
         nlohmann::json popups = nlohmann::json::array();
         if (auto* ps = w->findService<engine::PopupService>())
             for (engine::Popup* p : ps->openPopups()) popups.push_back(p->gameObject().name());
-        j = {{"scene", w->activeSceneName()}, {"popups", popups}, {"time", w->time().time}};
+        const auto& ui = w->service<engine::UiService>();
+        j = {{"scene", w->activeSceneName()},
+             {"popups", popups},
+             {"time", w->time().time},
+             {"screen", {ui.screenWidth(), ui.screenHeight()}}};
     }
     page.answer = j.dump();
     return page.answer.c_str();
 }
 
-// [x, y, width, height] in the canvas's pixels of the active object named `name` with a place on
-// the screen, or null.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_rect(const char* name) {
+// The active element named by the page's Module.slProbe.asking: {"rect":[x, y, width, height]}
+// in the canvas's pixels, with "text" when it shows one; null when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_element() {
     client::WebPage& page = client::webPage();
+    const int size = EM_ASM_INT({ return lengthBytesUTF8(String(Module.slProbe.asking)) + 1; });
+    std::string name(static_cast<size_t>(size), '\0');
+    EM_ASM({ stringToUTF8(String(Module.slProbe.asking), $0, $1); }, name.data(), size);
+    name.resize(static_cast<size_t>(size - 1));
     nlohmann::json j;
     if (engine::World* w = page.world) {
-        engine::GameObject* g = name ? w->find(name) : nullptr;
+        engine::GameObject* g = w->find(name);
         const auto* rt = g && g->activeInHierarchy() ? g->getComponent<engine::RectTransform>() : nullptr;
         if (rt) {
             const engine::Rect r = w->service<engine::UiService>().screenRect(*rt);
-            j = {r.x, r.y, r.width, r.height};
+            j["rect"] = {r.x, r.y, r.width, r.height};
+            if (const auto* text = g->getComponent<engine::Text>()) j["text"] = text->text;
         }
     }
     page.answer = j.dump();
     return page.answer.c_str();
+}
+
+int client::webPageDone(int status) {
+    EM_ASM({ Module.slExit = $0; }, status);
+    return status;
 }
 
 #else
@@ -86,6 +101,7 @@ namespace client {
 
 void installWebPage() {}
 void showWebPageWorld(engine::World*) {}
+int webPageDone(int status) { return status; }
 
 }  // namespace client
 

@@ -19,5 +19,8 @@ namespace client {
 void installWebPage();
 /// The world the page's probes answer about (nullptr: none).
 void showWebPageWorld(engine::World* world);
+/// Tells the page how a run of steps ended (its exit status, returned), as a process's exit
+/// status tells a shell.
+int webPageDone(int status);
 
 }  // namespace client

@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         if (*c.prefsOption) c.script.prefs = c.prefs;
         // The steps' output is the run's record on stdout; a drawn seed is said beside it.
         if (!c.seed) std::cerr << "skirmish-lines: seed " << seed << " (drawn; --seed " << seed << " runs the same steps again)\n";
-        return client::runScript(*content, c.app, c.script, seed);
+        return client::webPageDone(client::runScript(*content, c.app, c.script, seed));
     }
     if (c.app.screenshot) return client::runScreenshot(*content, c.app, seed);
     const auto folder = engine::PreferencesStore::defaultFolder("skirmish-lines");

@@ -1,0 +1,282 @@
+// The web page played in headless Chromium as a phone (393 x 851 CSS pixels at 2.75 device
+// pixels each, touch): every touch is a real touch event on the page, never a call into the game.
+// Checks, in order, with screenshots in OUT:
+//   - the home screen loads on a fresh phone, the sound waits for the first touch, and the
+//     consent popup comes up;
+//   - a consent given while the browser's storage fails is not kept (the page says why in one
+//     line), one given while it works is: a reload shows no popup;
+//   - the touch starts the sound (the worklet plays samples that are not all silence);
+//   - a returning player's tap on the random control reaches the battle scene, where the
+//     browser's back is the pause control;
+//   - the phone turned to landscape re-lays the game out at the new size;
+//   - each play script given, run in the page as --do steps, prints what the native client prints.
+// Usage (scripts/web_page_check.sh runs it):
+//   node browser_check.js PAGE_DIR OUT_DIR NATIVE_CLIENT CONTENT_DIR [PLAY_SCRIPT...]
+// Exit 0 when every check passed, 1 when one failed, 2 when the run itself broke.
+'use strict';
+const puppeteer = require('puppeteer-core');
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+
+const [pageDir, outDir, nativeClient, contentDir, ...playScripts] = process.argv.slice(2);
+if (!pageDir || !outDir || !nativeClient || !contentDir) {
+  console.error('browser_check.js: usage: node browser_check.js PAGE_DIR OUT_DIR NATIVE_CLIENT CONTENT_DIR [PLAY_SCRIPT...]');
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(pageDir, 'index.html'))) {
+  console.error(`browser_check.js: no index.html in ${pageDir} (build the page first)`);
+  process.exit(2);
+}
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+const sleep = ms => new Promise(ok => setTimeout(ok, ms));
+
+// A static server for the page on 127.0.0.1 (a secure context, as the sound worklet needs).
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.png': 'image/png', '.svg': 'image/svg+xml', '.data': 'application/octet-stream' };
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (file.endsWith(path.sep)) file += 'index.html';
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end('not found'); return; }
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(data);
+    });
+  });
+  return new Promise(ok => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+  return ok;
+}
+
+const phone = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true };
+const userAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36';
+
+// One tab on the page, its console kept (stdout lines as the program printed them apart).
+async function openTab(context, base, query, name) {
+  const page = await context.newPage();
+  const tab = { page, name, log: [], stdout: [], stderr: [] };
+  page.on('console', m => {
+    const text = m.text();
+    tab.log.push(`[${m.type()}] ${text}`);
+    if (m.type() === 'log') tab.stdout.push(text);
+    else if (m.type() === 'warn' || m.type() === 'error') tab.stderr.push(text);
+  });
+  page.on('pageerror', e => tab.log.push(`[pageerror] ${e.message}`));
+  await page.emulate({ viewport: phone, userAgent });
+  tab.navigated = Date.now();
+  await page.goto(`${base}/index.html${query || ''}`, { waitUntil: 'load' });
+  return tab;
+}
+
+function saveLog(tab) { fs.writeFileSync(path.join(outDir, `${tab.name}.console.txt`), tab.log.join('\n') + '\n'); }
+
+// Waits for `test(value)` of what `fn` returns in the page, up to `seconds` (a bound for a page
+// that hangs, not a measure: the check is what the page shows, however fast it gets there).
+async function waitFor(tab, fn, test, seconds, arg) {
+  const end = Date.now() + seconds * 1000;
+  let last;
+  for (;;) {
+    try { last = await tab.page.evaluate(fn, arg); } catch (e) { last = undefined; }
+    if (test(last)) return last;
+    if (Date.now() > end) return null;
+    await sleep(100);
+  }
+}
+const state = tab => waitFor(tab, () => window.Module && Module.slProbe ? Module.slProbe.state() : null, s => true, 5);
+const waitState = (tab, test, seconds = 60) =>
+  waitFor(tab, () => window.Module && Module.slProbe ? Module.slProbe.state() : null, s => !!s && test(s), seconds);
+const element = (tab, name) => tab.page.evaluate(n => Module.slProbe.element(n), name);
+const shot = (tab, name) => tab.page.screenshot({ path: path.join(outDir, name) });
+
+// A finger's tap at the middle of the named control, as a touch screen sends it.
+async function tap(tab, name) {
+  const e = await element(tab, name);
+  if (!e) return false;
+  await tab.page.touchscreen.tap(e.rect[0] + e.rect[2] / 2, e.rect[1] + e.rect[3] / 2);
+  return true;
+}
+
+// Until the page has copied every save to the browser's storage.
+const storageIdle = tab => waitFor(tab, () => Module.slStorage ? Module.slStorage.idle() : false, v => v === true, 30);
+
+// The steps of a play script and the options of its first line, as the native client takes them.
+function playArguments(file) {
+  const lines = fs.readFileSync(file, 'utf8').split('\n');
+  const args = lines[0].startsWith('#!') ? lines[0].slice(2).trim().split(/\s+/).filter(Boolean) : [];
+  if (!args.includes('--seed')) args.push('--seed', '1');
+  for (const line of lines.slice(lines[0].startsWith('#!') ? 1 : 0)) {
+    const step = line.replace(/(^|\s)#.*$/, '').trim();
+    if (step) args.push('--do', step);
+  }
+  return args;
+}
+
+async function homeAndConsent(browser, base) {
+  const context = await browser.createBrowserContext();
+  // First visit: a fresh phone whose storage refuses every write.
+  let tab = await openTab(context, base, '', 'first-visit');
+  await tab.page.evaluate(() => {
+    window.__failPuts = true;
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...a) {
+      if (window.__failPuts) throw new DOMException('the test refuses this write', 'QuotaExceededError');
+      return put.apply(this, a);
+    };
+  });
+  let s = await waitState(tab, s => s.scene === 'LevelSelection');
+  check(!!s, `the home screen loads (${Date.now() - tab.navigated} ms after the navigation)`);
+  const firstFrame = await tab.page.evaluate(() => window.slTiming || null);
+  if (firstFrame) console.log(`page: timing ${JSON.stringify(firstFrame)}`);
+  const canvas = await tab.page.evaluate(() => {
+    const c = Module.canvas;
+    return c ? [c.width, c.height] : null;
+  });
+  check(canvas && canvas[0] === Math.round(393 * 2.75) && canvas[1] === Math.round(851 * 2.75),
+        `the canvas has the phone's device pixels (${canvas})`);
+  check(s && s.screen[0] === canvas[0] && s.screen[1] === canvas[1], `the game lays out on them (${s && s.screen})`);
+  s = await waitState(tab, s => s.popups.includes('consent'), 20);
+  check(!!s, 'the consent popup comes up on a fresh phone');
+  await shot(tab, 'home-consent.png');
+  check(await tab.page.evaluate(() => Module.slAudio.context === null), 'no sound before the first touch');
+
+  check(await tap(tab, 'accept'), 'a finger taps the consent popup\'s accept');
+  s = await waitState(tab, s => !s.popups.includes('consent'), 20);
+  check(!!s, 'the tap closes the popup');
+  await storageIdle(tab);
+  const failed = await tab.page.evaluate(() => Module.slStorage.failures);
+  check(failed > 0 && tab.stderr.some(l => /^skirmish-lines: saving to the browser's storage failed \(.*\); it keeps what the last save put there/.test(l)),
+        `a copy the storage refuses is said in one line (${failed} refused)`);
+  saveLog(tab);
+  await tab.page.close();
+
+  // Second visit: the refused consent was not kept; this one is given with the storage working.
+  tab = await openTab(context, base, '', 'second-visit');
+  s = await waitState(tab, s => s.scene === 'LevelSelection' && s.popups.includes('consent'), 60);
+  check(!!s, 'after a reload the refused copy left the old storage: the popup asks again');
+  check(await tap(tab, 'accept'), 'a finger taps accept again');
+  s = await waitState(tab, s => !s.popups.includes('consent'), 20);
+  check(!!s, 'the tap closes the popup');
+  // The sound came in with that touch: the worklet plays, and not only silence (the popup's
+  // close cue, the menu's music).
+  const audio = await waitFor(tab, () => { Module.slAudio.askStats(); return Module.slAudio.stats; },
+                              v => !!v && v.played > 0 && v.peak > 0, 20);
+  check(!!audio, `the first touch starts the sound (${audio ? `${audio.played} frames, peak ${audio.peak.toFixed(3)}` : 'silent'})`);
+  check(await storageIdle(tab), 'every save reached the browser\'s storage');
+  saveLog(tab);
+  await tab.page.close();
+
+  // Third visit: the consent is kept.
+  tab = await openTab(context, base, '', 'third-visit');
+  s = await waitState(tab, s => s.scene === 'LevelSelection' && s.time > 1.5, 60);
+  check(!!s && !s.popups.includes('consent'), `a reload keeps the choice: no consent popup a second and a half in (${s && JSON.stringify(s.popups)})`);
+  await shot(tab, 'home-returning.png');
+  saveLog(tab);
+  await tab.page.close();
+  await context.close();
+}
+
+async function randomBattle(browser, base) {
+  // A returning player: consent given and the tutorial played, kept in the browser's storage.
+  const context = await browser.createBrowserContext();
+  let tab = await openTab(context, base, '', 'returning-player');
+  await waitState(tab, s => s.scene === 'LevelSelection');
+  await tab.page.evaluate(() => {
+    const file = '/persistent/skirmish-lines/preferences.json';
+    FS.writeFile(file, JSON.stringify({ PPA: 1, TutorialPlayed: 1, UI_TUTO_DONE: 1, force_campaign_first_time: 1 }) + '\n');
+    Module.slStorage.replaced(file);
+  });
+  await storageIdle(tab);
+  await tab.page.close();
+
+  tab = await openTab(context, base, '', 'random-battle');
+  let s = await waitState(tab, s => s.scene === 'LevelSelection' && s.time > 0.5);
+  check(!!s && s.popups.length === 0, 'a returning player\'s home screen has no popup');
+  check(await tap(tab, 'goRandom'), 'a finger taps the random control');
+  s = await waitState(tab, s => s.scene === 'Game' && s.time > 1, 60);
+  check(!!s, 'the tap reaches the battle scene');
+  await shot(tab, 'battle.png');
+  // The phone's back: the browser goes back from the page's own history entry.
+  await tab.page.goBack();
+  s = await waitState(tab, s => s.popups.length > 0, 20);
+  check(!!s, `the browser's back in a battle is the pause control (${s && JSON.stringify(s.popups)})`);
+  await shot(tab, 'battle-back.png');
+
+  // The phone turned: landscape, and the game lays itself out on the new size.
+  await tab.page.setViewport({ ...phone, width: 851, height: 393 });
+  s = await waitState(tab, s => s.screen[0] > s.screen[1], 20);
+  const canvas = await tab.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  check(!!s && s.screen[0] === canvas[0] && s.screen[1] === canvas[1] && canvas[0] === Math.round(851 * 2.75),
+        `turned to landscape, the game lays out on ${s && s.screen} (canvas ${canvas})`);
+  await sleep(500);
+  await shot(tab, 'battle-landscape.png');
+  await tab.page.setViewport(phone);
+  s = await waitState(tab, s => s.screen[0] < s.screen[1], 20);
+  check(!!s, 'and back to portrait');
+  saveLog(tab);
+  await context.close();
+}
+
+async function playScript(browser, base, file) {
+  const name = path.basename(file, '.play');
+  const args = playArguments(file);
+  let native = '', nativeStatus = 0;
+  try {
+    native = execFileSync(nativeClient, ['--content', contentDir, ...args],
+                          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, SDL_VIDEODRIVER: 'dummy' } });
+  } catch (e) {
+    native = e.stdout || '';
+    nativeStatus = e.status;
+  }
+  const context = await browser.createBrowserContext();
+  const query = '?' + args.map(a => 'arg=' + encodeURIComponent(a)).join('&');
+  const tab = await openTab(context, base, query, `play-${name}`);
+  const status = await waitFor(tab, () => window.Module ? Module.slExit : undefined, v => v !== undefined, 600);
+  const lines = native.split('\n').filter(l => l !== '');
+  fs.writeFileSync(path.join(outDir, `play-${name}.native.txt`), native);
+  fs.writeFileSync(path.join(outDir, `play-${name}.page.txt`), tab.stdout.join('\n') + '\n');
+  const same = tab.stdout.length === lines.length && lines.every((l, i) => l === tab.stdout[i]);
+  let where = '';
+  if (!same) {
+    const i = lines.findIndex((l, k) => l !== tab.stdout[k]);
+    where = `; first difference at line ${i + 1}: native ${JSON.stringify(lines[i])}, page ${JSON.stringify(tab.stdout[i])}`;
+  }
+  check(status === nativeStatus && same,
+        `play script ${name} in the page prints what the native client prints (${lines.length} lines, status ${status} and ${nativeStatus}${where})`);
+  saveLog(tab);
+  await context.close();
+}
+
+(async () => {
+  const started = Date.now();
+  const server = await serve(pageDir);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: path.join(outDir, 'profile'),
+    // Software WebGL (no GPU here); the browser's own rule for sound is kept: no autoplay flag.
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--no-first-run', '--no-default-browser-check'],
+  });
+  try {
+    await homeAndConsent(browser, base);
+    await randomBattle(browser, base);
+    for (const file of playScripts) await playScript(browser, base, file);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`browser_check: ${failures ? failures + ' failed' : 'all passed'} in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${outDir}`);
+  process.exit(failures ? 1 : 0);
+})().catch(e => { console.error(`browser_check.js: ${e.stack || e}`); process.exit(2); });

@@ -6,8 +6,9 @@
 //   - a consent given while the browser's storage fails is not kept (the page says why in one
 //     line), one given while it works is: a reload shows no popup;
 //   - the touch starts the sound (the worklet plays samples that are not all silence);
-//   - a returning player's tap on the random control reaches the battle scene, where the
-//     browser's back is the pause control;
+//   - a returning player's held finger on the army's add control adds again and again until it
+//     comes up, and a tap on the random control reaches the battle scene, where the browser's
+//     back is the pause control;
 //   - the phone turned to landscape re-lays the game out at the new size;
 //   - each play script given, run in the page as --do steps, prints what the native client prints.
 // Usage (scripts/web_page_check.sh runs it):
@@ -197,6 +198,31 @@ async function randomBattle(browser, base) {
     Module.slStorage.replaced(file);
   });
   await storageIdle(tab);
+  await tab.page.close();
+
+  // A held finger on the add control adds again and again, and stops when it comes up.
+  tab = await openTab(context, base, '', 'campaign-hold');
+  await waitState(tab, s => s.scene === 'LevelSelection' && s.time > 0.5);
+  check(await tap(tab, 'goCampaign'), 'a finger taps the campaign control');
+  const shown = name => waitFor(tab, n => Module.slProbe.element(n), e => !!e, 20, name);
+  check(!!(await shown('goToCompaignUnitSelection')) && await tap(tab, 'goToCompaignUnitSelection'),
+        'and the campaign page\'s way to the army');
+  const add = await shown('AddUnit');
+  const count = () => tab.page.evaluate(() => { const e = Module.slProbe.element('UnitPrice'); return e ? Number(e.text) : NaN; });
+  if (check(!!add, 'the army\'s add control is on show')) {
+    await sleep(500);  // the screen's slide-in
+    const at = (await element(tab, 'AddUnit')).rect;
+    await tab.page.touchscreen.touchStart(at[0] + at[2] / 2, at[1] + at[3] / 2);
+    const held = await waitFor(tab, () => Number(Module.slProbe.element('UnitPrice').text), n => n >= 3, 30);
+    await tab.page.touchscreen.touchEnd();
+    check(held !== null, `a held finger adds again and again (${await count()} added)`);
+    const released = await count();
+    const t = (await state(tab)).time;
+    await waitState(tab, s => s.time > t + 1.5, 20);
+    check(await count() === released, `and stops when it comes up (${released}, then ${await count()} a second and a half later)`);
+    await shot(tab, 'campaign-hold.png');
+  }
+  saveLog(tab);
   await tab.page.close();
 
   tab = await openTab(context, base, '', 'random-battle');

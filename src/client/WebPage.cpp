@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,48 @@ struct WebPage {
 WebPage& webPage() {
     static WebPage page;
     return page;
+}
+
+void allObjects(engine::GameObject& g, std::vector<engine::GameObject*>& out) {
+    out.push_back(&g);
+    for (engine::GameObject* c : g.children()) allObjects(*c, out);
+}
+
+// Whether `g` is named `path`'s last name with its parents named by the ones before ("Slot/Count").
+bool namedBy(const engine::GameObject& g, std::string_view path) {
+    const engine::GameObject* at = &g;
+    for (;;) {
+        const size_t cut = path.rfind('/');
+        const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+        if (!at || at->name() != last) return false;
+        if (cut == std::string_view::npos) return true;
+        path = path.substr(0, cut);
+        at = at->parent();
+    }
+}
+
+// The element on show named by `name` (a name, or a path of names as namedBy reads it) or whose
+// button runs `name` (as a play script's press names a control), the one a tap at its middle
+// reaches before one that is covered.
+engine::GameObject* shownElement(engine::World& w, const std::string& name) {
+    std::vector<engine::GameObject*> all;
+    for (engine::GameObject* r : w.rootObjects()) allObjects(*r, all);
+    auto& ui = w.service<engine::UiService>();
+    engine::GameObject* covered = nullptr;
+    for (engine::GameObject* g : all) {
+        if (g->pendingDestroy() || !g->activeInHierarchy() || !g->getComponent<engine::RectTransform>()) continue;
+        bool named = namedBy(*g, name);
+        if (const auto* b = g->getComponent<engine::Button>())
+            for (const engine::ButtonBinding& bind : b->onClick) named = named || bind.op == name;
+        if (!named) continue;
+        const engine::Vec2 c = ui.screenRect(*g->getComponent<engine::RectTransform>()).center();
+        engine::GameObject* handler = ui.hitTest(c.x, c.y);
+        while (handler && !handler->getComponent<engine::Button>() && !handler->getComponent<engine::PointerReceiver>())
+            handler = handler->parent();
+        if (handler == g) return g;
+        if (!covered) covered = g;
+    }
+    return covered;
 }
 
 void copyToStorage(const std::filesystem::path& file) {
@@ -68,7 +112,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_state() {
     return page.answer.c_str();
 }
 
-// The active element named by the page's Module.slProbe.asking: {"rect":[x, y, width, height]}
+// The element on show named by the page's Module.slProbe.asking (an object's name, a path of
+// names, or the operation its button runs): {"rect":[x, y, width, height]}
 // in the canvas's pixels, with "text" when it shows one; null when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_element() {
     client::WebPage& page = client::webPage();
@@ -78,10 +123,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_element() {
     name.resize(static_cast<size_t>(size - 1));
     nlohmann::json j;
     if (engine::World* w = page.world) {
-        engine::GameObject* g = w->find(name);
-        const auto* rt = g && g->activeInHierarchy() ? g->getComponent<engine::RectTransform>() : nullptr;
-        if (rt) {
-            const engine::Rect r = w->service<engine::UiService>().screenRect(*rt);
+        if (engine::GameObject* g = client::shownElement(*w, name)) {
+            const engine::Rect r = w->service<engine::UiService>().screenRect(*g->getComponent<engine::RectTransform>());
             j["rect"] = {r.x, r.y, r.width, r.height};
             if (const auto* text = g->getComponent<engine::Text>()) j["text"] = text->text;
         }

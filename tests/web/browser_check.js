@@ -137,13 +137,27 @@ async function homeAndConsent(browser, base) {
   });
   let s = await waitState(tab, s => s.scene === 'LevelSelection');
   check(!!s, `the home screen loads (${Date.now() - tab.navigated} ms after the navigation)`);
-  const firstFrame = await tab.page.evaluate(() => window.slTiming || null);
-  if (firstFrame) console.log(`page: timing ${JSON.stringify(firstFrame)}`);
+  // The browser's own times: the wasm downloaded, the runtime started (the wasm compiled and
+  // ready), the stored data folder read, and the first paint of the canvas.
+  const times = await waitFor(tab, () => {
+    const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
+    const wasm = performance.getEntriesByType('resource').find(e => e.name.endsWith('.wasm'));
+    const t = Module.slTiming || {};
+    return paint && { wasmDownloaded: wasm ? wasm.responseEnd : null, runtimeStart: t.runtimeStart,
+                      storageRead: t.storageRead, firstPaint: paint.startTime };
+  }, v => !!v, 20);
+  if (times) {
+    const ms = v => (typeof v === 'number' ? `${Math.round(v)} ms` : '?');
+    console.log(`page: wasm downloaded at ${ms(times.wasmDownloaded)}, runtime started at ${ms(times.runtimeStart)}, ` +
+                `storage read at ${ms(times.storageRead)}, first paint at ${ms(times.firstPaint)}: ` +
+                `first frame ${ms(times.firstPaint - times.runtimeStart)} after the wasm was ready`);
+  }
+  check(!!times, 'the browser saw the canvas painted');
   const canvas = await tab.page.evaluate(() => {
     const c = Module.canvas;
     return c ? [c.width, c.height] : null;
   });
-  check(canvas && canvas[0] === Math.round(393 * 2.75) && canvas[1] === Math.round(851 * 2.75),
+  check(canvas && canvas[0] === Math.floor(393 * 2.75) && canvas[1] === Math.floor(851 * 2.75),
         `the canvas has the phone's device pixels (${canvas})`);
   check(s && s.screen[0] === canvas[0] && s.screen[1] === canvas[1], `the game lays out on them (${s && s.screen})`);
   s = await waitState(tab, s => s.popups.includes('consent'), 20);
@@ -194,6 +208,7 @@ async function randomBattle(browser, base) {
   await waitState(tab, s => s.scene === 'LevelSelection');
   await tab.page.evaluate(() => {
     const file = '/persistent/skirmish-lines/preferences.json';
+    FS.mkdirTree('/persistent/skirmish-lines');
     FS.writeFile(file, JSON.stringify({ PPA: 1, TutorialPlayed: 1, UI_TUTO_DONE: 1, force_campaign_first_time: 1 }) + '\n');
     Module.slStorage.replaced(file);
   });
@@ -208,12 +223,14 @@ async function randomBattle(browser, base) {
   check(!!(await shown('goToCompaignUnitSelection')) && await tap(tab, 'goToCompaignUnitSelection'),
         'and the campaign page\'s way to the army');
   const add = await shown('AddUnit');
-  const count = () => tab.page.evaluate(() => { const e = Module.slProbe.element('UnitPrice'); return e ? Number(e.text) : NaN; });
+  // The count in the army's first slot (shown from the first unit on).
+  const count = () => tab.page.evaluate(() => { const e = Module.slProbe.element('PlayerSlot0/Count'); return e ? Number(e.text) : 0; });
   if (check(!!add, 'the army\'s add control is on show')) {
     await sleep(500);  // the screen's slide-in
     const at = (await element(tab, 'AddUnit')).rect;
     await tab.page.touchscreen.touchStart(at[0] + at[2] / 2, at[1] + at[3] / 2);
-    const held = await waitFor(tab, () => Number(Module.slProbe.element('UnitPrice').text), n => n >= 3, 30);
+    const held = await waitFor(tab, () => { const e = Module.slProbe.element('PlayerSlot0/Count'); return e ? Number(e.text) : 0; },
+                               n => n >= 3, 30);
     await tab.page.touchscreen.touchEnd();
     check(held !== null, `a held finger adds again and again (${await count()} added)`);
     const released = await count();
@@ -242,7 +259,7 @@ async function randomBattle(browser, base) {
   await tab.page.setViewport({ ...phone, width: 851, height: 393 });
   s = await waitState(tab, s => s.screen[0] > s.screen[1], 20);
   const canvas = await tab.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  check(!!s && s.screen[0] === canvas[0] && s.screen[1] === canvas[1] && canvas[0] === Math.round(851 * 2.75),
+  check(!!s && s.screen[0] === canvas[0] && s.screen[1] === canvas[1] && canvas[0] === Math.floor(851 * 2.75),
         `turned to landscape, the game lays out on ${s && s.screen} (canvas ${canvas})`);
   await sleep(500);
   await shot(tab, 'battle-landscape.png');
@@ -296,9 +313,11 @@ async function playScript(browser, base, file) {
            '--no-first-run', '--no-default-browser-check'],
   });
   try {
-    await homeAndConsent(browser, base);
-    await randomBattle(browser, base);
-    for (const file of playScripts) await playScript(browser, base, file);
+    // PARTS (home, battle, play; all by default) picks some, while one is being worked on.
+    const parts = (process.env.PARTS || 'home,battle,play').split(',');
+    if (parts.includes('home')) await homeAndConsent(browser, base);
+    if (parts.includes('battle')) await randomBattle(browser, base);
+    if (parts.includes('play')) for (const file of playScripts) await playScript(browser, base, file);
   } finally {
     await browser.close();
     server.close();

@@ -7,7 +7,7 @@
 #
 #   bash scripts/web_page_check.sh [--page DIR] [--client PATH] [--out DIR]
 #
-# DIR is the built page (scripts/web_page.sh makes it; default build-web/page), PATH the native
+# DIR is the built page (scripts/web.sh makes it; default build-web/page), PATH the native
 # client to compare with (default build/skirmish-lines), OUT where the screenshots, the consoles
 # and both sides' outputs are kept (default build-web/browser-check). Installs what it needs
 # first: Debian's chromium and nodejs (as root), and puppeteer-core from npm into
@@ -20,7 +20,7 @@ value_options=(page client out)
 take_options "$@"
 [ ${#words[@]} -eq 0 ] || options_fail "no arguments besides the options, not \"${words[*]}\""
 say() { echo "web_page_check.sh: $*" >&2; }
-[ -f "$page/index.html" ] || { say "no page at $page (build it with scripts/web_page.sh)"; exit 2; }
+[ -f "$page/index.html" ] || { say "no page at $page (build it with scripts/web.sh)"; exit 2; }
 [ -x "$client" ] || { say "no native client at $client (build it first)"; exit 2; }
 
 need=()

@@ -9,9 +9,8 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   // so the preferences read at start are the kept ones. Every file the game replaces has the
   // folder copied back (one copy at a time; saves meanwhile are taken by one more copy). A copy
   // that fails leaves the storage with what the last good copy put there.
-  // When the wasm was ready and the runtime started, and when the stored folder was read
-  // (performance.now() times; the browser tests print them beside the first paint).
-  var timing = Module['slTiming'] = { runtimeStart: performance.now(), storageRead: null };
+  // When the stored folder was read (a performance.now() time; the browser tests print it).
+  var timing = Module['slTiming'] = { storageRead: null };
   var root = '/persistent';
   var storage = Module['slStorage'] = {
     busy: false, again: false, copies: 0, failures: 0, lastError: null,

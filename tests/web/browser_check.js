@@ -137,20 +137,22 @@ async function homeAndConsent(browser, base) {
   });
   let s = await waitState(tab, s => s.scene === 'LevelSelection');
   check(!!s, `the home screen loads (${Date.now() - tab.navigated} ms after the navigation)`);
-  // The browser's own times: the wasm downloaded, the runtime started (the wasm compiled and
-  // ready), the stored data folder read, and the first paint of the canvas.
+  // The times of the page: the wasm downloaded, ready (compiled, the runtime up), the stored
+  // data folder read, the game's first frame presented, and the browser's first paint of it.
   const times = await waitFor(tab, () => {
     const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
     const wasm = performance.getEntriesByType('resource').find(e => e.name.endsWith('.wasm'));
-    const t = Module.slTiming || {};
-    return paint && { wasmDownloaded: wasm ? wasm.responseEnd : null, runtimeStart: t.runtimeStart,
-                      storageRead: t.storageRead, firstPaint: paint.startTime };
+    return paint && Module.slFirstFrameAt && {
+      wasmDownloaded: wasm ? wasm.responseEnd : null, ready: Module.slReadyAt,
+      storageRead: Module.slTiming ? Module.slTiming.storageRead : null, firstFrame: Module.slFirstFrameAt,
+      firstPaint: paint.startTime };
   }, v => !!v, 20);
   if (times) {
     const ms = v => (typeof v === 'number' ? `${Math.round(v)} ms` : '?');
-    console.log(`page: wasm downloaded at ${ms(times.wasmDownloaded)}, runtime started at ${ms(times.runtimeStart)}, ` +
-                `storage read at ${ms(times.storageRead)}, first paint at ${ms(times.firstPaint)}: ` +
-                `first frame ${ms(times.firstPaint - times.runtimeStart)} after the wasm was ready`);
+    console.log(`page: wasm downloaded at ${ms(times.wasmDownloaded)}, ready at ${ms(times.ready)}, ` +
+                `storage read at ${ms(times.storageRead)}, first frame at ${ms(times.firstFrame)}, ` +
+                `first paint at ${ms(times.firstPaint)}: the first frame ${ms(times.firstFrame - times.ready)} ` +
+                `and its paint ${ms(times.firstPaint - times.ready)} after the wasm was ready`);
   }
   check(!!times, 'the browser saw the canvas painted');
   const canvas = await tab.page.evaluate(() => {

@@ -14,6 +14,8 @@
 #include "client/Input.h"
 #include "platform/FileOutput.h"
 #include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerReceiver.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"

@@ -33,6 +33,9 @@ expect 2 "--serve takes a port from 1 to 65535" web.sh --serve 70000
 expect 2 "unknown option --frist" web_check.sh --frist
 expect 2 "--battles takes a whole number, not \"x\"" web_check.sh --battles x
 expect 2 "one native battle-sim at most" web_check.sh a b
+expect 2 "unknown option --frist" web_page_check.sh --frist
+expect 2 "no arguments besides the options" web_page_check.sh build-web/page
+expect 2 "--page needs a value" web_page_check.sh --page
 expect 2 "the battle count is a whole number" soak.sh 1e3
 expect 2 "--seconds takes a whole number, not \"3x\"" fuzz.sh --seconds 3x
 expect 2 "--parallel needs a value" fuzz.sh content --parallel

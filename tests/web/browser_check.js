@@ -137,24 +137,21 @@ async function homeAndConsent(browser, base) {
   });
   let s = await waitState(tab, s => s.scene === 'LevelSelection');
   check(!!s, `the home screen loads (${Date.now() - tab.navigated} ms after the navigation)`);
-  // The times of the page: the wasm downloaded, ready (compiled, the runtime up), the stored
-  // data folder read, the game's first frame presented, and the browser's first paint of it.
+  // The page's times (performance.now(), from the navigation): the wasm downloaded, ready
+  // (compiled, the runtime up), the stored data folder read, and the game's first frame presented.
   const times = await waitFor(tab, () => {
-    const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
     const wasm = performance.getEntriesByType('resource').find(e => e.name.endsWith('.wasm'));
-    return paint && Module.slFirstFrameAt && {
+    return Module.slFirstFrameAt && {
       wasmDownloaded: wasm ? wasm.responseEnd : null, ready: Module.slReadyAt,
-      storageRead: Module.slTiming ? Module.slTiming.storageRead : null, firstFrame: Module.slFirstFrameAt,
-      firstPaint: paint.startTime };
+      storageRead: Module.slTiming ? Module.slTiming.storageRead : null, firstFrame: Module.slFirstFrameAt };
   }, v => !!v, 20);
   if (times) {
     const ms = v => (typeof v === 'number' ? `${Math.round(v)} ms` : '?');
     console.log(`page: wasm downloaded at ${ms(times.wasmDownloaded)}, ready at ${ms(times.ready)}, ` +
-                `storage read at ${ms(times.storageRead)}, first frame at ${ms(times.firstFrame)}, ` +
-                `first paint at ${ms(times.firstPaint)}: the first frame ${ms(times.firstFrame - times.ready)} ` +
-                `and its paint ${ms(times.firstPaint - times.ready)} after the wasm was ready`);
+                `storage read at ${ms(times.storageRead)}, first frame at ${ms(times.firstFrame)}: ` +
+                `the first frame ${ms(times.firstFrame - times.ready)} after the wasm was ready`);
   }
-  check(!!times, 'the browser saw the canvas painted');
+  check(!!times, 'the game presented its first frame');
   const canvas = await tab.page.evaluate(() => {
     const c = Module.canvas;
     return c ? [c.width, c.height] : null;

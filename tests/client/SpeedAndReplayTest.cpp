@@ -255,6 +255,9 @@ TEST(ClientReplayTest, EveryBattleOfAClientRunReplaysInTheClientAndInBattleSim) 
         }
     }
     ASSERT_EQ(history.entries().size(), std::size(starts));
+    std::set<uint64_t> seeds;
+    for (const game::BattleRecording& played : history.entries()) seeds.insert(played.seed);
+    EXPECT_EQ(seeds.size(), std::size(starts)) << "each battle of a run has a seed of its own";
     for (size_t e = 0; e < std::size(starts); ++e) {
         SCOPED_TRACE(starts[e].what);
         const game::BattleRecording& played = history.entries()[e];

@@ -177,6 +177,13 @@ int main(int argc, char** argv) {
     auto* doOpt = playCmd->add_option("--do", playDo, "one step (repeatable): press OP [ARG], hold OP SEC, back, wait SEC, "
                                                       "focus on|off, until COND [SEC], battle [T:LINE]..., snapshot");
     playCmd->add_option("--script", playScript, "a file of steps, one a line (# starts a comment)")->excludes(doOpt);
+    std::string playReplay;
+    int playEntry = -1;
+    auto* playReplayOpt =
+        playCmd->add_option("--replay", playReplay, "start in a recorded battle (a recording or a history file), not on the home screen");
+    numbers.whole(*playCmd, "--entry", playEntry, "with --replay of a history: entry 0 (oldest) up, or -1 (newest) down",
+                  INT32_MIN, INT32_MAX)
+        ->needs(playReplayOpt);
 
     game::refuseOptionsAsValues(app);
     try {
@@ -230,6 +237,13 @@ int main(int argc, char** argv) {
             play.dt = dt;
             play.seed = seed;
             play.contentDir = game::contentFolder(contentDir);
+            if (*playReplayOpt) {
+                try {
+                    play.replay = game::loadRecording(playReplay, playEntry);
+                } catch (const game::RecordingError& e) {
+                    throw game::sim::ArgumentError{"--replay: " + e.message};
+                }
+            }
         }
     } catch (const game::sim::ArgumentError& e) {
         std::cerr << "battle-sim: " << game::oneLine(e.message) << '\n';

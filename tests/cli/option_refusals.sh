@@ -71,6 +71,8 @@ expect 2 '--set: expected KEY=INT (a whole number that fits 32 bits), got "battl
 expect 2 '--set: expected KEY=INT' "$client" --set battleNumber=0x3 --do snapshot
 expect 2 '--do 1: expected seconds from 0 to 100000, got "0x1"' "$sim" play --do "wait 0x1"
 expect 2 'expected T:LINE with T >= 0 and LINE 0 to 4, got "1:1.0"' "$sim" play --do "battle 1:1.0"
+expect 2 "--replay: missing.json: does not exist" "$sim" play --replay missing.json --do snapshot
+expect 0 "" "$sim" play --replay full.json --do "until game_over 900"  # the steps start in the recorded battle
 expect 2 '--screenshot: needs the path of the PNG to write (got nothing)' "$client" --screenshot ""
 expect 2 '--quit-after: must be a number from 0 to 86400 seconds (got "")' "$client" --quit-after ""
 expect 2 '--entry: must be a whole number' "$sim" run --replay full.json --entry ""

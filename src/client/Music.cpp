@@ -468,24 +468,48 @@ std::vector<std::string> musicTrackNames() {
     return out;
 }
 
-std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate,
-                                                          const std::atomic<bool>* abandon) {
+struct MusicSynthesis::State {
+    const Style& style;
+    std::vector<Note> notes;
+    Renderer renderer;
+    size_t next = 0;
+};
+
+MusicSynthesis::MusicSynthesis(std::string_view name, int sampleRate) {
     if (sampleRate < 8000 || sampleRate > 192000)
         throw std::invalid_argument("client::synthesizeMusic(\"" + std::string(name) + "\"): sample rate " +
                                     std::to_string(sampleRate) + " Hz outside 8000..192000");
     const Style* style = styleOf(name);
-    if (!style) return nullptr;
+    if (!style) return;
     Composer composer(*style);
-    const std::vector<Note> notes = composer.compose();
+    std::vector<Note> notes = composer.compose();
     const auto sr = static_cast<float>(sampleRate);
-    Renderer r(static_cast<size_t>(composer.loopSeconds() * sr), sr, style->seed * 7919u);
-    for (const Note& n : notes) {
+    state_ = std::make_unique<State>(
+        State{*style, std::move(notes), Renderer(static_cast<size_t>(composer.loopSeconds() * sr), sr, style->seed * 7919u)});
+}
+
+MusicSynthesis::~MusicSynthesis() = default;
+
+bool MusicSynthesis::advance(size_t notes) {
+    if (!state_) return true;
+    State& s = *state_;
+    for (size_t i = 0; i < std::max<size_t>(notes, 1) && s.next < s.notes.size(); ++i) s.renderer.play(s.notes[s.next++]);
+    if (s.next < s.notes.size()) return false;
+    const double beat = 60.0 / s.style.bpm;
+    s.renderer.echo(s.style.attack ? beat * 0.75 : beat * 1.5, s.style.attack ? 0.25f : 0.4f, s.style.attack ? 0.2f : 0.3f);
+    samples_ = std::make_shared<const std::vector<float>>(s.renderer.finish(0.75f));
+    state_.reset();
+    return true;
+}
+
+std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate,
+                                                          const std::atomic<bool>* abandon) {
+    MusicSynthesis track(name, sampleRate);
+    while (!track.done()) {
         if (abandon && abandon->load(std::memory_order_relaxed)) return nullptr;
-        r.play(n);
+        track.advance(1);
     }
-    const double beat = 60.0 / style->bpm;
-    r.echo(style->attack ? beat * 0.75 : beat * 1.5, style->attack ? 0.25f : 0.4f, style->attack ? 0.2f : 0.3f);
-    return std::make_shared<const std::vector<float>>(r.finish(0.75f));
+    return track.samples();
 }
 
 bool isMusicTrack(std::string_view name) { return styleOf(name) != nullptr; }

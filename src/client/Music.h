@@ -28,6 +28,30 @@ std::vector<std::string> musicTrackNames();
 std::shared_ptr<const std::vector<float>> synthesizeMusic(std::string_view name, int sampleRate = kMusicSampleRate,
                                                           const std::atomic<bool>* abandon = nullptr);
 
+/// A track made a few notes at a time, where there is no thread to make it on (a web page makes
+/// it between frames): the same samples as synthesizeMusic, over as many calls as it takes.
+class MusicSynthesis {
+public:
+    /// Throws std::invalid_argument as synthesizeMusic does. A name that is not a track is made
+    /// at once (its samples are nullptr).
+    explicit MusicSynthesis(std::string_view name, int sampleRate = kMusicSampleRate);
+    ~MusicSynthesis();
+    MusicSynthesis(const MusicSynthesis&) = delete;
+    MusicSynthesis& operator=(const MusicSynthesis&) = delete;
+
+    /// Plays up to `notes` more notes (at least one), and once the last is played finishes the
+    /// track (its echo and levels, in the same call). True once the track is made.
+    bool advance(size_t notes);
+    bool done() const { return !state_; }
+    /// The track once done (nullptr for a name that is not a track, or before).
+    std::shared_ptr<const std::vector<float>> samples() const { return samples_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::shared_ptr<const std::vector<float>> samples_;
+};
+
 /// Whether `name` is one of musicTrackNames().
 bool isMusicTrack(std::string_view name);
 

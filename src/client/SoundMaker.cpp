@@ -100,16 +100,39 @@ void SoundMaker::work() {
 
 void SoundMaker::step() {
     if (!workers_.empty()) return;
-    Key key;
+    std::optional<Key> cue;
     {
         std::lock_guard hold(lock_);
-        if (queue_.empty()) return;
-        key = std::move(queue_.front());
-        queue_.pop_front();
+        // A cue at the front of the queue goes before the track being made: each is made in
+        // well under a millisecond, so a tap's click is heard at once.
+        if (!queue_.empty() && (!isMusicTrack(queue_.front().first) || !track_)) {
+            Key key = std::move(queue_.front());
+            queue_.pop_front();
+            ++making_;
+            if (isMusicTrack(key.first))
+                trackKey_ = std::move(key);
+            else
+                cue = std::move(key);
+        } else if (!track_) {
+            return;  // nothing asked for
+        }
     }
-    Samples made = make(key);
+    if (cue) {
+        Samples made = make(*cue);
+        std::lock_guard hold(lock_);
+        sounds_[*cue] = std::move(made);
+        --making_;
+        return;
+    }
+    if (!track_) track_ = std::make_unique<MusicSynthesis>(trackKey_.first, trackKey_.second);
+    const auto until = std::chrono::steady_clock::now() + kStepTime;
+    while (!track_->advance(kNotesAtATime))
+        if (std::chrono::steady_clock::now() >= until) return;
+    Samples made = track_->samples();
+    track_.reset();
     std::lock_guard hold(lock_);
-    sounds_[key] = std::move(made);
+    sounds_[trackKey_] = std::move(made);
+    --making_;
 }
 
 void SoundMaker::finish() {

@@ -1,11 +1,13 @@
 #pragma once
 // Makes the game's synthesised music tracks and cues away from the frame loop. Making them all
 // takes seconds of CPU (the music is minutes long), so the window shows its first frame at once
-// and the sounds arrive while it runs: on worker threads, or, in a build without threads, one
-// sound per call of step() between frames. Either way a sound is made once per process and is
-// the same bits as a plain call of synthesizeMusic or synthesizeCue.
+// and the sounds arrive while it runs: on worker threads, or, in a build without threads, a
+// cue or a few milliseconds of a track per call of step() between frames (a track takes many
+// calls, a few notes at a time). Either way a sound is made once per process and is the same
+// bits as a plain call of synthesizeMusic or synthesizeCue.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace client {
+
+class MusicSynthesis;
 
 class SoundMaker {
 public:
@@ -41,8 +45,13 @@ public:
     /// Moves the sound `name` at `rate` Hz, if it is waiting to be made, before every other that
     /// waits (a sound about to be heard goes before those asked for ahead).
     void hurry(const std::string& name, int rate);
-    /// Without threads, makes the first sound asked for and not yet made; with threads, nothing.
+    /// Without threads, makes the first sound asked for and not yet made if it is a cue, else
+    /// makes the track begun (or that one) for about kStepTime, a few notes at a time: a cue at the
+    /// front goes before a track being made. With threads, nothing.
     void step();
+    /// The making a step does without threads: a share of a 60 Hz frame that leaves the frame
+    /// its drawing.
+    static constexpr std::chrono::milliseconds kStepTime{5};
     /// Returns once no sound asked for is still to be made (with threads: waits for them;
     /// without: makes them here).
     void finish();
@@ -64,6 +73,10 @@ private:
     bool stopping_ = false;
     std::atomic<bool> abandon_{false};  // set on destruction: a track being made stops at its next note
     std::vector<std::thread> workers_;
+    // Without threads: the track being made over the steps, and its key.
+    static constexpr size_t kNotesAtATime = 8;
+    std::unique_ptr<MusicSynthesis> track_;
+    Key trackKey_;
 };
 
 }  // namespace client

@@ -190,7 +190,7 @@ public:
         if (first) client::installSdlAudio(world);  // false: no sound card, already said in one line
         client::provideSynthesizedClips(world, maker_, client::SynthesizedClips::Wait::no, ahead_);
     }
-    void beforeFrame() { maker_.step(); }  // makes one sound here only in a build without threads
+    void beforeFrame() { maker_.step(); }  // makes a cue or a slice of a track here, only without threads
 
 private:
     client::SoundMaker maker_;

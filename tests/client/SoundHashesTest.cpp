@@ -143,7 +143,8 @@ TEST(SoundHashesTest, TheSoundsMadeBetweenFramesAreTheSoundsMadeBefore) {
         game::Session s(testctx::shippedContent(), 1, 540, 960);
         s.startMenu();
         // The menu's track begins at 0.15 s (frame 9). In plain calls nothing is made before
-        // frame 20, then one sound a frame: the track comes first, the last cues are left over.
+        // frame 20, then a cue or a few milliseconds of a track a frame: five frames leave the
+        // tracks unmade.
         const bool early = playWhileMaking(s, maker, 20, 5);
         if (threads == 0) {
             EXPECT_FALSE(early);

@@ -69,6 +69,14 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     armed = false;
     if (Module['_sl_web_back']) Module['_sl_web_back']();
   });
+  // A game that quits (its Quit control, the back key where the game quits on it) leaves the
+  // page as a phone's app closes: back past the page's own entry to the page before. Opened with
+  // nothing before it (a home-screen icon), the page stays and says that the game ended.
+  var ended = Module['slEnded'];
+  Module['slEnded'] = function () {
+    if (ended) ended();
+    if (window.history && history.length > 1) history.go(armed ? -2 : -1);
+  };
 
   // --- Sound -----------------------------------------------------------------------------------
   // An AudioWorkletNode plays chunks of float32 stereo the game's mixer posts to it; started at

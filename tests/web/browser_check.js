@@ -5,7 +5,9 @@
 //     consent popup comes up;
 //   - a consent given while the browser's storage fails is not kept (the page says why in one
 //     line), one given while it works is: a reload shows no popup;
-//   - the touch starts the sound (the worklet plays samples that are not all silence);
+//   - the touch starts the sound (the worklet plays samples that are not all silence; no
+//     ScriptProcessorNode is made);
+//   - the consent popup's quit leaves the page for the one before it;
 //   - a returning player's held finger on the army's add control adds again and again until it
 //     comes up, and a tap on the random control reaches the battle scene, where the browser's
 //     back is the pause control;
@@ -64,8 +66,9 @@ const phone = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true
 const userAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36';
 
 // One tab on the page, its console kept (stdout lines as the program printed them apart).
-async function openTab(context, base, query, name) {
+async function openTab(context, base, query, name, before) {
   const page = await context.newPage();
+  if (before) await page.goto(before);  // a page the game's tab was opened from
   const tab = { page, name, log: [], stdout: [], stderr: [] };
   page.on('console', m => {
     const text = m.text();
@@ -74,6 +77,14 @@ async function openTab(context, base, query, name) {
     else if (m.type() === 'warn' || m.type() === 'error') tab.stderr.push(text);
   });
   page.on('pageerror', e => tab.log.push(`[pageerror] ${e.message}`));
+  // Sound through the deprecated ScriptProcessorNode would show here.
+  await page.evaluateOnNewDocument(() => {
+    window.__scriptProcessors = 0;
+    for (const C of [window.AudioContext, window.webkitAudioContext].filter(Boolean)) {
+      const make = C.prototype.createScriptProcessor;
+      if (make) C.prototype.createScriptProcessor = function (...a) { window.__scriptProcessors++; return make.apply(this, a); };
+    }
+  });
   await page.emulate({ viewport: phone, userAgent });
   tab.navigated = Date.now();
   await page.goto(`${base}/index.html${query || ''}`, { waitUntil: 'load' });
@@ -186,6 +197,8 @@ async function homeAndConsent(browser, base) {
   const audio = await waitFor(tab, () => { Module.slAudio.askStats(); return Module.slAudio.stats; },
                               v => !!v && v.played > 0 && v.peak > 0, 20);
   check(!!audio, `the first touch starts the sound (${audio ? `${audio.played} frames, peak ${audio.peak.toFixed(3)}` : 'silent'})`);
+  check(await tab.page.evaluate(() => Module.slAudio.node instanceof AudioWorkletNode && window.__scriptProcessors === 0),
+        'through an AudioWorkletNode, with no ScriptProcessorNode made');
   check(await storageIdle(tab), 'every save reached the browser\'s storage');
   saveLog(tab);
   await tab.page.close();
@@ -197,6 +210,19 @@ async function homeAndConsent(browser, base) {
   await shot(tab, 'home-returning.png');
   saveLog(tab);
   await tab.page.close();
+  await context.close();
+}
+
+async function quitLeavesThePage(browser, base) {
+  // The consent popup's Quit on a page opened from another: the browser goes back to that one.
+  const context = await browser.createBrowserContext();
+  const before = `${base}/manifest.webmanifest`;
+  const quit = await openTab(context, base, '', 'quit', before);
+  let s = await waitState(quit, s => s.popups.includes('consent'), 60);
+  check(!!s && await tap(quit, 'quitApp'), 'a finger taps the consent popup\'s quit');
+  const left = await waitFor(quit, () => location.href, href => href === before, 20);
+  check(!!left, `the game quits and the page goes back to the page before it (${quit.page.url()})`);
+  saveLog(quit);
   await context.close();
 }
 
@@ -312,9 +338,10 @@ async function playScript(browser, base, file) {
            '--no-first-run', '--no-default-browser-check'],
   });
   try {
-    // PARTS (home, battle, play; all by default) picks some, while one is being worked on.
-    const parts = (process.env.PARTS || 'home,battle,play').split(',');
+    // PARTS (home, quit, battle, play; all by default) picks some, while one is being worked on.
+    const parts = (process.env.PARTS || 'home,quit,battle,play').split(',');
     if (parts.includes('home')) await homeAndConsent(browser, base);
+    if (parts.includes('quit')) await quitLeavesThePage(browser, base);
     if (parts.includes('battle')) await randomBattle(browser, base);
     if (parts.includes('play')) for (const file of playScripts) await playScript(browser, base, file);
   } finally {

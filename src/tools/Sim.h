@@ -66,12 +66,6 @@ struct RunOptions : LaunchOptions {
 /// Checks options that CLI parsing cannot (throws ArgumentError).
 void validate(const RunOptions& o);
 
-/// Readies the running `world` for the battle `o` describes, as `run` does, without loading the
-/// battle scene: installs the content's catalogue and scenes when the world has none yet, then
-/// fills the battle setup record (armies, mode, location; draws from world.random() in random
-/// mode). The caller then loads the scene "Game". Throws ArgumentError for bad options.
-void prepareBattle(engine::World& world, const GameContent& content, const RunOptions& o);
-
 /// Runs one battle; writes events (when asked) and the summary line to `out`.
 void runBattle(const GameContent& content, const RunOptions& o, std::ostream& out);
 

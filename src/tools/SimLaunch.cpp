@@ -7,13 +7,6 @@
 
 namespace game::sim {
 
-namespace {
-
-// Whether `world` holds a live catalogue.
-bool hasCatalogue(engine::World& world) { return UnitsData::Instance(world).get() != nullptr; }
-
-}  // namespace
-
 PlayerPolicy playerPolicyNamed(std::string_view name, std::string_view option) {
     if (name == "none") return PlayerPolicy::none;
     if (name == "round-robin") return PlayerPolicy::roundRobin;
@@ -35,13 +28,6 @@ void validate(const RunOptions& o) {
     for (auto& [t, line] : o.selects)
         if (line < 0 || line > 4 || !std::isfinite(t) || t < 0)
             throw ArgumentError{"--select: expected T:LINE with T >= 0 and LINE 0 to 4"};
-}
-
-void prepareBattle(engine::World& world, const GameContent& content, const RunOptions& o) {
-    validate(o);
-    if (!hasCatalogue(world)) content.installCatalogue(world);
-    if (!world.hasScene("Game")) content.registerScenes(world);
-    prepareLaunch(world, o);
 }
 
 }  // namespace game::sim

@@ -1,6 +1,6 @@
-// Games side by side in one process: every world is a game of its own, so a battle stepped while
-// another is alive (launched after it, stepped in turn with it) gives what it gives alone, and a
-// thread count never changes one.
+// Games side by side in one process: every session's world is a game of its own, so a battle
+// stepped while another is alive (launched after it, stepped in turn with it) gives what it gives
+// alone, and a thread count never changes one.
 
 #include <gtest/gtest.h>
 
@@ -17,33 +17,40 @@
 #include "battle/GameManager.h"
 #include "common/ShippedContent.h"
 #include "platform/WorkerPool.h"
+#include "session/Session.h"
 #include "tools/SimCommon.h"
 
 using namespace game;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+SessionOptions sessionOn(uint64_t seed, engine::WorkerPool* pool) {
+    SessionOptions so;
+    so.seed = seed;
+    so.width = so.height = 0;
+    so.workers = pool;
+    return so;
+}
 
-// One battle in a world of its own, stepped frame by frame, its events written down as JSON
+// One battle in a session of its own, stepped frame by frame, its events written down as JSON
 // lines (units numbered as the battle first mentions them).
 struct SteppedBattle {
-    sim::HeadlessWorld s;
+    Session session;
+    engine::World& world;
     std::vector<std::string> events;
     sim::UnitNumbers numbers;
     bool over = false;
 
     SteppedBattle(const sim::RunOptions& o, engine::WorkerPool* pool = nullptr)
-        : s(testctx::shippedContent(), std::nullopt, *o.seed, pool) {
-        s.world.service<BattleEvents>().setSink([this](const BattleEvent& e) {
+        : session(testctx::shippedContent(), sessionOn(*o.seed, pool)), world(session.world()) {
+        world.service<BattleEvents>().setSink([this](const BattleEvent& e) {
             events.push_back(sim::eventJson(e, numbers).dump());
             if (e.kind == BattleEvent::Kind::popup) over = true;
         });
-        sim::prepareBattle(s.world, testctx::shippedContent(), o);
-        s.world.loadSceneNow("Game");
+        session.startBattle(o, *o.seed);
     }
     void step() {
-        if (!over) s.world.step(kDt);
+        if (!over) session.step();
     }
 };
 
@@ -86,8 +93,8 @@ TEST(WorldsTest, TwoBattlesSteppedSideBySideEachGiveWhatTheyGiveAlone) {
     EXPECT_EQ(second.events, randomAlone) << "the random battle beside a studio one";
 
     // And each world keeps its own managers.
-    EXPECT_NE(GameManager::Instance(first.s.world).get(), nullptr);
-    EXPECT_NE(GameManager::Instance(first.s.world).get(), GameManager::Instance(second.s.world).get());
+    EXPECT_NE(GameManager::Instance(first.world).get(), nullptr);
+    EXPECT_NE(GameManager::Instance(first.world).get(), GameManager::Instance(second.world).get());
 }
 
 TEST(WorldsTest, AFullFieldIsTheSameBitsOnOneThreadAndOnEight) {
@@ -95,20 +102,20 @@ TEST(WorldsTest, AFullFieldIsTheSameBitsOnOneThreadAndOnEight) {
         engine::WorkerPool pool(threads);
         SteppedBattle b(battleOf(game::UiState::studio, "karate:1", "karate:1", 5, 7), &pool);
         b.step();
-        fillField(b.s.world, 2600, false);  // mortal: they fight and fall
+        fillField(b.world, 2600, false);  // mortal: they fight and fall
         b.step();
-        EXPECT_GE(b.s.world.findAllOfType<Character>().size(), 2600u) << "enough units that the loops run in parts";
+        EXPECT_GE(b.world.findAllOfType<Character>().size(), 2600u) << "enough units that the loops run in parts";
         std::vector<uint32_t> out;
         for (int f = 0; f < 240; ++f) {
             b.step();
-            for (const Character* c : b.s.world.findAllOfType<Character>()) {
+            for (const Character* c : b.world.findAllOfType<Character>()) {
                 const engine::Vec3 p = c->gameObject().position();
                 out.push_back(std::bit_cast<uint32_t>(p.x));
                 out.push_back(std::bit_cast<uint32_t>(p.z));
                 out.push_back(std::bit_cast<uint32_t>(c->lives));
             }
         }
-        EXPECT_EQ(b.s.world.workers().threads(), threads);
+        EXPECT_EQ(b.world.workers().threads(), threads);
         out.push_back(static_cast<uint32_t>(b.events.size()));
         return out;
     };

@@ -86,7 +86,7 @@ TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
                 grid.forEachNear(
                     x, z, radius, margin,
                     [&](const GridHits& h) {
-                        for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.first + h.at[i]).slot);
+                        for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.body[i]).slot);
                         return true;
                     },
                     skip);

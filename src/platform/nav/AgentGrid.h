@@ -48,7 +48,7 @@ struct GridHits {
     alignas(16) float nx[kBlock];
     alignas(16) float nz[kBlock];
     alignas(16) float reach[kBlock];
-    uint32_t body[kBlock];
+    uint32_t body[kBlock + 4];  ///< room past the hits for a block's last lanes
 };
 
 class AgentGrid {
@@ -83,7 +83,7 @@ public:
             const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
             if (!collect(begin, end, x, z, radius, margin, skip, found, f)) return;
         }
-        hand(found, f);
+        hand(found, x, z, radius, f);
     }
 
     /// Asks the processor to start loading what forEachNear around (x, z) will read (a hint for
@@ -137,43 +137,50 @@ public:
             const int c = cell[best];
             if (!collect(start_[c], start_[c + 1], x, z, radius, margin, skip, found, f)) return;
         }
-        hand(found, f);
+        hand(found, x, z, radius, f);
     }
 
 private:
-    // Hits being gathered: their offsets from the point and squared distances wait here until a
-    // block is full, and only then are the distances and directions worked out, four at once and
-    // for hits only. Four spare lanes at the end, which are read but never handed on.
+    // Hits being gathered: only their bodies are noted as the cells are looked through, and once
+    // a block is full their distances and directions are worked out, four at once and for hits
+    // only.
     struct Found {
         uint32_t count = 0;
-        alignas(16) float dx[GridHits::kBlock + 4];
-        alignas(16) float dz[GridHits::kBlock + 4];
-        alignas(16) float d2[GridHits::kBlock + 4];
         GridHits hits;
     };
 
-    // Hands the hits gathered to f (if any); returns what f did (true for none).
+    // Hands the hits gathered around (x, z) to f (if any); returns what f did (true for none).
     template <class F>
-    static bool hand(Found& found, F& f) {
+    bool hand(Found& found, float x, float z, float radius, F& f) const {
         const uint32_t m = found.count;
         if (m == 0) return true;
         GridHits& h = found.hits;
 #if defined(SL_SSE2)
-        for (uint32_t k = m; k < m + 4; ++k) found.dx[k] = found.dz[k] = found.d2[k] = 0;
+        // The lanes past the last hit read a padding body, whose figures are never handed on.
+        const uint32_t pad = size();
+        for (uint32_t k = m; k < m + 4; ++k) h.body[k] = pad;
+        const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
         const __m128 tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
         for (uint32_t j = 0; j < m; j += 4) {
-            const __m128 d = _mm_sqrt_ps(_mm_load_ps(&found.d2[j]));
+            const uint32_t* b = &h.body[j];
+            const __m128 dx = _mm_sub_ps(px, _mm_setr_ps(x_[b[0]], x_[b[1]], x_[b[2]], x_[b[3]]));
+            const __m128 dz = _mm_sub_ps(pz, _mm_setr_ps(z_[b[0]], z_[b[1]], z_[b[2]], z_[b[3]]));
+            const __m128 sum = _mm_add_ps(pr, _mm_setr_ps(r_[b[0]], r_[b[1]], r_[b[2]], r_[b[3]]));
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
             const __m128 far = _mm_cmpgt_ps(d, tiny);
             const __m128 div = _mm_or_ps(_mm_and_ps(far, d), _mm_andnot_ps(far, one));
             _mm_store_ps(&h.d[j], d);
-            _mm_store_ps(&h.nx[j], _mm_div_ps(_mm_load_ps(&found.dx[j]), div));
-            _mm_store_ps(&h.nz[j], _mm_div_ps(_mm_load_ps(&found.dz[j]), div));
+            _mm_store_ps(&h.nx[j], _mm_div_ps(dx, div));
+            _mm_store_ps(&h.nz[j], _mm_div_ps(dz, div));
+            _mm_store_ps(&h.reach[j], sum);
         }
 #else
         for (uint32_t j = 0; j < m; ++j) {
-            const float d = std::sqrt(found.d2[j]);
+            const uint32_t k = h.body[j];
+            const float dx = x - x_[k], dz = z - z_[k];
+            const float d = std::sqrt(dx * dx + dz * dz);
             const float div = d > 1e-5f ? d : 1.f;
-            h.d[j] = d, h.nx[j] = found.dx[j] / div, h.nz[j] = found.dz[j] / div;
+            h.d[j] = d, h.nx[j] = dx / div, h.nz[j] = dz / div, h.reach[j] = radius + r_[k];
         }
 #endif
         h.count = m;
@@ -196,38 +203,32 @@ private:
         for (uint32_t k = begin; k < end; k += 4) {
             const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&x_[k]));
             const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&z_[k]));
-            const __m128 sum = _mm_add_ps(pr, _mm_loadu_ps(&r_[k]));
-            const __m128 reach = _mm_add_ps(sum, pm);
+            const __m128 reach = _mm_add_ps(_mm_add_ps(pr, _mm_loadu_ps(&r_[k])), pm);
             const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
             int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
-            if (end - k < 4) mask &= (1 << (end - k)) - 1;
-            const uint32_t skipLane = skip - k;  // wraps round when skip lies before k
+            const uint32_t left = end - k, skipLane = skip - k;  // skipLane wraps round when skip < k
+            mask &= left < 4 ? (1 << left) - 1 : 15;
             mask &= skipLane < 4 ? ~(1 << skipLane) : ~0;
-            if (!mask) continue;
-            alignas(16) float lx[4], lz[4], ls[4], ld[4];
-            _mm_store_ps(lx, dx), _mm_store_ps(lz, dz), _mm_store_ps(ls, sum), _mm_store_ps(ld, d2);
+            // Every lane is written where the next hit goes; only hits move the count on.
             for (uint32_t lane = 0; lane < 4; ++lane) {
-                found.dx[m] = lx[lane], found.dz[m] = lz[lane], found.d2[m] = ld[lane];
-                h.reach[m] = ls[lane], h.body[m] = k + lane;
+                h.body[m] = k + lane;
                 m += (mask >> lane) & 1;
             }
             if (m > GridHits::kBlock - 4) {
                 found.count = m;
-                if (!hand(found, f)) return false;
+                if (!hand(found, x, z, radius, f)) return false;
                 m = 0;
             }
         }
 #else
         for (uint32_t k = begin; k < end; ++k) {
             const float dx = x - x_[k], dz = z - z_[k];
-            const float sum = radius + r_[k];
-            const float reach = sum + margin;
-            const float d2 = dx * dx + dz * dz;
-            if (d2 >= reach * reach || k == skip) continue;
-            found.dx[m] = dx, found.dz[m] = dz, found.d2[m] = d2, h.reach[m] = sum, h.body[m] = k;
+            const float reach = radius + r_[k] + margin;
+            if (dx * dx + dz * dz >= reach * reach || k == skip) continue;
+            h.body[m] = k;
             if (++m == GridHits::kBlock) {
                 found.count = m;
-                if (!hand(found, f)) return false;
+                if (!hand(found, x, z, radius, f)) return false;
                 m = 0;
             }
         }

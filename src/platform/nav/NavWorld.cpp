@@ -244,6 +244,7 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
 // for the slide along them, which is worked out for a few agents at once.
 struct Pending {
     uint32_t slot = 0;
+    uint32_t self = 0;  // its place in the grid's cell order
     float left = 0;     // how far it may still go before its stopping point
     float vx = 0, vz = 0;  // the velocity it wants, then the one the slide leaves
     float goalX = 0, goalZ = 0;
@@ -367,7 +368,7 @@ struct NavWorld::State {
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
     void findTouches(const Agent& a, uint32_t slot, uint32_t self, Touches& touching, Contacts& out) const;
     bool gathers(Agent& a, bool touchingArrived, float left, float dt) const;
-    bool steerStart(Agent& a, uint32_t slot, uint32_t self, float dt, const Lane& lane, Pending& p) const;
+    void steerStart(Agent& a, float dt, const Lane& lane, Pending& p) const;
     Step steerEnd(Agent& a, Pending& p, float dt) const;
     bool commit(Agent& a, const Step& s, float dt, const NavQuery& q) const;
 
@@ -665,17 +666,11 @@ bool NavWorld::State::gathers(Agent& a, bool touchingArrived, float left, float 
     return true;
 }
 
-// An agent's step up to the slide along its contacts: false for one that holds its place (its
-// step is then to stay where it is).
-bool NavWorld::State::steerStart(Agent& a, uint32_t slot, uint32_t self, float dt, const Lane& lane,
-                                  Pending& p) const {
-    if (a.holding()) {
-        a.vx = a.vz = 0;
-        return false;
-    }
+// An agent's step up to finding its contacts: the velocity it wants.
+void NavWorld::State::steerStart(Agent& a, float dt, const Lane& lane, Pending& p) const {
+    const uint32_t slot = p.slot;
     if (a.recheck) recheck(a, slot, lane);
     float dvx, dvz;
-    p.slot = slot;
     p.left = desiredVelocity(a, slot, dt, dvx, dvz, lane);
     float ax = dvx - a.vx, az = dvz - a.vz;
     const float change = length(ax, az), maxChange = a.params.acceleration * dt;
@@ -683,8 +678,6 @@ bool NavWorld::State::steerStart(Agent& a, uint32_t slot, uint32_t self, float d
     p.vx = a.vx + ax, p.vz = a.vz + az;
     p.goalX = a.goal.x, p.goalZ = a.goal.z;
     p.contacts = {};
-    findTouches(a, slot, self, p.touching, p.contacts);
-    return true;
 }
 
 // The rest of the step, once slideAlongEach has left its velocity.
@@ -930,13 +923,18 @@ void NavWorld::update(float dt) {
         int moving = 0;
         constexpr uint32_t kAhead = 8;
         Pending batch[kBatch];
+        Step steps[kBatch];
         int waiting = 0;
+        // A few agents' steps side by side, a stage at a time: the stages of one agent wait on each
+        // other, those of different agents do not, and the processor works on them together.
         auto finish = [&] {
+            for (int j = 0; j < waiting; ++j) s.steerStart(s.agents[batch[j].slot], dt, lane, batch[j]);
+            for (int j = 0; j < waiting; ++j)
+                s.findTouches(s.agents[batch[j].slot], batch[j].slot, batch[j].self, batch[j].touching, batch[j].contacts);
             slideAlongEach(s.grid, batch, waiting);
-            for (int j = 0; j < waiting; ++j) {
-                Agent& a = s.agents[batch[j].slot];
-                if (s.commit(a, s.steerEnd(a, batch[j], dt), dt, lane.query)) ++moving;
-            }
+            for (int j = 0; j < waiting; ++j) steps[j] = s.steerEnd(s.agents[batch[j].slot], batch[j], dt);
+            for (int j = 0; j < waiting; ++j)
+                if (s.commit(s.agents[batch[j].slot], steps[j], dt, lane.query)) ++moving;
             waiting = 0;
         };
         for (uint32_t k = begin; k < end; ++k) {
@@ -949,7 +947,12 @@ void NavWorld::update(float dt) {
                 }
             }
             const uint32_t i = s.grid.info(k).slot;
-            if (!s.steerStart(s.agents[i], i, k, dt, lane, batch[waiting])) continue;
+            Agent& a = s.agents[i];
+            if (a.holding()) {  // holds its place: its step is to stay where it is
+                a.vx = a.vz = 0;
+                continue;
+            }
+            batch[waiting].slot = i, batch[waiting].self = k;
             if (++waiting == kBatch) finish();
         }
         finish();

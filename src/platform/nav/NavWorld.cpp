@@ -150,21 +150,30 @@ struct Contacts {
     bool packed = false;        // more overlaps than are heard
 };
 
-// The contacts an agent found (up to kMaxTouches), side by side so that a pass over them can test
-// four at once. Only the first count entries are filled, then zeros up to a multiple of four.
-struct Touches {
-    int count = 0;
-    alignas(16) float nx[kMaxTouches];       // from the neighbour towards this agent
-    alignas(16) float nz[kMaxTouches];
-    alignas(16) float retreat[kMaxTouches];  // how fast the neighbour moves away, units/s
-    float reach[kMaxTouches];                // sum of the radii
-    uint32_t body[kMaxTouches];              // the neighbour, in the grid's cell order
+// Agents' steps are taken a few at a time, side by side.
+constexpr int kBatch = 4;
 
-    void pad() {
-        for (int k = count; k % 4 != 0; ++k) nx[k] = nz[k] = retreat[k] = 0;
+// The neighbours touching each of up to kBatch agents (up to kMaxTouches each), agent j's in lane
+// j: touch k of agent j is at [k][j], so that the slide reads the same touch of four agents at
+// once. Each agent's first count[j] touches are filled.
+struct TouchLanes {
+    int count[kBatch] = {};
+    alignas(16) float nx[kMaxTouches][kBatch];       // from the neighbour towards the agent
+    alignas(16) float nz[kMaxTouches][kBatch];
+    alignas(16) float retreat[kMaxTouches][kBatch];  // how fast the neighbour moves away, units/s
+    alignas(16) float reach[kMaxTouches][kBatch];    // sum of the radii
+    alignas(16) float x[kMaxTouches][kBatch];        // where the neighbour stands
+    alignas(16) float z[kMaxTouches][kBatch];
+    alignas(16) float gx[kMaxTouches][kBatch];       // the neighbour's goal
+    alignas(16) float gz[kMaxTouches][kBatch];
+    alignas(16) uint32_t arrived[kMaxTouches][kBatch];  // all ones when it arrived at that goal, else 0
+
+    // Zeros in lane j from its last touch up to touch `upTo`.
+    void clearPast(int j, int upTo) {
+        for (int k = count[j]; k < upTo; ++k)
+            nx[k][j] = nz[k][j] = retreat[k][j] = reach[k][j] = x[k][j] = z[k][j] = gx[k][j] = gz[k][j] = 0, arrived[k][j] = 0;
     }
 };
-static_assert(kMaxTouches % 4 == 0);
 
 // x where `take`, else y: a select, never a branch (which way it goes follows the crowd, and a
 // guess the processor gets wrong costs more than working out both).
@@ -184,12 +193,11 @@ inline bool shorterThan(float x, float z, float r) {
     return surelyShorter;
 }
 
-// Whether neighbour k arrived at the same goal, or occupies this agent's goal.
-inline bool gathered(const AgentGrid& grid, const Touches& t, int k, float goalX, float goalZ) {
-    const GridInfo& b = grid.info(t.body[k]);
-    const bool sameGoal = shorterThan(goalX - b.gx, goalZ - b.gz, t.reach[k]);
-    const bool onGoal = shorterThan(goalX - grid.x(t.body[k]), goalZ - grid.z(t.body[k]), t.reach[k]);
-    return (b.arrived & sameGoal) | onGoal;
+// Whether touch k of lane j arrived at the same goal, or occupies the agent's goal.
+inline bool gathered(const TouchLanes& t, int k, int j, float goalX, float goalZ) {
+    const bool sameGoal = shorterThan(goalX - t.gx[k][j], goalZ - t.gz[k][j], t.reach[k][j]);
+    const bool onGoal = shorterThan(goalX - t.x[k][j], goalZ - t.z[k][j], t.reach[k][j]);
+    return (t.arrived[k][j] != 0 && sameGoal) | onGoal;
 }
 
 struct PathRequest {
@@ -213,12 +221,12 @@ struct PartOut {
 // blocked part into a sidestep around them (itself kept clear of every touch). The touches are
 // taken in order, each against the velocity as the ones before it left it; one not run into
 // (closing at least zero) leaves the velocity as it is.
-bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goalZ, float& vx, float& vz) {
+bool slideAlong(const TouchLanes& t, int j, float goalX, float goalZ, float& vx, float& vz) {
     bool joins = false;
     float sideX = 0, sideZ = 0;
-    for (int k = 0; k < t.count; ++k) {
-        const float nx = t.nx[k], nz = t.nz[k];
-        const float c = vx * nx + vz * nz + t.retreat[k];
+    for (int k = 0; k < t.count[j]; ++k) {
+        const float nx = t.nx[k][j], nz = t.nz[k][j];
+        const float c = vx * nx + vz * nz + t.retreat[k][j];
         const bool closes = !(c >= 0);  // a closing that is not a number counts as running in
         const float wx = vx - nx * c, wz = vz - nz * c;
         // The side already leaned to, a fixed one if none.
@@ -228,13 +236,13 @@ bool slideAlong(const AgentGrid& grid, const Touches& t, float goalX, float goal
         sideX = pick(closes, sideX - tx * c * kSidestep, sideX);
         sideZ = pick(closes, sideZ - tz * c * kSidestep, sideZ);
         vx = pick(closes, wx, vx), vz = pick(closes, wz, vz);
-        joins |= closes & gathered(grid, t, k, goalX, goalZ);
+        joins |= closes & gathered(t, k, j, goalX, goalZ);
     }
     vx += sideX, vz += sideZ;
-    for (int k = 0; k < t.count; ++k) {
-        const float c = vx * t.nx[k] + vz * t.nz[k] + t.retreat[k];
+    for (int k = 0; k < t.count[j]; ++k) {
+        const float c = vx * t.nx[k][j] + vz * t.nz[k][j] + t.retreat[k][j];
         const bool closes = c < 0;
-        vx = pick(closes, vx - t.nx[k] * c, vx), vz = pick(closes, vz - t.nz[k] * c, vz);
+        vx = pick(closes, vx - t.nx[k][j] * c, vx), vz = pick(closes, vz - t.nz[k][j] * c, vz);
     }
     return joins;
 }
@@ -249,42 +257,38 @@ struct Pending {
     float vx = 0, vz = 0;  // the velocity it wants, then the one the slide leaves
     float goalX = 0, goalZ = 0;
     Contacts contacts;
-    Touches touching;
 };
-constexpr int kBatch = 4;
 
-// slideAlong for the agents p[0, n), n <= kBatch, each in a lane of its own: the sums are those of
-// one agent alone, taken for four at once, so that the chain of touches one agent's velocity runs
-// through is worked on beside the others' instead of waiting on itself.
-void slideAlongEach(const AgentGrid& grid, Pending* p, int n) {
+// slideAlong for the agents p[0, n), n <= kBatch, whose touches are in lanes [0, n) of t: the
+// sums are those of one agent alone, taken for four at once, so that the chain of touches one
+// agent's velocity runs through is worked on beside the others' instead of waiting on itself.
+void slideAlongEach(TouchLanes& t, Pending* p, int n) {
 #if defined(SL_SSE2)
-    static const Touches kNone{};
-    const Touches* t[kBatch];
-    alignas(16) float vx[kBatch] = {}, vz[kBatch] = {};
-    alignas(16) int32_t count[kBatch] = {};
+    alignas(16) float vx[kBatch] = {}, vz[kBatch] = {}, goalX[kBatch] = {}, goalZ[kBatch] = {};
+    for (int j = n; j < kBatch; ++j) t.count[j] = 0;
     int most = 0;
-    for (int j = 0; j < kBatch; ++j) {
-        t[j] = j < n ? &p[j].touching : &kNone;
-        if (j < n) vx[j] = p[j].vx, vz[j] = p[j].vz, count[j] = p[j].touching.count;
-        most = std::max(most, count[j]);
-    }
-    // The lanes past a touch list's end are never used, but read: zeros there (pad() gave a few).
-    for (int j = 0; j < n; ++j) {
-        Touches& own = p[j].touching;
-        for (int k = (own.count + 3) & ~3; k < most; ++k) own.nx[k] = own.nz[k] = own.retreat[k] = 0;
-    }
-    const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(count));
+    for (int j = 0; j < kBatch; ++j) most = std::max(most, t.count[j]);
+    for (int j = 0; j < kBatch; ++j) t.clearPast(j, most);  // read, never used
+    for (int j = 0; j < n; ++j) vx[j] = p[j].vx, vz[j] = p[j].vz, goalX[j] = p[j].goalX, goalZ[j] = p[j].goalZ;
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.count));
     const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.f), one = _mm_set1_ps(1.f);
-    const __m128 sidestep = _mm_set1_ps(kSidestep);
-    auto load = [&](int which, int k) {
-        const auto get = [&](const Touches* x) { return which == 0 ? x->nx[k] : which == 1 ? x->nz[k] : x->retreat[k]; };
-        return _mm_setr_ps(get(t[0]), get(t[1]), get(t[2]), get(t[3]));
-    };
+    const __m128 sidestep = _mm_set1_ps(kSidestep), all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    const __m128 below = _mm_set1_ps(1 - 0x1p-20f), above = _mm_set1_ps(1 + 0x1p-20f), tiny = _mm_set1_ps(1e-30f);
+    const __m128 gx0 = _mm_load_ps(goalX), gz0 = _mm_load_ps(goalZ);
     const auto pick = [](__m128 take, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(take, x), _mm_andnot_ps(take, y)); };
-    __m128 bx = _mm_load_ps(vx), bz = _mm_load_ps(vz), sideX = zero, sideZ = zero;
-    uint32_t closed[kBatch] = {};
+    // shorterThan, four at once; the square root only when a lane is too close to tell.
+    const auto shorter = [&](__m128 x, __m128 z, __m128 r) {
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(z, z)), r2 = _mm_mul_ps(r, r);
+        const __m128 surelyShorter = _mm_cmplt_ps(d2, _mm_mul_ps(r2, below));
+        const __m128 surelyLonger = _mm_cmpgt_ps(d2, _mm_mul_ps(r2, above));
+        const __m128 unsure = _mm_or_ps(_mm_cmpngt_ps(r2, tiny), _mm_andnot_ps(_mm_or_ps(surelyShorter, surelyLonger), all));
+        if (_mm_movemask_ps(unsure)) [[unlikely]]
+            return pick(unsure, _mm_cmplt_ps(_mm_sqrt_ps(d2), r), surelyShorter);
+        return surelyShorter;
+    };
+    __m128 bx = _mm_load_ps(vx), bz = _mm_load_ps(vz), sideX = zero, sideZ = zero, joins = zero;
     for (int k = 0; k < most; ++k) {
-        const __m128 nx = load(0, k), nz = load(1, k), retreat = load(2, k);
+        const __m128 nx = _mm_load_ps(t.nx[k]), nz = _mm_load_ps(t.nz[k]), retreat = _mm_load_ps(t.retreat[k]);
         const __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(counts, _mm_set1_epi32(k)));
         const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, nx), _mm_mul_ps(bz, nz)), retreat);
         const __m128 closes = _mm_and_ps(active, _mm_cmpnge_ps(c, zero));
@@ -296,12 +300,15 @@ void slideAlongEach(const AgentGrid& grid, Pending* p, int n) {
         sideX = pick(closes, _mm_sub_ps(sideX, _mm_mul_ps(_mm_mul_ps(tx, c), sidestep)), sideX);
         sideZ = pick(closes, _mm_sub_ps(sideZ, _mm_mul_ps(_mm_mul_ps(tz, c), sidestep)), sideZ);
         bx = pick(closes, wx, bx), bz = pick(closes, wz, bz);
-        const int mask = _mm_movemask_ps(closes);
-        for (int j = 0; j < kBatch; ++j) closed[j] |= static_cast<uint32_t>((mask >> j) & 1) << k;
+        const __m128 reach = _mm_load_ps(t.reach[k]);
+        const __m128 sameGoal = shorter(_mm_sub_ps(gx0, _mm_load_ps(t.gx[k])), _mm_sub_ps(gz0, _mm_load_ps(t.gz[k])), reach);
+        const __m128 onGoal = shorter(_mm_sub_ps(gx0, _mm_load_ps(t.x[k])), _mm_sub_ps(gz0, _mm_load_ps(t.z[k])), reach);
+        const __m128 arrived = _mm_load_ps(reinterpret_cast<const float*>(t.arrived[k]));
+        joins = _mm_or_ps(joins, _mm_and_ps(closes, _mm_or_ps(_mm_and_ps(arrived, sameGoal), onGoal)));
     }
     bx = _mm_add_ps(bx, sideX), bz = _mm_add_ps(bz, sideZ);
     for (int k = 0; k < most; ++k) {
-        const __m128 nx = load(0, k), nz = load(1, k), retreat = load(2, k);
+        const __m128 nx = _mm_load_ps(t.nx[k]), nz = _mm_load_ps(t.nz[k]), retreat = _mm_load_ps(t.retreat[k]);
         const __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(counts, _mm_set1_epi32(k)));
         const __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, nx), _mm_mul_ps(bz, nz)), retreat);
         const __m128 closes = _mm_and_ps(active, _mm_cmplt_ps(c, zero));
@@ -309,16 +316,14 @@ void slideAlongEach(const AgentGrid& grid, Pending* p, int n) {
         bz = pick(closes, _mm_sub_ps(bz, _mm_mul_ps(nz, c)), bz);
     }
     _mm_store_ps(vx, bx), _mm_store_ps(vz, bz);
+    const int joined = _mm_movemask_ps(joins);
     for (int j = 0; j < n; ++j) {
         p[j].vx = vx[j], p[j].vz = vz[j];
-        bool joins = false;
-        for (uint32_t bits = closed[j]; bits && !joins; bits &= bits - 1)
-            joins = gathered(grid, p[j].touching, __builtin_ctz(bits), p[j].goalX, p[j].goalZ);
-        p[j].contacts.joinsArrived = joins;
+        p[j].contacts.joinsArrived = (joined >> j) & 1;
     }
 #else
     for (int j = 0; j < n; ++j)
-        p[j].contacts.joinsArrived = slideAlong(grid, p[j].touching, p[j].goalX, p[j].goalZ, p[j].vx, p[j].vz);
+        p[j].contacts.joinsArrived = slideAlong(t, j, p[j].goalX, p[j].goalZ, p[j].vx, p[j].vz);
 #endif
 }
 
@@ -366,7 +371,7 @@ struct NavWorld::State {
     int arrivedAt(const NavPoint& goal) const;
     void gatherBodies(bool shared);
     float desiredVelocity(Agent& a, uint32_t slot, float dt, float& dvx, float& dvz, const Lane& lane) const;
-    void findTouches(const Agent& a, uint32_t slot, uint32_t self, Touches& touching, Contacts& out) const;
+    void findTouches(const Agent& a, uint32_t slot, uint32_t self, TouchLanes& touching, int lane, Contacts& out) const;
     bool gathers(Agent& a, bool touchingArrived, float left, float dt) const;
     void steerStart(Agent& a, float dt, const Lane& lane, Pending& p) const;
     Step steerEnd(Agent& a, Pending& p, float dt) const;
@@ -580,7 +585,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 }
 
 // Collects the neighbours touching a (up to kMaxTouches) and the average push out of overlaps.
-void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, Touches& touching,
+void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, TouchLanes& touching, int lane,
                                    Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
@@ -599,11 +604,13 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
                 nx = sign * portable::cos(angle), nz = sign * portable::sin(angle);
             }
             if (touches < kMaxTouches) {
-                touching.nx[touches] = nx, touching.nz[touches] = nz;
-                touching.retreat[touches] = std::max(0.f, -(b.vx * nx + b.vz * nz));
-                touching.reach[touches] = reach;
-                touching.body[touches] = k;
-                ++touches;
+                const int t = touches++;
+                touching.nx[t][lane] = nx, touching.nz[t][lane] = nz;
+                touching.retreat[t][lane] = std::max(0.f, -(b.vx * nx + b.vz * nz));
+                touching.reach[t][lane] = reach;
+                touching.x[t][lane] = grid.x(k), touching.z[t][lane] = grid.z(k);
+                touching.gx[t][lane] = b.gx, touching.gz[t][lane] = b.gz;
+                touching.arrived[t][lane] = b.arrived ? ~0u : 0u;
             }
             const bool overlap = d < reach;
             const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
@@ -642,8 +649,7 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
         const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
         if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
     }
-    touching.count = touches;
-    touching.pad();
+    touching.count[lane] = touches;
 }
 
 // An agent that has got no closer for a while (sidestepping round the crowd's edge found no gap)
@@ -923,6 +929,7 @@ void NavWorld::update(float dt) {
         int moving = 0;
         constexpr uint32_t kAhead = 8;
         Pending batch[kBatch];
+        TouchLanes touching;
         Step steps[kBatch];
         int waiting = 0;
         // A few agents' steps side by side, a stage at a time: the stages of one agent wait on each
@@ -930,8 +937,8 @@ void NavWorld::update(float dt) {
         auto finish = [&] {
             for (int j = 0; j < waiting; ++j) s.steerStart(s.agents[batch[j].slot], dt, lane, batch[j]);
             for (int j = 0; j < waiting; ++j)
-                s.findTouches(s.agents[batch[j].slot], batch[j].slot, batch[j].self, batch[j].touching, batch[j].contacts);
-            slideAlongEach(s.grid, batch, waiting);
+                s.findTouches(s.agents[batch[j].slot], batch[j].slot, batch[j].self, touching, j, batch[j].contacts);
+            slideAlongEach(touching, batch, waiting);
             for (int j = 0; j < waiting; ++j) steps[j] = s.steerEnd(s.agents[batch[j].slot], batch[j], dt);
             for (int j = 0; j < waiting; ++j)
                 if (s.commit(s.agents[batch[j].slot], steps[j], dt, lane.query)) ++moving;

@@ -155,7 +155,8 @@ constexpr int kBatch = 4;
 
 // The neighbours touching each of up to kBatch agents (up to kMaxTouches each), agent j's in lane
 // j: touch k of agent j is at [k][j], so that the slide reads the same touch of four agents at
-// once. Each agent's first count[j] touches are filled.
+// once. Each agent's first count[j] touches are filled; past them, a lane holds what earlier
+// agents left there (read by the slide, never used), zeros at first.
 struct TouchLanes {
     int count[kBatch] = {};
     alignas(16) float nx[kMaxTouches][kBatch];       // from the neighbour towards the agent
@@ -168,11 +169,6 @@ struct TouchLanes {
     alignas(16) float gz[kMaxTouches][kBatch];
     alignas(16) uint32_t arrived[kMaxTouches][kBatch];  // all ones when it arrived at that goal, else 0
 
-    // Zeros in lane j from its last touch up to touch `upTo`.
-    void clearPast(int j, int upTo) {
-        for (int k = count[j]; k < upTo; ++k)
-            nx[k][j] = nz[k][j] = retreat[k][j] = reach[k][j] = x[k][j] = z[k][j] = gx[k][j] = gz[k][j] = 0, arrived[k][j] = 0;
-    }
 };
 
 // x where `take`, else y: a select, never a branch (which way it goes follows the crowd, and a
@@ -268,7 +264,6 @@ void slideAlongEach(TouchLanes& t, Pending* p, int n) {
     for (int j = n; j < kBatch; ++j) t.count[j] = 0;
     int most = 0;
     for (int j = 0; j < kBatch; ++j) most = std::max(most, t.count[j]);
-    for (int j = 0; j < kBatch; ++j) t.clearPast(j, most);  // read, never used
     for (int j = 0; j < n; ++j) vx[j] = p[j].vx, vz[j] = p[j].vz, goalX[j] = p[j].goalX, goalZ[j] = p[j].goalZ;
     const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.count));
     const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.f), one = _mm_set1_ps(1.f);
@@ -929,7 +924,7 @@ void NavWorld::update(float dt) {
         int moving = 0;
         constexpr uint32_t kAhead = 8;
         Pending batch[kBatch];
-        TouchLanes touching;
+        TouchLanes touching{};
         Step steps[kBatch];
         int waiting = 0;
         // A few agents' steps side by side, a stage at a time: the stages of one agent wait on each

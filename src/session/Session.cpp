@@ -1,6 +1,5 @@
 #include "session/Session.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

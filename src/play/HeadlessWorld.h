@@ -1,6 +1,7 @@
 #pragma once
-// A running world with the game's content and no window or sound card, as the headless tools and
-// the scripted runs use it, and the battle events written as JSON lines.
+// A running world with the game's content and no window or sound card, for the headless tools that
+// need a world but no game (the bench's placed crowds, the catalogue and army printers; battles are
+// run by the session), and the battle events written as JSON lines.
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,8 @@
 #pragma once
 // Driving the whole game headless from the menu scene through the same pointer events as the
 // window: the steps of a script, and the run that reports every step and event as a JSON line.
-// battle-sim play and the desktop client's scripted runs (--do, --script) both go through it.
+// battle-sim play and the desktop client's scripted runs (--do, --script) both go through it, on
+// the session the window runs (session/Session.h).
 
 #include <cstdint>
 #include <functional>

@@ -158,6 +158,13 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     askStats: function () { if (audio.node) audio.node.port.postMessage('stats'); },
   };
 
+  // A hidden page gets few timer calls: rather than a moment of sound each second, none until
+  // it is shown again (the mix meanwhile runs at the page's pace and is dropped).
+  document.addEventListener('visibilitychange', function () {
+    if (!audio.context) return;
+    if (document.hidden) audio.context.suspend(); else audio.context.resume();
+  });
+
   function touched() {
     arm();
     audio.start();

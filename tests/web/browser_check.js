@@ -199,6 +199,16 @@ async function homeAndConsent(browser, base) {
   check(!!audio, `the first touch starts the sound (${audio ? `${audio.played} frames, peak ${audio.peak.toFixed(3)}` : 'silent'})`);
   check(await tab.page.evaluate(() => Module.slAudio.node instanceof AudioWorkletNode && window.__scriptProcessors === 0),
         'through an AudioWorkletNode, with no ScriptProcessorNode made');
+  // The page hidden (the phone on another app) stops the sound; shown again, it plays on.
+  const hidden = async h => {
+    await tab.page.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, h);
+    return waitFor(tab, () => Module.slAudio.context.state, st => st === (h ? 'suspended' : 'running'), 10);
+  };
+  check(await hidden(true) === 'suspended' && await hidden(false) === 'running',
+        'the sound stops while the page is hidden and plays on when it is shown');
   check(await storageIdle(tab), 'every save reached the browser\'s storage');
   saveLog(tab);
   await tab.page.close();
@@ -258,6 +268,9 @@ async function randomBattle(browser, base) {
                                n => n >= 3, 30);
     await tab.page.touchscreen.touchEnd();
     check(held !== null, `a held finger adds again and again (${await count()} added)`);
+    // The release reaches the game in its next frames; from then on the count stays.
+    const up = (await state(tab)).time;
+    await waitState(tab, s => s.time > up + 0.2, 20);
     const released = await count();
     const t = (await state(tab)).time;
     await waitState(tab, s => s.time > t + 1.5, 20);

@@ -1,40 +1,17 @@
 #include "client/WebPage.h"
 
-#ifdef __EMSCRIPTEN__
-#include <SDL.h>
-#include <emscripten.h>
-
-#include <filesystem>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "client/Input.h"
-#include "platform/FileOutput.h"
 #include "platform/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerReceiver.h"
-#include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 
 namespace client {
 
 namespace {
-
-// The page has one game: the world it shows, and the text the last probe answered.
-struct WebPage {
-    engine::World* world = nullptr;
-    std::string answer;
-};
-
-WebPage& webPage() {
-    static WebPage page;
-    return page;
-}
 
 void allObjects(engine::GameObject& g, std::vector<engine::GameObject*>& out) {
     out.push_back(&g);
@@ -54,9 +31,8 @@ bool namedBy(const engine::GameObject& g, std::string_view path) {
     }
 }
 
-// The element on show named by `name` (a name, or a path of names as namedBy reads it) or whose
-// button runs `name` (as a play script's press names a control), the one a tap at its middle
-// reaches before one that is covered.
+}  // namespace
+
 engine::GameObject* shownElement(engine::World& w, const std::string& name) {
     std::vector<engine::GameObject*> all;
     for (engine::GameObject* r : w.rootObjects()) allObjects(*r, all);
@@ -76,6 +52,38 @@ engine::GameObject* shownElement(engine::World& w, const std::string& name) {
         if (!covered) covered = g;
     }
     return covered;
+}
+
+}  // namespace client
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "client/Input.h"
+#include "platform/FileOutput.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
+#include "platform/ui/UiService.h"
+
+namespace client {
+
+namespace {
+
+// The page has one game: the world it shows, and the text the last probe answered.
+struct WebPage {
+    engine::World* world = nullptr;
+    std::string answer;
+};
+
+WebPage& webPage() {
+    static WebPage page;
+    return page;
 }
 
 void copyToStorage(const std::filesystem::path& file) {

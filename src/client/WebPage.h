@@ -9,7 +9,10 @@
 //   leaves the old file on a disk; the page says so in one line and the next save tries again;
 // - for the browser tests: the scene and popups on show, and where a named element is.
 
+#include <string>
+
 namespace engine {
+class GameObject;
 class World;
 }
 
@@ -19,6 +22,12 @@ namespace client {
 void installWebPage();
 /// The world the page's probes answer about (nullptr: none).
 void showWebPageWorld(engine::World* world);
+/// The element on show that `name` names, as the browser tests tap it: an object of that name
+/// (or a path of names, "PlayerSlot0/Count" for the Count under PlayerSlot0) or whose button
+/// runs the operation `name` (as a play script's press names a control), active and with a place
+/// on the screen; of several, the first that a tap at its middle reaches, else the first. Nullptr
+/// for none.
+engine::GameObject* shownElement(engine::World& world, const std::string& name);
 /// Tells the page how a run of steps ended (its exit status, returned), as a process's exit
 /// status tells a shell.
 int webPageDone(int status);

@@ -24,12 +24,16 @@
 #include "client/FrameRenderer.h"
 #include "client/Input.h"
 #include "client/Offscreen.h"
+#include "client/WebPage.h"
 #include "session/Session.h"
 #include "client/View.h"
 #include "common/Clock.h"
 #include "common/StudioLaunch.h"
 #include "content/GameContent.h"
 #include "platform/Rendering.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"
 #include "selection/unitsPopupInfoSlider.h"
@@ -394,6 +398,34 @@ TEST(InputTest, ThePhonesBackKeyIsTheBackKey) {
     s.startMenu();
     client::handleEvent(client::backKeyEvent(), s.world(), client::InputContext{});
     EXPECT_TRUE(s.world().input().backKeyDown);
+}
+
+TEST(WebPageTest, AControlIsFoundByNameByPathOrByWhatItsButtonRuns) {
+    // A fresh start: the consent popup over the home screen, as a browser test finds its controls.
+    game::Session s(content(), 3, 540, 960);
+    s.startMenu();
+    for (int i = 0; i < 30 && !engine::Popup::current(s.world()); ++i) s.world().step(1.0f / 60.0f);
+    ASSERT_NE(engine::Popup::current(s.world()), nullptr);
+    engine::World& w = s.world();
+    auto& ui = w.service<engine::UiService>();
+    auto reached = [&](engine::GameObject* g) {
+        const engine::Vec2 c = ui.screenRect(*g->getComponent<engine::RectTransform>()).center();
+        for (engine::GameObject* h = ui.hitTest(c.x, c.y); h; h = h->parent())
+            if (h->getComponent<engine::Button>()) return h == g;
+        return false;
+    };
+    engine::GameObject* quit = client::shownElement(w, "quitApp");
+    ASSERT_NE(quit, nullptr) << "by the operation its button runs";
+    EXPECT_TRUE(reached(quit));
+    EXPECT_EQ(client::shownElement(w, quit->name()), quit) << "by its name";
+    EXPECT_EQ(client::shownElement(w, quit->parent()->name() + "/" + quit->name()), quit) << "by its path";
+    EXPECT_EQ(client::shownElement(w, "NoSuchParent/" + quit->name()), nullptr);
+    EXPECT_EQ(client::shownElement(w, "noSuchControl"), nullptr);
+    // One under the popup is found all the same (the only one there is), though a tap at it would
+    // land on the popup.
+    engine::GameObject* random = client::shownElement(w, "goRandom");
+    ASSERT_NE(random, nullptr);
+    EXPECT_FALSE(reached(random));
 }
 
 TEST(InputTest, AFingerOrMouseDragAcrossTheInfoPopupTurnsItsPage) {

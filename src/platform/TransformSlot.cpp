@@ -6,42 +6,6 @@
 
 namespace engine {
 
-// Team roots and most other parents sit at the origin unturned and unscaled; under them the
-// world transform is the local one and needs no parent math (which would give the same values).
-bool TransformSlot::worldIsIdentity() const {
-    for (const TransformSlot* t = this; t; t = t->parent)
-        if (t->position != Vec3{} || t->rotation != Quat{} || t->scale != Vec3::one()) return false;
-    return true;
-}
-
-Vec3 TransformSlot::lossyScale() const {
-    return parent && !parent->worldIsIdentity() ? parent->lossyScale().scaled(scale) : scale;
-}
-
-Quat TransformSlot::worldRotation() const {
-    return parent && !parent->worldIsIdentity() ? parent->worldRotation() * rotation : rotation;
-}
-
-Vec3 TransformSlot::worldPosition() const {
-    return parent && !parent->worldIsIdentity() ? parent->transformPoint(position) : position;
-}
-
-Vec3 TransformSlot::transformPoint(const Vec3& local) const {
-    return worldPosition() + worldRotation() * lossyScale().scaled(local);
-}
-
-Vec3 TransformSlot::inverseTransformPoint(const Vec3& worldPoint) const {
-    Vec3 v = worldRotation().inverse() * (worldPoint - worldPosition());
-    Vec3 s = lossyScale();
-    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
-}
-
-void TransformSlot::placeOnGround(const Vec3& p, const Quat* facing, bool plain) {
-    position = plain ? p : parent->inverseTransformPoint(p);
-    if (facing) rotation = plain ? *facing : parent->worldRotation().inverse() * *facing;
-}
-
 namespace {
 // The turn about +y that takes +z to the ground direction (dx, dz): half-way between the two,
 // normalised, as (y, w). Facing backwards len + dz cancels out; (len + dz)(len - dz) = dx^2 gives

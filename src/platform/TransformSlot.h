@@ -45,6 +45,44 @@ struct alignas(64) TransformSlot {
 };
 static_assert(sizeof(TransformSlot) == 64, "one transform, one cache line");
 
+// Inline: the loops over many transforms (and GameObject's own calls) run these for every object.
+
+// Team roots and most other parents sit at the origin unturned and unscaled; under them the
+// world transform is the local one and needs no parent math (which would give the same values).
+inline bool TransformSlot::worldIsIdentity() const {
+    for (const TransformSlot* t = this; t; t = t->parent)
+        if (t->position != Vec3{} || t->rotation != Quat{} || t->scale != Vec3::one()) return false;
+    return true;
+}
+
+inline Vec3 TransformSlot::lossyScale() const {
+    return parent && !parent->worldIsIdentity() ? parent->lossyScale().scaled(scale) : scale;
+}
+
+inline Quat TransformSlot::worldRotation() const {
+    return parent && !parent->worldIsIdentity() ? parent->worldRotation() * rotation : rotation;
+}
+
+inline Vec3 TransformSlot::worldPosition() const {
+    return parent && !parent->worldIsIdentity() ? parent->transformPoint(position) : position;
+}
+
+inline Vec3 TransformSlot::transformPoint(const Vec3& local) const {
+    return worldPosition() + worldRotation() * lossyScale().scaled(local);
+}
+
+inline Vec3 TransformSlot::inverseTransformPoint(const Vec3& worldPoint) const {
+    Vec3 v = worldRotation().inverse() * (worldPoint - worldPosition());
+    Vec3 s = lossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+inline void TransformSlot::placeOnGround(const Vec3& p, const Quat* facing, bool plain) {
+    position = plain ? p : parent->inverseTransformPoint(p);
+    if (facing) rotation = plain ? *facing : parent->worldRotation().inverse() * *facing;
+}
+
 /// The turn about +y that takes +z to the ground direction (dx, dz), as
 /// GameObject::faceGroundDirection makes it; false (and `q` untouched) for the zero direction.
 bool groundTurn(float dx, float dz, Quat& q);
@@ -53,6 +91,5 @@ bool groundTurn(float dx, float dz, Quat& q);
 /// (dx[i], dz[i]), worked out side by side (the same values): the turn about +y with y
 /// component `y[i]` and w component `w[i]`.
 void groundFacings(size_t n, const float* dx, const float* dz, float* y, float* w);
-
 
 }  // namespace engine

@@ -49,3 +49,5 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/skirmish-lines.svg ${SL_PAGE}/icon.
 if(EXISTS /usr/share/doc/fonts-dejavu-core/copyright)
   configure_file(/usr/share/doc/fonts-dejavu-core/copyright ${SL_PAGE}/DejaVu-copyright.txt COPYONLY)
 endif()
+add_custom_command(TARGET skirmish-lines POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${SL_PAGE} -P ${CMAKE_SOURCE_DIR}/web/page-files.cmake VERBATIM)

@@ -9,6 +9,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   // so the preferences read at start are the kept ones. Every file the game replaces has the
   // folder copied back (one copy at a time; saves meanwhile are taken by one more copy). A copy
   // that fails leaves the storage with what the last good copy put there.
+
   // When the stored folder was read (a performance.now() time; the browser tests print it).
   var timing = Module['slTiming'] = { storageRead: null };
   var root = '/persistent';
@@ -45,7 +46,12 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   }
   addRunDependency('sl-storage');
   FS.syncfs(true, function (e) {
-    if (e) err('skirmish-lines: the browser\'s storage could not be read (' + e + '); starting afresh');
+    if (e) {
+      // No storage to keep anything in (a private window may have none): said once, not at each save.
+      err('skirmish-lines: the browser\'s storage could not be read (' + (e.message || e.name || e) +
+          '); starting afresh, and nothing is kept past this page');
+      storage.replaced = function () {};
+    }
     timing.storageRead = performance.now();
     removeRunDependency('sl-storage');
   });

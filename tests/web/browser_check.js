@@ -4,7 +4,8 @@
 //   - the home screen loads on a fresh phone, the sound waits for the first touch, and the
 //     consent popup comes up;
 //   - a consent given while the browser's storage fails is not kept (the page says why in one
-//     line), one given while it works is: a reload shows no popup;
+//     line), one given while it works is: a reload shows no popup; without any storage the game
+//     plays all the same;
 //   - the touch starts the sound (the worklet plays samples that are not all silence; no
 //     ScriptProcessorNode is made);
 //   - the consent popup's quit leaves the page for the one before it;
@@ -66,8 +67,9 @@ const phone = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true
 const userAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36';
 
 // One tab on the page, its console kept (stdout lines as the program printed them apart).
-async function openTab(context, base, query, name, before) {
+async function openTab(context, base, query, name, before, setUp) {
   const page = await context.newPage();
+  if (setUp) await setUp(page);  // before anything of the page runs
   if (before) await page.goto(before);  // a page the game's tab was opened from
   const tab = { page, name, log: [], stdout: [], stderr: [] };
   page.on('console', m => {
@@ -223,6 +225,25 @@ async function homeAndConsent(browser, base) {
   await context.close();
 }
 
+async function withoutStorage(browser, base) {
+  // A browser whose storage cannot be opened at all (a private window may have none): the game
+  // starts all the same, says so once, and its saves say nothing more.
+  const context = await browser.createBrowserContext();
+  const tab = await openTab(context, base, '', 'no-storage', null, page => page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => ({
+      open() { throw new DOMException('the test has no storage', 'InvalidStateError'); } }) });
+  }));
+  let s = await waitState(tab, s => s.scene === 'LevelSelection' && s.popups.includes('consent'));
+  check(!!s, 'without the browser\'s storage the game starts all the same');
+  check(tab.stderr.filter(l => /^skirmish-lines: the browser's storage could not be read \(.*\); starting afresh, and nothing is kept past this page$/.test(l)).length === 1,
+        'and says so in one line');
+  check(await tap(tab, 'accept') && !!(await waitState(tab, s => !s.popups.includes('consent'), 20)), 'a tap on accept closes the popup');
+  await waitState(tab, s => s.time > 1, 20);
+  check(!tab.stderr.some(l => /saving to the browser's storage/.test(l)), 'and its save says nothing more');
+  saveLog(tab);
+  await context.close();
+}
+
 async function quitLeavesThePage(browser, base) {
   // The consent popup's Quit on a page opened from another: the browser goes back to that one.
   const context = await browser.createBrowserContext();
@@ -354,6 +375,7 @@ async function playScript(browser, base, file) {
     // PARTS (home, quit, battle, play; all by default) picks some, while one is being worked on.
     const parts = (process.env.PARTS || 'home,quit,battle,play').split(',');
     if (parts.includes('home')) await homeAndConsent(browser, base);
+    if (parts.includes('home')) await withoutStorage(browser, base);
     if (parts.includes('quit')) await quitLeavesThePage(browser, base);
     if (parts.includes('battle')) await randomBattle(browser, base);
     if (parts.includes('play')) for (const file of playScripts) await playScript(browser, base, file);

@@ -10,7 +10,7 @@
 //     ScriptProcessorNode is made);
 //   - the consent popup's quit leaves the page for the one before it;
 //   - a returning player's held finger on the army's add control adds again and again until it
-//     comes up, and a tap on the random control reaches the battle scene, where the browser's
+//     comes up, a swipe turns the info popup's pages, and a tap on the random control reaches the battle scene, where the browser's
 //     back is the pause control;
 //   - the phone turned to landscape re-lays the game out at the new size;
 //   - each play script given, run in the page as --do steps, prints what the native client prints.
@@ -279,6 +279,7 @@ async function randomBattle(browser, base) {
   check(!!(await shown('goToCompaignUnitSelection')) && await tap(tab, 'goToCompaignUnitSelection'),
         'and the campaign page\'s way to the army');
   const add = await shown('AddUnit');
+  let s;
   // The count in the army's first slot (shown from the first unit on).
   const count = () => tab.page.evaluate(() => { const e = Module.slProbe.element('PlayerSlot0/Count'); return e ? Number(e.text) : 0; });
   if (check(!!add, 'the army\'s add control is on show')) {
@@ -297,12 +298,37 @@ async function randomBattle(browser, base) {
     await waitState(tab, s => s.time > t + 1.5, 20);
     check(await count() === released, `and stops when it comes up (${released}, then ${await count()} a second and a half later)`);
     await shot(tab, 'campaign-hold.png');
+
+    // The info popup's pages turn under a finger swiped across it.
+    check(await tap(tab, 'openUnitInfoPopup'), 'a finger taps the info control');
+    s = await waitState(tab, s => s.popups.some(p => p.startsWith('info:')), 20);
+    check(!!s, `the info popup opens (${s && s.popups})`);
+    const opened = (await state(tab)).time;
+    await waitState(tab, s => s.time > opened + 0.8, 20);  // the popup's opening
+    const page = () => tab.page.evaluate(() => { const e = Module.slProbe.element('Pages/PageParent'); return e ? e.rect[0] : null; });
+    const box = (await element(tab, 'Pages')).rect;
+    const swipe = async towardsLeft => {
+      const y = box[1] + box[3] / 2, from = box[0] + box[2] * (towardsLeft ? 0.8 : 0.2), to = box[0] + box[2] * (towardsLeft ? 0.2 : 0.8);
+      await tab.page.touchscreen.touchStart(from, y);
+      for (let i = 1; i <= 5; i++) await tab.page.touchscreen.touchMove(from + (to - from) * i / 5, y);
+      await tab.page.touchscreen.touchEnd();
+    };
+    const first = await page();
+    await swipe(true);
+    const second = await waitFor(tab, () => Module.slProbe.element('Pages/PageParent').rect[0], x => x < first - box[2] / 2, 20);
+    const slid = (await state(tab)).time;
+    await waitState(tab, s => s.time > slid + 0.8, 20);  // the page's slide
+    check(second !== null, `a swipe towards the left shows the second page (the pages from x ${Math.round(first)} to ${Math.round(await page())})`);
+    await shot(tab, 'info-swiped.png');
+    await swipe(false);
+    const back = await waitFor(tab, () => Module.slProbe.element('Pages/PageParent').rect[0], x => Math.abs(x - first) < 1, 20);
+    check(back !== null, `and one towards the right the first again (x ${Math.round(await page())})`);
   }
   saveLog(tab);
   await tab.page.close();
 
   tab = await openTab(context, base, '', 'random-battle');
-  let s = await waitState(tab, s => s.scene === 'LevelSelection' && s.time > 0.5);
+  s = await waitState(tab, s => s.scene === 'LevelSelection' && s.time > 0.5);
   check(!!s && s.popups.length === 0, 'a returning player\'s home screen has no popup');
   check(await tap(tab, 'goRandom'), 'a finger taps the random control');
   s = await waitState(tab, s => s.scene === 'Game' && s.time > 1, 60);

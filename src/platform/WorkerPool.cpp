@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWatchFor = std::chrono::microseconds(150);
 constexpr int kRelaxesPerClockLook = 32;
 // How often the machine's load is looked at again (a read of /proc/loadavg).
-constexpr auto kLoadLookEvery = std::chrono::milliseconds(50);
+constexpr auto kLoadLookEvery = std::chrono::milliseconds(25);
 constexpr uint32_t kMaxParts = 0xffff;
 
 // Deliberately per thread, not per pool: they describe what the thread is doing now.
@@ -83,7 +83,9 @@ bool open(uint64_t ticket) { return nextOf(ticket) < partsOf(ticket); }
 WorkerPool::WorkerPool(int threads)
     : threads_(std::clamp(threads <= 0 ? defaultThreads() : threads, 1, kMaxThreads)),
       owner_(::getpid()),
-      cores_(onlineCores()) {
+      wake_(std::make_unique<Wake[]>(static_cast<size_t>(threads_))),
+      cores_(onlineCores()),
+      helpers_(threads_) {
     workers_.reserve(static_cast<size_t>(threads_ - 1));
     for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
 }
@@ -97,7 +99,10 @@ WorkerPool::~WorkerPool() {
     }
     stop_.store(true, std::memory_order_release);
     ticket_.fetch_add(uint64_t{1} << 32, std::memory_order_acq_rel);
-    ticket_.notify_all();
+    for (int w = 1; w < threads_; ++w) {
+        wake_[static_cast<size_t>(w)].calls.fetch_add(1, std::memory_order_release);
+        wake_[static_cast<size_t>(w)].calls.notify_one();
+    }
     for (std::thread& t : workers_) t.join();
 }
 
@@ -106,10 +111,18 @@ int WorkerPool::defaultThreads() {
     return std::clamp(static_cast<int>(hw), 1, std::min(kMaxDefaultThreads, kMaxThreads));
 }
 
-uint32_t WorkerPool::partsFor(uint32_t n, uint32_t minPerPart) const {
+uint32_t WorkerPool::partsFor(uint32_t n, uint32_t minPerPart) {
     if (threads_ <= 1) return 1;
+    // The load is looked at here as well as in a run: a caller told that only it takes part may
+    // run its loops without the pool until it asks again.
+    if (!insideRun && ::getpid() == owner_ && !busy_.exchange(true, std::memory_order_acquire)) {
+        lookAtLoad();
+        busy_.store(false, std::memory_order_release);
+    }
+    const int helpers = helpers_.load(std::memory_order_relaxed);
+    if (helpers <= 1) return 1;
     const uint32_t most = std::max<uint32_t>(1, n / std::max<uint32_t>(minPerPart, 1));
-    return std::clamp<uint32_t>(static_cast<uint32_t>(threads_) * 4, 1, std::min(most, kMaxParts));
+    return std::clamp<uint32_t>(static_cast<uint32_t>(helpers) * 4, 1, std::min(most, kMaxParts));
 }
 
 void WorkerPool::runInline(const Job& job) {
@@ -124,18 +137,27 @@ void WorkerPool::dispatch(const Job& given) {
     Job job = given;
     job.parts = std::min(job.parts, kMaxParts);
     // Threads do not survive a fork: a forked child's copy of the pool has none.
-    if (threads_ == 1 || job.parts == 1 || insideRun || ::getpid() != owner_ ||
-        busy_.exchange(true, std::memory_order_acquire)) {
+    if (threads_ == 1 || insideRun || ::getpid() != owner_ || busy_.exchange(true, std::memory_order_acquire)) {
         runInline(job);
         return;
     }
-    insideRun = true;
     lookAtLoad();
+    if (job.parts == 1 || helpers_.load(std::memory_order_relaxed) <= 1) {
+        runInline(job);  // one part, or no core free for a worker: the caller alone, nobody woken
+        busy_.store(false, std::memory_order_release);
+        return;
+    }
+    insideRun = true;
+    const int helpers = helpers_.load(std::memory_order_relaxed);
     job_ = job;
     done_.store(0, std::memory_order_relaxed);
     ++jobNumber_;
     ticket_.store(uint64_t{jobNumber_} << 32 | job.parts, std::memory_order_release);
-    ticket_.notify_all();
+    // Workers that watch find the job themselves; the sleeping ones that take part are woken.
+    for (int w = 1; w < helpers; ++w) {
+        wake_[static_cast<size_t>(w)].calls.fetch_add(1, std::memory_order_release);
+        wake_[static_cast<size_t>(w)].calls.notify_one();
+    }
     work(0);
     const auto unfinished = [&] { return done_.load(std::memory_order_acquire) != job.parts; };
     if (!watch_.load(std::memory_order_relaxed) || !watchBriefly(unfinished)) {
@@ -171,27 +193,41 @@ void WorkerPool::lookAtLoad() {
     const Clock::time_point now = Clock::now();
     if (now < nextLoadLook_) return;
     nextLoadLook_ = now + kLoadLookEvery;
-    const int runnable = runnableTasks();
+    const int runnable = runnableProbe_ ? runnableProbe_() : runnableTasks();
+    if (runnable < 0) {  // not known: every thread takes part, none watches
+        helpers_.store(threads_, std::memory_order_relaxed);
+        watch_.store(false, std::memory_order_relaxed);
+        return;
+    }
     // The count includes this thread and the workers that are watching now; the others are the
-    // machine's other work. Watching pays while every one of the pool's threads can have a core.
+    // machine's other work. A thread takes part where a core is free for it, and watching pays
+    // while every one of the pool's threads can have a core.
     const int ours = 1 + watching_.load(std::memory_order_relaxed);
-    const bool coresFree = runnable >= 0 && std::max(0, runnable - ours) + threads_ <= cores_;
-    watch_.store(coresFree, std::memory_order_relaxed);
+    othersSeen_[looks_++ % kLooksKept] = std::max(0, runnable - ours);
+    if (looks_ == 2 * kLooksKept) looks_ = kLooksKept;  // the window stays full, the count bounded
+    const int others = *std::max_element(othersSeen_, othersSeen_ + std::min<unsigned>(looks_, kLooksKept));
+    helpers_.store(std::clamp(cores_ - others, 1, threads_), std::memory_order_relaxed);
+    watch_.store(others + threads_ <= cores_, std::memory_order_relaxed);
 }
 
 void WorkerPool::workerLoop(int worker) {
     insideRun = true;
+    std::atomic<uint32_t>& calls = wake_[static_cast<size_t>(worker)].calls;
     const auto idle = [this] { return !open(ticket_.load(std::memory_order_acquire)) && !stop_.load(std::memory_order_acquire); };
     for (;;) {
+        // The wake count is read before the ticket is looked at: a call made after that look
+        // changes it, so the sleep below returns at once.
+        uint32_t seen = calls.load(std::memory_order_acquire);
         work(worker);
         if (watch_.load(std::memory_order_relaxed)) {
             watching_.fetch_add(1, std::memory_order_relaxed);
             watchBriefly(idle);
             watching_.fetch_sub(1, std::memory_order_relaxed);
         }
-        for (uint64_t t = ticket_.load(std::memory_order_acquire); !open(t) && !stop_.load(std::memory_order_acquire);
-             t = ticket_.load(std::memory_order_acquire))
-            ticket_.wait(t, std::memory_order_acquire);
+        while (idle()) {
+            calls.wait(seen, std::memory_order_acquire);
+            seen = calls.load(std::memory_order_acquire);
+        }
         if (stop_.load(std::memory_order_acquire)) return;
     }
 }

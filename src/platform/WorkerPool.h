@@ -4,7 +4,10 @@
 // there is no process-wide pool.
 //
 // A loop over [0, n) is cut into consecutive parts; the caller and the workers take parts until
-// none is left. Results written per object, or per part and merged in part order afterwards, are
+// none is left. Only as many threads take part as the machine has cores free for (looked at
+// every few tens of milliseconds): on a machine busy with other work a worker that holds a part
+// while the scheduler has it wait holds up the whole loop, so there the caller runs the parts
+// alone, as fast as one thread, and wakes nobody. Results written per object, or per part and merged in part order afterwards, are
 // then the same whatever the thread count and whichever thread ran which part: a thread count
 // never changes a battle.
 
@@ -13,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -32,9 +37,10 @@ public:
     /// The threads that share a loop, the caller's included (at least 1).
     int threads() const { return threads_; }
 
-    /// How many parts to cut n objects into: about four per thread for an even finish, none
-    /// smaller than minPerPart, and 1 (inline) when n is small or the pool has one thread.
-    uint32_t partsFor(uint32_t n, uint32_t minPerPart) const;
+    /// How many parts to cut n objects into: about four per thread that takes part (at the last
+    /// look at the machine's load) for an even finish, none smaller than minPerPart, and 1
+    /// (inline) when n is small or only the caller takes part. The count never changes a result.
+    uint32_t partsFor(uint32_t n, uint32_t minPerPart);
 
     /// Runs fn(part, begin, end, worker) for part k = [k*n/parts, (k+1)*n/parts) of [0, n), for
     /// every part, on the pool's threads and the caller's; returns when all have finished.
@@ -64,6 +70,13 @@ public:
     static constexpr int kMaxThreads = 64;
 #endif
 
+    /// Replaces the look at the machine's runnable tasks (/proc/loadavg; -1: not known, every
+    /// thread takes part), for tests that need an idle or a busy machine. Call before any run.
+    void setRunnableProbe(std::function<int()> probe) { runnableProbe_ = std::move(probe); }
+    /// The threads that take part in a run, the caller's included, as of the last look at the
+    /// machine's load (1 when it had no core free for a worker).
+    int lastHelpers() const { return helpers_.load(std::memory_order_relaxed); }
+
 private:
     using Call = void (*)(void*, uint32_t part, uint32_t begin, uint32_t end, int worker);
     struct Job {
@@ -77,13 +90,20 @@ private:
     // Takes parts of the job named by the ticket until none is left; returns whether it did any.
     bool work(int worker);
     void workerLoop(int worker);
-    // Decides again, at most every few tens of milliseconds, whether idle threads may watch for
-    // work before sleeping (only while the machine has a core for each of the pool's threads).
+    // Decides again, at most every few tens of milliseconds, how many threads take part in a run
+    // (as many as the machine has cores free for, the caller's included) and whether idle threads
+    // may watch for work before sleeping (only while it has a core for each of the pool's threads).
     void lookAtLoad();
+
+    // A worker's own word to sleep on: the caller wakes only the workers that take part.
+    struct alignas(64) Wake {
+        std::atomic<uint32_t> calls{0};
+    };
 
     int threads_ = 1;
     pid_t owner_ = 0;  // the process whose threads these are
     std::vector<std::thread> workers_;
+    std::unique_ptr<Wake[]> wake_;  // per worker, index 0 unused
     std::atomic<bool> busy_{false};  // one run at a time; a second one runs inline
     Job job_;
     // The job being shared out: its number (high 32 bits), the next part to take (16 bits) and its
@@ -97,6 +117,13 @@ private:
     std::atomic<bool> watch_{false};       // idle threads watch briefly before sleeping
     std::atomic<int> watching_{0};         // workers watching now
     std::chrono::steady_clock::time_point nextLoadLook_{};  // on the running caller only
+    std::atomic<int> helpers_{1};  // set by the running caller's looks
+    // The others' runnable tasks at the last few looks (on the running caller only): the busiest
+    // of them is what a run plans for, as a burst of other work takes cores from a loop's parts.
+    static constexpr int kLooksKept = 8;
+    int othersSeen_[kLooksKept] = {};
+    unsigned looks_ = 0;
+    std::function<int()> runnableProbe_;
 };
 
 }  // namespace engine

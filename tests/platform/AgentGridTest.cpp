@@ -54,6 +54,7 @@ int cellOf(float x, float z) {
 TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
     for (int threads : {1, 3, 8}) {
         WorkerPool pool(threads);
+        pool.setRunnableProbe([] { return 0; });  // the parts run on threads, however busy the machine
         AgentGrid grid;
         grid.configure(kMinX, kMaxX, kMinZ, kMaxZ, kCell);
         // Two builds in a row: the second sorts in bands cut by the first's rows.

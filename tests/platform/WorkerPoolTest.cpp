@@ -34,6 +34,7 @@ TEST(WorkerPoolTest, PartsCoverTheLoopOnceEachAndMergeInOrder) {
     for (uint32_t i = 0; i < 10007; i += 3) sequential.push_back(i);
     for (int threads : {1, 3, 8}) {
         WorkerPool pool(threads);
+        pool.setRunnableProbe([] { return 0; });  // an idle machine: every thread takes part
         ASSERT_EQ(pool.threads(), threads);
         for (uint32_t parts : {1u, 7u, 64u, 20000u}) {
             std::vector<std::atomic<int>> seen(10007);
@@ -82,12 +83,45 @@ TEST(WorkerPoolTest, ARunInsideAPartOrInAForkedChildGoesInline) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(WorkerPoolTest, ThreadsTakePartAsTheMachineHasCoresFreeForThem) {
+    const int cores = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
+    struct Case {
+        int runnable;  // the machine's runnable tasks, this caller's included
+        int helpers;   // threads that take part, the caller's included
+    };
+    const Case cases[] = {
+        {-1, 4},                  // not known: all of them
+        {0, std::min(4, cores)},  // idle
+        {cores, 1},               // every core but the caller's busy: the caller alone
+        {cores * 4, 1},           // far more work than cores
+        {cores - 1, 2},           // two cores free (cores - 2 others' tasks)
+    };
+    for (const Case& c : cases) {
+        WorkerPool pool(4);
+        pool.setRunnableProbe([&] { return c.runnable; });
+        std::atomic<int> covered{0}, onOthers{0};
+        pool.run(4096, 64, [&](uint32_t, uint32_t b, uint32_t e, int worker) noexcept {
+            covered += static_cast<int>(e - b);
+            if (worker != 0) ++onOthers;
+        });
+        EXPECT_EQ(covered.load(), 4096) << c.runnable << " runnable";
+        EXPECT_EQ(pool.lastHelpers(), c.helpers) << c.runnable << " runnable";
+        if (c.helpers == 1) {
+            EXPECT_EQ(onOthers.load(), 0) << c.runnable << " runnable: a worker took a part";
+        }
+    }
+}
+
 TEST(WorkerPoolTest, SmallLoopsStayInOnePart) {
     WorkerPool one(1), many(8);
+    many.setRunnableProbe([] { return -1; });  // the load not known: all eight take part
     EXPECT_EQ(one.partsFor(100000, 256), 1u);
     EXPECT_EQ(many.partsFor(300, 256), 1u);
     EXPECT_EQ(many.partsFor(100000, 256), 32u);
     EXPECT_EQ(many.partsFor(2048, 256), 8u);
+    WorkerPool busy(8);
+    busy.setRunnableProbe([] { return 100000; });
+    EXPECT_EQ(busy.partsFor(100000, 256), 1u) << "a busy machine: the caller alone, in one part";
 }
 
 TEST(WorkerPoolTest, AWorldUsesThePoolItIsHandedElseItsOwn) {

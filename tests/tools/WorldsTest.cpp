@@ -100,6 +100,7 @@ TEST(WorldsTest, TwoBattlesSteppedSideBySideEachGiveWhatTheyGiveAlone) {
 TEST(WorldsTest, AFullFieldIsTheSameBitsOnOneThreadAndOnEight) {
     auto trace = [](int threads) {
         engine::WorkerPool pool(threads);
+        pool.setRunnableProbe([] { return 0; });  // the parts run on threads, however busy the machine
         SteppedBattle b(battleOf(game::UiState::studio, "karate:1", "karate:1", 5, 7), &pool);
         b.step();
         fillField(b.world, 2600, false);  // mortal: they fight and fall

@@ -580,7 +580,17 @@ int runScript(const game::GameContent& content, const AppOptions& o, const Scrip
         FrameRenderer frame(target.renderer());
         p.custom = [&](engine::World& world, const game::play::PlayStep& step) -> std::optional<std::string> {
             if (step.op == "drawtime") return drawTime(frame, target, world, step.arg);
-            if (step.op == "view") return setView(world, step.arg);
+            if (step.op == "view") {
+                if (auto refused = setView(world, step.arg)) return refused;
+                // Drawn until every unit has its sprite at the new size, as a window shows it a
+                // moment after a zoom (a frame makes a few and scales the others' old ones).
+                for (int i = 0; i < 100; ++i) {
+                    const uint64_t made = frame.spriteCache().made();
+                    frame.draw(world, static_cast<float>(world.time().unscaledTime));
+                    if (frame.spriteCache().made() - made < static_cast<uint64_t>(BattleDrawer::kSpritesMadePerFrame)) break;
+                }
+                return std::nullopt;
+            }
             // "shot PATH": the frame as the window would show it now.
             frame.draw(world, static_cast<float>(world.time().unscaledTime));
             try {

@@ -454,13 +454,21 @@ void BattleDrawer::drawUnit(const GameObject& g, const game::UnitView& u, Known&
     batch.flush(renderer_);
     SpriteKey key = unitKey(kind, pose, right, st, u.dead, heightPx, liftPx, radiusPx, team);
     // A unit seen in the last draw that needs a new sprite when this frame has made its share
-    // shows its last one a frame longer, if that is of the same size (after a zoom, a sprite of
-    // the old size would stand out of its place).
+    // shows its last one a frame longer: as it is when it is of the same size, scaled to the new
+    // size when not (a zoom in progress remakes every unit's sprite over a few frames).
     const bool seenLast = k.shownFrame + 1 == frame_;
-    const bool sameSize = key.a >> 19 == k.shownKey.a >> 19 && key.f == k.shownKey.f;
-    if (seenLast && sameSize && !(k.shownKey == key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
-        !sprites_->contains(key) && sprites_->contains(k.shownKey))
-        key = k.shownKey;
+    if (seenLast && !(k.shownKey == key) && sprites_->madeThisFrame() >= kSpritesMadePerFrame &&
+        !sprites_->contains(key) && sprites_->contains(k.shownKey)) {
+        const uint32_t shownHeight = k.shownKey.a >> 19;
+        if (shownHeight == key.a >> 19 && key.f == k.shownKey.f) {
+            key = k.shownKey;
+        } else if (shownHeight > 0 &&
+                   sprites_->drawScaled(k.shown, ground, static_cast<float>(heightPx) / static_cast<float>(shownHeight))) {
+            k.shownFrame = frame_;
+            if (st.frozen) drawFrozenShell(batch, kind, feet, px, right);
+            return;
+        }
+    }
     k.shown = sprites_->draw(key, k.shown, ground, [&](TriangleBatch& under, TriangleBatch& over) {
         drawUnitDisc(g, u, k, under, {0, 0});
         drawFigure(over, kind, {0, static_cast<float>(liftPx)}, static_cast<float>(heightPx), right, pose, st);

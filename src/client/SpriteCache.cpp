@@ -124,6 +124,28 @@ void SpriteCache::blit(const Sprite& s, Vec2 at) {
     if (s.texture) SDL_RenderCopy(target_, s.texture, nullptr, &dst);
 }
 
+bool SpriteCache::drawScaled(HeldSprite held, Vec2 at, float scale) {
+    if (!holds(held) || !(scale > 0)) return false;
+    Sprite& s = slots_[held.slot];
+    s.lastUsed = frame_;
+    const SDL_FRect dst{at.x - s.ox * scale, at.y - s.oy * scale, static_cast<float>(s.w) * scale,
+                        static_cast<float>(s.h) * scale};
+    if (FrameProbe* probe = FrameProbe::on(target_)) {
+        probe->add(&s);
+        probe->add(SDL_Rect{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                            static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))});
+        return true;
+    }
+    // The renderer scales a texture (an offscreen target's sprites are surfaces for straight
+    // copies; one made into a texture is kept for the next time).
+    if (!s.texture && s.pixels) {
+        s.texture = SDL_CreateTextureFromSurface(target_, s.pixels);
+        if (s.texture) SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (s.texture) SDL_RenderCopyF(target_, s.texture, nullptr, &dst);
+    return true;
+}
+
 void SpriteCache::endFrame() {
     ++frame_;
     madeBefore_ = made_;

@@ -71,6 +71,10 @@ public:
         return {slot, s.generation};
     }
 
+    /// Copies the sprite `held`, when it is still held, scaled by `scale` about its anchor, the
+    /// anchor landing on `at`: a stand-in for the same shape at another size while that is not
+    /// made yet (a zoom in progress). False, with nothing drawn, when it is not held.
+    bool drawScaled(HeldSprite held, Vec2 at, float scale);
     /// Whether the sprite of `key` is held (drawing it would make nothing).
     bool contains(const SpriteKey& key) const { return index_.count(key) != 0; }
     /// Whether `held` is still held, and so the key it was drawn for.

@@ -314,6 +314,56 @@ TEST(BattleDrawerTest, ACrowdChangingPoseAtOnceMakesNoMoreThanItsShareOfSpritesA
     EXPECT_EQ(drawer.counts().units, 400);
 }
 
+// A zoom changes every unit's sprite at once: a frame still makes only its share, and shows the
+// rest as their old sprites scaled to the new size, in their places, so the frame looks nearly
+// as a frame with every sprite made afresh does; once the zoom holds, the sprites catch up.
+TEST(BattleDrawerTest, DuringAZoomUnitsShowTheirOldSpritesScaledUntilTheirNewOnesAreMade) {
+    game::Session s(content(), 5, 540, 960);
+    client::startCrowdBattle(s, 120, true);
+    s.world().step(1.0f / 60.0f);
+    client::OffscreenTarget target(540, 960), fresh(540, 960);
+    client::BattleDrawer drawer;
+    client::TriangleBatch batch;
+    client::SpriteCache sprites(target.renderer());
+    const client::ObliqueView base = client::ObliqueView::of(s.world());
+    auto viewAt = [&](float zoom) {  // on the player's crowd at its base
+        return client::ObliqueView(540, 960, base.pixelsPerUnit() * zoom, {270, 480}, {0, 0, -14}, false);
+    };
+    auto frame = [&](client::BattleDrawer& d, client::OffscreenTarget& t, client::SpriteCache& c, float zoom) {
+        const uint64_t before = c.made();
+        d.draw(s.world(), viewAt(zoom), batch, t.renderer(), &c);
+        batch.flush(t.renderer());
+        c.endFrame();
+        return c.made() - before;
+    };
+    frame(drawer, target, sprites, 1.0f);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_LE(frame(drawer, target, sprites, 1.0f + 0.1f * static_cast<float>(i)),
+                  uint64_t{client::BattleDrawer::kSpritesMadePerFrame}) << "zoom step " << i;
+    // The last zoom step against a drawer that makes every sprite at that size.
+    client::BattleDrawer freshDrawer;
+    client::SpriteCache freshSprites(fresh.renderer());
+    frame(freshDrawer, fresh, freshSprites, 1.8f);
+    auto differing = [&] {
+        int n = 0, all = 0;
+        for (int y = 0; y < 960; y += 3)
+            for (int x = 0; x < 540; x += 3, ++all) {
+                const Rgba a = target.pixel(x, y), b = fresh.pixel(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++n;
+            }
+        return static_cast<double>(n) / all;
+    };
+    // About 5 % of the pixels differ (scaling's rounding); old sprites unscaled differ in 15 %,
+    // none drawn in 17 %.
+    EXPECT_LT(differing(), 0.08) << "the scaled stand-ins stand where the units are, at their size";
+    // Held still, every unit gets its own sprite at the new size within a few frames.
+    int frames = 0;
+    while (frame(drawer, target, sprites, 1.8f) > 0 && frames < 60) ++frames;
+    EXPECT_LT(frames, 20);
+    EXPECT_EQ(differing(), 0.0);
+    EXPECT_EQ(drawer.counts().units, 120);
+}
+
 // The drawer keeps what it found of each object from frame to frame; whatever changes in the
 // scene, what it draws must be what a drawer seeing the scene for the first time draws.
 TEST(BattleDrawerTest, ADrawerThatKeepsWhatItFoundDrawsWhatAFreshOneDraws) {

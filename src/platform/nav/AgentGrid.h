@@ -141,9 +141,14 @@ public:
     }
 
 private:
+    // Hits are handed on once this many have gathered: a caller in a packed crowd, which stops
+    // after the first few, then does not wait for every body around to be looked at.
+    static constexpr uint32_t kHandAt = 8;
+    static_assert(kHandAt + 3 <= GridHits::kBlock);
+
     // Hits being gathered: only their bodies are noted as the cells are looked through, and once
-    // a block is full their distances and directions are worked out, four at once and for hits
-    // only.
+    // kHandAt have gathered their distances and directions are worked out, four at once and for
+    // hits only.
     struct Found {
         uint32_t count = 0;
         GridHits hits;
@@ -189,7 +194,7 @@ private:
     }
 
     // Gathers the bodies [begin, end) in cell order within reach of (x, z), never `skip`, handing
-    // them to f a block at a time; false once f has returned false. The distance test is worked
+    // them to f a few at a time; false once f has returned false. The distance test is worked
     // out without branches for four bodies at once where the processor can. The arrays have four
     // bodies of padding at the end, so reading a few past end is safe; those lanes never pass.
     template <class F>
@@ -214,7 +219,7 @@ private:
                 h.body[m] = k + lane;
                 m += (mask >> lane) & 1;
             }
-            if (m > GridHits::kBlock - 4) {
+            if (m >= kHandAt) {
                 found.count = m;
                 if (!hand(found, x, z, radius, f)) return false;
                 m = 0;
@@ -226,7 +231,7 @@ private:
             const float reach = radius + r_[k] + margin;
             if (dx * dx + dz * dz >= reach * reach || k == skip) continue;
             h.body[m] = k;
-            if (++m == GridHits::kBlock) {
+            if (++m >= kHandAt) {
                 found.count = m;
                 if (!hand(found, x, z, radius, f)) return false;
                 m = 0;

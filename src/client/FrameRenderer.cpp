@@ -83,22 +83,36 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
     // The field lies the way it shows larger whole: along a portrait screen, across a landscape
     // one. Lying across, it keeps clear of the controls at the right edge (pause, speed), as far
     // from the left edge, so it stays in the middle under the rows of widgets.
+    // On a tablet the pennants stand beside the field: its width is what they leave between them.
+    float left = 0, right = static_cast<float>(w);
+    if (const engine::GameObject* decor = world.find("TabletDecor"); decor && decor->activeInHierarchy())
+        for (const engine::GameObject* p : decor->children()) {
+            const auto* rt = p->activeInHierarchy() ? p->getComponent<engine::RectTransform>() : nullptr;
+            if (!rt) continue;
+            const engine::Rect r = ui.screenRect(*rt);
+            if (r.center().x < static_cast<float>(w) / 2)
+                left = std::max(left, r.xMax());
+            else
+                right = std::min(right, r.x);
+        }
+    if (right - left < static_cast<float>(w) * 0.6f) left = 0, right = static_cast<float>(w);
     FieldCamera::Layout upright;
     upright.width = w;
     upright.height = h;
-    upright.band = {0, t, static_cast<float>(w), b - t};
+    upright.band = {left, t, right - left, b - t};
     upright.area = *area;
     upright.centre = at;
     upright.battle = battle.stats().battleNumber();
     FieldCamera::Layout across = upright;
     across.sideways = true;
-    float right = static_cast<float>(w);
     for (const char* name : {"Pause", "SpeedControl"}) {
         const engine::GameObject* g = world.find(name);
         const auto* rt = g && g->activeInHierarchy() ? g->getComponent<engine::RectTransform>() : nullptr;
         if (rt) right = std::min(right, ui.screenRect(*rt).x - margin);
     }
-    if (right > static_cast<float>(w) * 0.6f) across.band = {static_cast<float>(w) - right, t, 2 * right - static_cast<float>(w), b - t};
+    left = std::max(left, static_cast<float>(w) - right);
+    right = std::min(right, static_cast<float>(w) - left);
+    if (right - left > static_cast<float>(w) * 0.2f) across.band = {left, t, right - left, b - t};
     auto whole = [](const FieldCamera::Layout& l) {
         const float alongX = l.sideways ? l.area.y : l.area.x, alongY = l.sideways ? l.area.x : l.area.y;
         return std::min(l.band.width / alongX, l.band.height / alongY);

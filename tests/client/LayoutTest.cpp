@@ -25,6 +25,7 @@
 #include "content/GameContent.h"
 #include "battle/GameManager.h"
 #include "platform/GameObject.h"
+#include "platform/Rendering.h"
 #include "platform/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
@@ -167,6 +168,13 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
             EXPECT_NE(g, nullptr) << control;
             if (g) clear.push_back(ui.screenRect(*g->getComponent<engine::RectTransform>()));
         }
+        // The first view fills the width between the pennants (the whole width without them).
+        w.local<client::FieldCamera>().reset();
+        frame.draw(w, 0.0f);
+        const engine::Vec3 mid = engine::Camera::main(w)->gameObject().position();
+        const float fieldLeft = frame.lastView().toScreen({mid.x - 6.5f, 0, mid.z}).x,
+                    fieldRight = frame.lastView().toScreen({mid.x + 6.5f, 0, mid.z}).x;
+        float left = 0, right = 768;
         if (const engine::GameObject* decor = w.find("TabletDecor"))
             for (const engine::GameObject* p : decor->children()) {
                 const engine::Rect r = ui.screenRect(*p->getComponent<engine::RectTransform>());
@@ -174,7 +182,11 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
                 EXPECT_LE(r.xMax(), 768.0f);
                 for (const engine::Rect& c : clear) EXPECT_FALSE(overlaps(r, c)) << p->name();
                 ++seen.pennants;
+                if (r.center().x < 384) left = std::max(left, r.xMax());
+                else right = std::min(right, r.x);
             }
+        EXPECT_NEAR(fieldLeft, left, 0.5f);
+        EXPECT_NEAR(fieldRight, right, 0.5f);
         return seen;
     };
     const Seen tablet = battleOn("iPad8,1"), phone = battleOn("iPhone12,1");

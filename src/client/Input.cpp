@@ -48,7 +48,19 @@ struct FieldGestures {
     std::vector<Finger> fingers;  // the first two down, in the order they came
     engine::Vec2 touchFrom;       // where the first finger came down
     bool dragging = false;        // the press has become a drag or a pinch
+    bool tapped = false;          // a tap on the bare field ended at `tapAt`, `tapTime`
+    engine::Vec2 tapAt;
+    Uint32 tapTime = 0;
 };
+
+// A second tap (or click) on the bare field soon after the first, near it: the view goes back to
+// the first one, as Home does.
+constexpr Uint32 kDoubleTapMs = 350;
+constexpr float kDoubleTapPixels = 40;
+
+bool onBareField(engine::World& world, engine::Vec2 at) {
+    return world.service<engine::UiService>().hitTest(at.x, at.y) == nullptr;
+}
 
 // Whether the field takes gestures now: a battle drawn (its camera fitted) with no popup over it.
 FieldCamera* liveField(engine::World& world) {
@@ -73,10 +85,13 @@ void mouseGesture(const SDL_Event& e, engine::World& world, const InputContext& 
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            const bool wasDragging = g.dragging;
             g.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
             g.mouseFrom = g.mouseAt = {static_cast<float>(e.button.x) * ctx.pixelScaleX,
                                        static_cast<float>(e.button.y) * ctx.pixelScaleY};
             if (g.fingers.empty()) g.dragging = false;
+            if (!g.mouseDown && !wasDragging && e.button.clicks >= 2 && onBareField(world, g.mouseAt))
+                if (FieldCamera* cam = liveField(world)) cam->reset();
             return;
         }
         case SDL_MOUSEMOTION: {
@@ -123,10 +138,26 @@ void fingerGesture(const SDL_Event& e, engine::World& world) {
             // A second finger makes a pinch, never a tap of the first.
             if (g.fingers.size() == 2 && liveField(world)) startDragging(world, g, g.fingers.front().at);
             return;
-        case SDL_FINGERUP:
-            if (it != g.fingers.end()) g.fingers.erase(it);
-            if (g.fingers.empty()) g.dragging = false;
+        case SDL_FINGERUP: {
+            if (it == g.fingers.end()) return;
+            g.fingers.erase(it);
+            if (!g.fingers.empty()) return;
+            const bool tap = !g.dragging && onBareField(world, at);
+            g.dragging = false;
+            if (!tap) {
+                g.tapped = false;
+                return;
+            }
+            if (g.tapped && e.tfinger.timestamp - g.tapTime <= kDoubleTapMs && distance(at, g.tapAt) <= kDoubleTapPixels) {
+                g.tapped = false;
+                if (FieldCamera* cam = liveField(world)) cam->reset();
+                return;
+            }
+            g.tapped = true;
+            g.tapAt = at;
+            g.tapTime = e.tfinger.timestamp;
             return;
+        }
         case SDL_FINGERMOTION: {
             if (it == g.fingers.end()) return;
             FieldCamera* cam = liveField(world);

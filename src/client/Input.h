@@ -13,7 +13,8 @@
 // The battle's field (FieldCamera): in a battle with no popup over it, the mouse or the first
 // finger dragged further than a few pixels pans the field, two fingers pinch it and the wheel
 // zooms it about the pointer. A press that becomes a drag or a pinch clicks nothing, so a tap of
-// a line widget presses it and a drag that starts on one only pans.
+// a line widget presses it and a drag that starts on one only pans. A double tap or double click
+// on the bare field (no control under it) goes back to the first view, as Home does.
 
 #include <SDL.h>
 

@@ -275,6 +275,49 @@ TEST_F(BattleFrame, DragsPinchesAndTheWheelMoveTheFieldAndPressNoLine) {
     EXPECT_EQ(deployer.index, 2);
 }
 
+// A double tap or double click on the bare field goes back to the first view; taps too far apart
+// in time or place, or on a control, do not.
+TEST_F(BattleFrame, ADoubleTapOnTheBareFieldGoesBackToTheFirstView) {
+    draw();
+    const engine::Vec2 widget = rectOf(playerWidget(2)).center();
+    auto tap = [](Uint32 ms, float x, float y) {
+        SDL_Event down = finger(SDL_FINGERDOWN, 1, x, y), up = finger(SDL_FINGERUP, 1, x, y);
+        down.tfinger.timestamp = ms;
+        up.tfinger.timestamp = ms + 60;
+        return std::vector<SDL_Event>{down, up};
+    };
+    auto click = [](Uint8 clicks, float x, float y) {
+        SDL_Event down = mouse(true, x, y), up = mouse(false, x, y);
+        down.button.clicks = up.button.clicks = clicks;
+        return std::vector<SDL_Event>{down, up};
+    };
+    auto join = [](std::vector<SDL_Event> a, const std::vector<SDL_Event>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool resets;
+    };
+    const std::vector<Case> cases = {
+        {"two taps on the field", join(tap(1000, 270, 480), tap(1250, 280, 470)), true},
+        {"a double click on the field", join(click(1, 270, 480), click(2, 270, 480)), true},
+        {"two taps too far apart in time", join(tap(1000, 270, 480), tap(1500, 270, 480)), false},
+        {"two taps too far apart", join(tap(1000, 150, 480), tap(1200, 350, 480)), false},
+        {"two taps on a line widget", join(tap(1000, widget.x, widget.y), tap(1200, widget.x, widget.y)), false},
+        {"a single click", click(1, 270, 480), false},
+    };
+    auto& cam = world().local<client::FieldCamera>();
+    for (const Case& c : cases) {
+        cam.set(2, std::nullopt);
+        draw();
+        for (const SDL_Event& e : c.events) send(e);
+        EXPECT_FLOAT_EQ(cam.zoom(), c.resets ? 1.0f : 2.0f) << c.what;
+        world().step(1.0f / 60.0f);
+    }
+}
+
 TEST_F(BattleFrame, LosingFocusShowsThePauseScreenAndStopsGameTimeUntilResumed) {
     draw();
     const double before = world().time().time;

@@ -1,4 +1,5 @@
 #pragma once
+// Fits the main camera to the screen and the battlefield.
 
 #include "platform/Component.h"
 

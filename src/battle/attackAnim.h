@@ -1,4 +1,5 @@
 #pragma once
+// Plays the attack on every unit model under its object.
 
 #include "platform/Component.h"
 

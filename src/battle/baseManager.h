@@ -1,4 +1,5 @@
 #pragma once
+// Marks a home base.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The line-selection handler of a player widget.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// A battle-end popup closed by the back key takes the player home.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The home screen controls that exist only once the privacy policy is accepted.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

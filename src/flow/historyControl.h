@@ -1,4 +1,5 @@
 #pragma once
+// The home screen control that opens the history of recorded battles.
 
 #include "platform/Component.h"
 

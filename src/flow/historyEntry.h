@@ -1,4 +1,5 @@
 #pragma once
+// A row control of the history screen: plays its battle again.
 
 #include "platform/Component.h"
 

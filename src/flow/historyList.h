@@ -1,4 +1,5 @@
 #pragma once
+// The history screen's list of recorded battles, a page at a time.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

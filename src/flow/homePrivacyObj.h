@@ -1,4 +1,5 @@
 #pragma once
+// Asks for the privacy consent on the home screen while none is stored.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Tablet layout: shrinks a selection button.
 
 #include "platform/Component.h"
 

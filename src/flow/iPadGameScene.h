@@ -1,4 +1,5 @@
 #pragma once
+// Tablet layout: decoration kept only on a tablet.
 
 #include "platform/Component.h"
 

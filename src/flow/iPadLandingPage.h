@@ -1,4 +1,5 @@
 #pragma once
+// Tablet layout: flattens the home screen.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Tablet layout: rescales and moves the campaign level page's parts.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

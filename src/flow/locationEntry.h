@@ -1,4 +1,5 @@
 #pragma once
+// One battlefield entry of the studio's chooser.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Opens the studio's battlefield chooser or the campaign's preview.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The music and effects toggles, remembered in the store.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

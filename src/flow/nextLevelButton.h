@@ -1,4 +1,5 @@
 #pragma once
+// The win popup's control to the next battle.
 
 #include "platform/Component.h"
 

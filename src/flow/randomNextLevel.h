@@ -1,4 +1,5 @@
 #pragma once
+// The random battle end popups' control to a new random battle.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The picture of the next campaign battlefield.
 
 #include <vector>
 

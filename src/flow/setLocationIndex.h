@@ -1,4 +1,5 @@
 #pragma once
+// The studio's battlefield chooser list and its highlight.
 
 #include <cstdint>
 

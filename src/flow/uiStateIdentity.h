@@ -1,4 +1,5 @@
 #pragma once
+// Marks a screen object as belonging to one menu state.
 
 #include "platform/Component.h"
 #include "setup/UiState.h"

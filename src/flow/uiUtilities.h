@@ -1,4 +1,5 @@
 #pragma once
+// Fits a battle-end popup to the battle's mode.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The selection screen's add and remove controls, repeating while held.
 
 #include "platform/Component.h"
 #include "platform/ui/PointerReceiver.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The home screen's "how to play" control.
 
 #include "platform/Component.h"
 

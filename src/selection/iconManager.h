@@ -1,4 +1,5 @@
 #pragma once
+// The icon of one army line in battle.
 
 #include <cstdint>
 #include <string>

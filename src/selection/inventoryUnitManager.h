@@ -1,4 +1,5 @@
 #pragma once
+// An inventory card of the selection screen.
 
 #include "platform/Component.h"
 #include "platform/ui/Button.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Enables the play control once the catalogue is complete.
 
 #include "platform/Component.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Keeps at most one of the selection screen's error popups open.
 
 #include "platform/Component.h"
 #include "platform/SingleInstance.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The kind of a unit model or an icon slot of the selection screen.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The two pages of a unit info popup.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "client/SoundMath.h"
@@ -263,42 +264,7 @@ public:
             default: tone(n); break;
         }
     }
-    // A feedback echo, run twice round the loop so the tail entering at the top is the one
-    // leaving at the end.
-    void echo(double delaySeconds, float feedback, float mix) {
-        const size_t n = out_.size(), d = static_cast<size_t>(delaySeconds * sr_);
-        if (d == 0 || d >= n) return;
-        Buffer wet(n, 0.0f);
-        float lp = 0;
-        for (size_t pass = 0; pass < 2; ++pass)
-            for (size_t i = 0; i < n; ++i) {
-                const float back = wet[i >= d ? i - d : i + n - d];
-                lp += 0.35f * (back - lp);  // each repeat a little darker
-                wet[i] = out_[i] + feedback * lp;
-            }
-        for (size_t i = 0; i < n; ++i) out_[i] = (1 - mix) * out_[i] + mix * wet[i];
-    }
-    Buffer finish(float peak) {
-        // Remove DC (around the loop), soften the peaks, then scale.
-        double mean = 0;
-        for (float s : out_) mean += s;
-        mean /= static_cast<double>(std::max<size_t>(1, out_.size()));
-        float pre = 0;
-        for (float& s : out_) {
-            s -= static_cast<float>(mean);
-            pre = std::max(pre, std::abs(s));
-        }
-        // Into the soft knee only at the loudest peaks: the mix keeps its dynamics.
-        const float drive = pre > 0 ? 1.1f / pre : 1.0f;
-        float m = 0;
-        for (float& s : out_) {
-            s = std::tanh(drive * s);
-            m = std::max(m, std::abs(s));
-        }
-        if (m > 0)
-            for (float& s : out_) s *= peak / m;
-        return std::move(out_);
-    }
+    Buffer& out() { return out_; }
 
 private:
     // Tails wrap round the loop (no note is longer than the loop, so one subtraction does).
@@ -454,6 +420,100 @@ private:
     Rng noise_;
 };
 
+// What finishes a track once its notes are played, a slice of samples at a time (a page makes
+// its tracks between frames): a feedback echo, run twice round the loop so the tail entering at
+// the top is the one leaving at the end, mixed in; then the DC removed (around the loop), the
+// peaks softened and the whole scaled to `peak`. The same sums in the same order as in one go.
+class Mastering {
+public:
+    Mastering(Buffer& out, double delaySeconds, float sr, float feedback, float mix, float peak)
+        : out_(out), n_(out.size()), d_(static_cast<size_t>(delaySeconds * sr)), feedback_(feedback), mix_(mix), peak_(peak) {
+        if (d_ == 0 || d_ >= n_)
+            phase_ = Phase::Mean;  // no echo
+        else
+            wet_.assign(n_, 0.0f);
+    }
+
+    /// Works through up to `samples` more samples (at least one); true once the track is done.
+    bool advance(size_t samples) {
+        size_t budget = std::max<size_t>(samples, 1);
+        while (budget > 0 && phase_ != Phase::Done) {
+            const size_t end = std::min(n_, i_ + budget);
+            budget -= end - i_;
+            switch (phase_) {
+                case Phase::Echo:
+                    for (; i_ < end; ++i_) {
+                        const float back = wet_[i_ >= d_ ? i_ - d_ : i_ + n_ - d_];
+                        lp_ += 0.35f * (back - lp_);  // each repeat a little darker
+                        wet_[i_] = out_[i_] + feedback_ * lp_;
+                    }
+                    break;
+                case Phase::Mix:
+                    for (; i_ < end; ++i_) out_[i_] = (1 - mix_) * out_[i_] + mix_ * wet_[i_];
+                    break;
+                case Phase::Mean:
+                    for (; i_ < end; ++i_) mean_ += out_[i_];
+                    break;
+                case Phase::Centre:
+                    for (; i_ < end; ++i_) {
+                        out_[i_] -= static_cast<float>(mean_);
+                        pre_ = std::max(pre_, std::abs(out_[i_]));
+                    }
+                    break;
+                case Phase::Soften:
+                    for (; i_ < end; ++i_) {
+                        out_[i_] = std::tanh(drive_ * out_[i_]);
+                        m_ = std::max(m_, std::abs(out_[i_]));
+                    }
+                    break;
+                case Phase::Scale:
+                    for (; i_ < end; ++i_) out_[i_] *= peak_ / m_;
+                    break;
+                case Phase::Done: break;
+            }
+            if (i_ == n_) next();
+        }
+        return phase_ == Phase::Done;
+    }
+
+private:
+    enum class Phase { Echo, Mix, Mean, Centre, Soften, Scale, Done };
+
+    void next() {
+        i_ = 0;
+        switch (phase_) {
+            case Phase::Echo:
+                if (++pass_ == 2) phase_ = Phase::Mix;
+                break;
+            case Phase::Mix:
+                wet_ = {};
+                phase_ = Phase::Mean;
+                break;
+            case Phase::Mean:
+                mean_ /= static_cast<double>(std::max<size_t>(1, n_));
+                phase_ = Phase::Centre;
+                break;
+            case Phase::Centre:
+                // Into the soft knee only at the loudest peaks: the mix keeps its dynamics.
+                drive_ = pre_ > 0 ? 1.1f / pre_ : 1.0f;
+                phase_ = Phase::Soften;
+                break;
+            case Phase::Soften: phase_ = m_ > 0 ? Phase::Scale : Phase::Done; break;
+            case Phase::Scale:
+            case Phase::Done: phase_ = Phase::Done; break;
+        }
+    }
+
+    Buffer& out_;
+    Buffer wet_;
+    const size_t n_, d_;
+    const float feedback_, mix_, peak_;
+    Phase phase_ = Phase::Echo;
+    size_t i_ = 0, pass_ = 0;
+    float lp_ = 0, pre_ = 0, drive_ = 1, m_ = 0;
+    double mean_ = 0;
+};
+
 const Style* styleOf(std::string_view name) {
     for (const Style& s : kStyles)
         if (name == s.name) return &s;
@@ -472,8 +532,14 @@ struct MusicSynthesis::State {
     const Style& style;
     std::vector<Note> notes;
     Renderer renderer;
+    float sampleRate;
     size_t next = 0;
+    std::optional<Mastering> mastering;  // once the notes are played
 };
+
+namespace {
+constexpr size_t kSamplesPerNote = 4096;  // the mastering's samples a note's share of advance() stands for
+}  // namespace
 
 MusicSynthesis::MusicSynthesis(std::string_view name, int sampleRate) {
     if (sampleRate < 8000 || sampleRate > 192000)
@@ -484,8 +550,8 @@ MusicSynthesis::MusicSynthesis(std::string_view name, int sampleRate) {
     Composer composer(*style);
     std::vector<Note> notes = composer.compose();
     const auto sr = static_cast<float>(sampleRate);
-    state_ = std::make_unique<State>(
-        State{*style, std::move(notes), Renderer(static_cast<size_t>(composer.loopSeconds() * sr), sr, style->seed * 7919u)});
+    state_ = std::make_unique<State>(State{*style, std::move(notes),
+                                           Renderer(static_cast<size_t>(composer.loopSeconds() * sr), sr, style->seed * 7919u), sr});
 }
 
 MusicSynthesis::~MusicSynthesis() = default;
@@ -493,11 +559,17 @@ MusicSynthesis::~MusicSynthesis() = default;
 bool MusicSynthesis::advance(size_t notes) {
     if (!state_) return true;
     State& s = *state_;
-    for (size_t i = 0; i < std::max<size_t>(notes, 1) && s.next < s.notes.size(); ++i) s.renderer.play(s.notes[s.next++]);
+    notes = std::max<size_t>(notes, 1);
+    for (; notes > 0 && s.next < s.notes.size(); --notes) s.renderer.play(s.notes[s.next++]);
     if (s.next < s.notes.size()) return false;
-    const double beat = 60.0 / s.style.bpm;
-    s.renderer.echo(s.style.attack ? beat * 0.75 : beat * 1.5, s.style.attack ? 0.25f : 0.4f, s.style.attack ? 0.2f : 0.3f);
-    samples_ = std::make_shared<const std::vector<float>>(s.renderer.finish(0.75f));
+    if (!s.mastering) {
+        if (notes == 0) return false;  // the mastering starts in the next call
+        const double beat = 60.0 / s.style.bpm;
+        s.mastering.emplace(s.renderer.out(), s.style.attack ? beat * 0.75 : beat * 1.5, s.sampleRate,
+                            s.style.attack ? 0.25f : 0.4f, s.style.attack ? 0.2f : 0.3f, 0.75f);
+    }
+    if (!s.mastering->advance(notes * kSamplesPerNote)) return false;
+    samples_ = std::make_shared<const std::vector<float>>(std::move(s.renderer.out()));
     state_.reset();
     return true;
 }

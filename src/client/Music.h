@@ -39,8 +39,9 @@ public:
     MusicSynthesis(const MusicSynthesis&) = delete;
     MusicSynthesis& operator=(const MusicSynthesis&) = delete;
 
-    /// Plays up to `notes` more notes (at least one), and once the last is played finishes the
-    /// track (its echo and levels, in the same call). True once the track is made.
+    /// Plays up to `notes` more notes (at least one); once the last is played, finishes the track
+    /// (its echo and levels) as many calls on, 4096 samples standing for a note. True once the
+    /// track is made.
     bool advance(size_t notes);
     bool done() const { return !state_; }
     /// The track once done (nullptr for a name that is not a track, or before).

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The web page played in headless Chromium as a phone (tests/web/browser_check.js): the home
 # screen, the consent popup closed by a touch and kept over a reload (and not kept when the
-# browser's storage refuses the write), the sound started by the first touch, a tap into a random
-# battle, the browser's back as the pause control, a turn to landscape, and every play script of
-# tests/play run in the page printing what the native client prints.
+# browser's storage refuses the write), the sound started by the first touch, a hold and a swipe,
+# a tap into a random battle, the browser's back as the pause control, a turn to landscape, the
+# battle kept in the history over a reload, and every play script of tests/play run in the page
+# printing what the native client prints.
 #
 #   bash scripts/web_page_check.sh [--page DIR] [--client PATH] [--out DIR]
 #

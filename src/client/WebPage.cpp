@@ -33,10 +33,20 @@ bool namedBy(const engine::GameObject& g, std::string_view path) {
 
 }  // namespace
 
+bool tapReaches(engine::World& w, engine::GameObject& g) {
+    const auto* rt = g.getComponent<engine::RectTransform>();
+    if (!rt || !g.activeInHierarchy()) return false;
+    auto& ui = w.service<engine::UiService>();
+    const engine::Vec2 c = ui.screenRect(*rt).center();
+    engine::GameObject* handler = ui.hitTest(c.x, c.y);
+    while (handler && !handler->getComponent<engine::Button>() && !handler->getComponent<engine::PointerReceiver>())
+        handler = handler->parent();
+    return handler == &g;
+}
+
 engine::GameObject* shownElement(engine::World& w, const std::string& name) {
     std::vector<engine::GameObject*> all;
     for (engine::GameObject* r : w.rootObjects()) allObjects(*r, all);
-    auto& ui = w.service<engine::UiService>();
     engine::GameObject* covered = nullptr;
     for (engine::GameObject* g : all) {
         if (g->pendingDestroy() || !g->activeInHierarchy() || !g->getComponent<engine::RectTransform>()) continue;
@@ -44,11 +54,7 @@ engine::GameObject* shownElement(engine::World& w, const std::string& name) {
         if (const auto* b = g->getComponent<engine::Button>())
             for (const engine::ButtonBinding& bind : b->onClick) named = named || bind.op == name;
         if (!named) continue;
-        const engine::Vec2 c = ui.screenRect(*g->getComponent<engine::RectTransform>()).center();
-        engine::GameObject* handler = ui.hitTest(c.x, c.y);
-        while (handler && !handler->getComponent<engine::Button>() && !handler->getComponent<engine::PointerReceiver>())
-            handler = handler->parent();
-        if (handler == g) return g;
+        if (tapReaches(w, *g)) return g;
         if (!covered) covered = g;
     }
     return covered;
@@ -136,6 +142,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_element() {
         if (engine::GameObject* g = client::shownElement(*w, name)) {
             const engine::Rect r = w->service<engine::UiService>().screenRect(*g->getComponent<engine::RectTransform>());
             j["rect"] = {r.x, r.y, r.width, r.height};
+            j["reachable"] = client::tapReaches(*w, *g);
             if (const auto* text = g->getComponent<engine::Text>()) j["text"] = text->text;
         }
     }

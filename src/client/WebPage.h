@@ -28,6 +28,9 @@ void showWebPageWorld(engine::World* world);
 /// on the screen; of several, the first that a tap at its middle reaches, else the first. Nullptr
 /// for none.
 engine::GameObject* shownElement(engine::World& world, const std::string& name);
+/// Whether a tap at the middle of `g` reaches it: `g` is active, and the pointer's handler for the
+/// topmost element there (UiService's rule) is `g`, not a popup or a fader over it.
+bool tapReaches(engine::World& world, engine::GameObject& g);
 /// Tells the page how a run of steps ended (its exit status, returned), as a process's exit
 /// status tells a shell.
 int webPageDone(int status);

@@ -450,6 +450,7 @@ TEST(WebPageTest, AControlIsFoundByNameByPathOrByWhatItsButtonRuns) {
     for (int i = 0; i < 30 && !engine::Popup::current(s.world()); ++i) s.world().step(1.0f / 60.0f);
     ASSERT_NE(engine::Popup::current(s.world()), nullptr);
     engine::World& w = s.world();
+    // Independently of the client's own test: the first button from the hit element upwards.
     auto& ui = w.service<engine::UiService>();
     auto reached = [&](engine::GameObject* g) {
         const engine::Vec2 c = ui.screenRect(*g->getComponent<engine::RectTransform>()).center();
@@ -460,6 +461,7 @@ TEST(WebPageTest, AControlIsFoundByNameByPathOrByWhatItsButtonRuns) {
     engine::GameObject* quit = client::shownElement(w, "quitApp");
     ASSERT_NE(quit, nullptr) << "by the operation its button runs";
     EXPECT_TRUE(reached(quit));
+    EXPECT_TRUE(client::tapReaches(w, *quit));
     EXPECT_EQ(client::shownElement(w, quit->name()), quit) << "by its name";
     EXPECT_EQ(client::shownElement(w, quit->parent()->name() + "/" + quit->name()), quit) << "by its path";
     EXPECT_EQ(client::shownElement(w, "NoSuchParent/" + quit->name()), nullptr);
@@ -469,6 +471,7 @@ TEST(WebPageTest, AControlIsFoundByNameByPathOrByWhatItsButtonRuns) {
     engine::GameObject* random = client::shownElement(w, "goRandom");
     ASSERT_NE(random, nullptr);
     EXPECT_FALSE(reached(random));
+    EXPECT_FALSE(client::tapReaches(w, *random)) << "the popup is over it";
 }
 
 TEST(InputTest, AFingerOrMouseDragAcrossTheInfoPopupTurnsItsPage) {

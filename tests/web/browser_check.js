@@ -7,12 +7,13 @@
 //     line), one given while it works is: a reload shows no popup; without any storage the game
 //     plays all the same;
 //   - the touch starts the sound (the worklet plays samples that are not all silence; no
-//     ScriptProcessorNode is made);
+//     ScriptProcessorNode is made), which stops while the page is hidden;
 //   - the consent popup's quit leaves the page for the one before it;
-//   - a returning player's held finger on the army's add control adds again and again until it
-//     comes up, a swipe turns the info popup's pages, and a tap on the random control reaches the battle scene, where the browser's
-//     back is the pause control;
-//   - the phone turned to landscape re-lays the game out at the new size;
+//   - for a returning player: a held finger on the army's add control adds again and again
+//     until it comes up, a swipe turns the info popup's pages, a tap on the random control
+//     reaches the battle scene, where the browser's back is the pause control; the phone turned
+//     to landscape re-lays the game out at the new size; the battle played out at 4x is in the
+//     history, and a reload keeps it;
 //   - each play script given, run in the page as --do steps, prints what the native client prints.
 // Usage (scripts/web_page_check.sh runs it):
 //   node browser_check.js PAGE_DIR OUT_DIR NATIVE_CLIENT CONTENT_DIR [PLAY_SCRIPT...]
@@ -113,9 +114,10 @@ const waitState = (tab, test, seconds = 60) =>
 const element = (tab, name) => tab.page.evaluate(n => Module.slProbe.element(n), name);
 const shot = (tab, name) => tab.page.screenshot({ path: path.join(outDir, name) });
 
-// A finger's tap at the middle of the named control, as a touch screen sends it.
+// A finger's tap at the middle of the named control, as a touch screen sends it, once a tap
+// there reaches it (not while a popup's opening or a scene's fade covers it).
 async function tap(tab, name) {
-  const e = await element(tab, name);
+  const e = await waitFor(tab, n => Module.slProbe.element(n), e => !!e && e.reachable, 20, name);
   if (!e) return false;
   await tab.page.touchscreen.tap(e.rect[0] + e.rect[2] / 2, e.rect[1] + e.rect[3] / 2);
   return true;
@@ -153,7 +155,7 @@ async function homeAndConsent(browser, base) {
   // The page's times (performance.now(), from the navigation): the wasm downloaded, ready
   // (compiled, the runtime up), the stored data folder read, and the game's first frame presented.
   const times = await waitFor(tab, () => {
-    const wasm = performance.getEntriesByType('resource').find(e => e.name.endsWith('.wasm'));
+    const wasm = performance.getEntriesByType('resource').find(e => /\.wasm(\?|$)/.test(e.name));
     return Module.slFirstFrameAt && {
       wasmDownloaded: wasm ? wasm.responseEnd : null, ready: Module.slReadyAt,
       storageRead: Module.slTiming ? Module.slTiming.storageRead : null, firstFrame: Module.slFirstFrameAt };
@@ -351,6 +353,37 @@ async function randomBattle(browser, base) {
   await tab.page.setViewport(phone);
   s = await waitState(tab, s => s.screen[0] < s.screen[1], 20);
   check(!!s, 'and back to portrait');
+
+  // The battle played out at 4x, kept in the history, and the history kept over a reload.
+  check(await tap(tab, 'Resume'), 'a finger taps the pause popup\'s resume');
+  await waitState(tab, s => s.popups.length === 0, 20);
+  for (let i = 0; i < 2; i++) {
+    check(await tap(tab, 'SpeedControl'), `a finger taps the speed control (${i + 2 === 2 ? '2x' : '4x'})`);
+    await sleep(200);
+  }
+  const started = Date.now();
+  s = await waitState(tab, s => s.popups.some(p => p === 'WinPopup' || p === 'LosePopup'), 400);
+  check(!!s, `the battle ends (${s && s.popups}, ${((Date.now() - started) / 1000).toFixed(0)} s at 4x, game time ${s && s.time.toFixed(1)} s)`);
+  const ended = s ? s.time : 0;
+  await waitState(tab, s => s.time > ended + 1, 20);  // the popup's opening
+  await shot(tab, 'battle-end.png');
+  const history = async t => {
+    await waitState(t, s => s.scene === 'LevelSelection' && s.popups.length === 0, 60);
+    if (!(await tap(t, 'history'))) return null;
+    await waitState(t, s => s.popups.includes('history'), 20);
+    const row = await waitFor(t, () => Module.slProbe.element('Row0/Line0'), e => !!e && !!e.text, 10);
+    return row && row.text;
+  };
+  check(await tap(tab, 'Home'), 'a finger taps the end popup\'s home');
+  const entry = await history(tab);
+  check(!!entry, `the battle is in the history (${entry})`);
+  await shot(tab, 'history.png');
+  await storageIdle(tab);
+  saveLog(tab);
+  await tab.page.close();
+  tab = await openTab(context, base, '', 'history-reloaded');
+  const kept = await history(tab);
+  check(!!entry && kept === entry, `a reload keeps it (${kept})`);
   saveLog(tab);
   await context.close();
 }

@@ -5,8 +5,8 @@
 #   bash scripts/web_sim.sh [--build DIR] [--jobs J]
 #
 # DIR defaults to build-web. Installs what it needs from Debian first (emscripten, nodejs,
-# dpkg-dev, nlohmann-json3-dev, libcli11-dev; as root), then builds into DIR with nothing
-# downloaded at build time but Debian's own packages:
+# dpkg-dev, nlohmann-json3-dev, libcli11-dev, fonttools, fonts-dejavu-core; as root), then
+# builds into DIR with nothing downloaded at build time but Debian's own packages:
 #   DIR/prefix     the libraries, Recast/Detour among them, built from Debian's source packages
 #                  and kept across build folders (scripts/web_deps.sh)
 #   DIR/sim/       our build (battle-sim.js and .wasm)
@@ -27,8 +27,10 @@ build=$(cd "$build" && pwd)
 say() { echo "web_sim.sh: $*" >&2; }
 
 # --- Debian packages and the libraries ---------------------------------------------------------
+# fonttools and the DejaVu fonts too: the build folder is the web page's as well (scripts/web.sh),
+# and its configuration makes the page's font subsets.
 web_install emcc:emscripten node:nodejs dpkg-source:dpkg-dev /usr/include/nlohmann:nlohmann-json3-dev \
-  /usr/include/CLI:libcli11-dev
+  /usr/include/CLI:libcli11-dev pyftsubset:fonttools /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 [ "$node_major" -ge 20 ] || { say "node $node_major is too old: wasm tail calls need node 20 or later"; exit 1; }
 bash "$root/scripts/web_deps.sh" --build "$build" --jobs "$jobs"

@@ -90,7 +90,7 @@ struct KindClass {
     const UnitClassRule& rule;
     ClassFields fields;
     unitIdentification id;
-    std::vector<std::string_view> classFields;  // every class's own fields (classFieldNames)
+    const std::vector<std::string_view>& classFields;  // every class's own fields (classFieldNames)
 
     bool isClassField(std::string_view field) const {
         return std::find(classFields.begin(), classFields.end(), field) != classFields.end();

@@ -54,7 +54,6 @@ int cellOf(float x, float z) {
 TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
     for (int threads : {1, 3, 8}) {
         WorkerPool pool(threads);
-        pool.setRunnableProbe([] { return 0; });  // the parts run on threads, however busy the machine
         AgentGrid grid;
         grid.configure(kMinX, kMaxX, kMinZ, kMaxZ, kCell);
         // Two builds in a row: the second sorts in bands cut by the first's rows.
@@ -87,7 +86,7 @@ TEST(AgentGridTest, BodiesLieInCellOrderAndAreFoundInReachOnAnyThreadCount) {
                 grid.forEachNear(
                     x, z, radius, margin,
                     [&](const GridHits& h) {
-                        for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.body[i]).slot);
+                        for (uint32_t i = 0; i < h.count; ++i) found.insert(grid.info(h.first + h.at[i]).slot);
                         return true;
                     },
                     skip);

@@ -37,18 +37,19 @@ struct GridInfo {
     bool arrived = false;
 };
 
-/// Up to 32 bodies found within reach of a point, in cell order: hit i is body body[i], at
-/// distance d[i], in direction (nx[i], nz[i]) from the body towards the point (dx / d, where
-/// dx = point - body; meaningless when d is not above 1e-5), and reach[i] is the sum of the two
-/// radii.
+/// Up to 32 bodies of one cell range found within reach of a point, in cell order: hit i is body
+/// first + at[i]; its distance d, its direction n from the body towards the point (dx / d, where
+/// dx = point - body; meaningless when d is not above 1e-5) and the sum of the two radii are kept
+/// by the same index at[i].
 struct GridHits {
     static constexpr uint32_t kBlock = 32;
+    uint32_t first = 0;
     uint32_t count = 0;
     alignas(16) float d[kBlock];
     alignas(16) float nx[kBlock];
     alignas(16) float nz[kBlock];
     alignas(16) float reach[kBlock];
-    uint32_t body[kBlock + 4];  ///< room past the hits for a block's last lanes
+    uint8_t at[kBlock];
 };
 
 class AgentGrid {
@@ -76,14 +77,12 @@ public:
     template <class F>
     void forEachNear(float x, float z, float radius, float margin, F&& f, uint32_t skip = kNoBody) const {
         const int cx = cellX(x), cz = cellZ(z);
-        Found found;
         for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
             const int row = j * cols_;
             const uint32_t begin = start_[row + std::max(cx - 1, 0)];
             const uint32_t end = start_[row + std::min(cx + 1, cols_ - 1) + 1];
-            if (!collect(begin, end, x, z, radius, margin, skip, found, f)) return;
+            if (!visitWithin(begin, end, x, z, radius, margin, skip, f)) return;
         }
-        hand(found, x, z, radius, f);
     }
 
     /// Asks the processor to start loading what forEachNear around (x, z) will read (a hint for
@@ -124,7 +123,6 @@ public:
                 cell[n++] = z2 * cols_ + x2;
             }
         constexpr float kTaken = 1e30f;  // above any distance in cells
-        Found found;
         for (int i = 0; i < n; ++i) {
             int best = 0;
             float bestKey = key[0];
@@ -135,110 +133,68 @@ public:
             }
             key[best] = kTaken;
             const int c = cell[best];
-            if (!collect(start_[c], start_[c + 1], x, z, radius, margin, skip, found, f)) return;
+            if (!visitWithin(start_[c], start_[c + 1], x, z, radius, margin, skip, f)) return;
         }
-        hand(found, x, z, radius, f);
     }
 
 private:
-    // Hits are handed on once this many have gathered: a caller in a packed crowd, which stops
-    // after the first few, then does not wait for every body around to be looked at.
-    static constexpr uint32_t kHandAt = 8;
-    static_assert(kHandAt + 3 <= GridHits::kBlock);
-
-    // Hits being gathered: only their bodies are noted as the cells are looked through, and once
-    // kHandAt have gathered their distances and directions are worked out, four at once and for
-    // hits only.
-    struct Found {
-        uint32_t count = 0;
-        GridHits hits;
-    };
-
-    // Hands the hits gathered around (x, z) to f (if any); returns what f did (true for none).
+    // Bodies [begin, end) in cell order within reach of (x, z): the distance test, the distance and
+    // the direction are worked out without branches for a block at a time (four at once where the
+    // processor can), and f sees only the bodies that pass the test, never `skip`. The arrays have
+    // four bodies of padding at the end, so reading a few past end is safe; those lanes never pass.
     template <class F>
-    bool hand(Found& found, float x, float z, float radius, F& f) const {
-        const uint32_t m = found.count;
-        if (m == 0) return true;
-        GridHits& h = found.hits;
+    bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, uint32_t skip,
+                     F& f) const {
+        GridHits h;
+        for (uint32_t k0 = begin; k0 < end; k0 += GridHits::kBlock) {
+            const uint32_t n = std::min(GridHits::kBlock, end - k0);
+            uint32_t m = 0;
 #if defined(SL_SSE2)
-        // The lanes past the last hit read a padding body, whose figures are never handed on.
-        const uint32_t pad = size();
-        for (uint32_t k = m; k < m + 4; ++k) h.body[k] = pad;
-        const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
-        const __m128 tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
-        for (uint32_t j = 0; j < m; j += 4) {
-            const uint32_t* b = &h.body[j];
-            const __m128 dx = _mm_sub_ps(px, _mm_setr_ps(x_[b[0]], x_[b[1]], x_[b[2]], x_[b[3]]));
-            const __m128 dz = _mm_sub_ps(pz, _mm_setr_ps(z_[b[0]], z_[b[1]], z_[b[2]], z_[b[3]]));
-            const __m128 sum = _mm_add_ps(pr, _mm_setr_ps(r_[b[0]], r_[b[1]], r_[b[2]], r_[b[3]]));
-            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
-            const __m128 far = _mm_cmpgt_ps(d, tiny);
-            const __m128 div = _mm_or_ps(_mm_and_ps(far, d), _mm_andnot_ps(far, one));
-            _mm_store_ps(&h.d[j], d);
-            _mm_store_ps(&h.nx[j], _mm_div_ps(dx, div));
-            _mm_store_ps(&h.nz[j], _mm_div_ps(dz, div));
-            _mm_store_ps(&h.reach[j], sum);
-        }
+            const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
+            const __m128 pm = _mm_set1_ps(margin), tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
+            for (uint32_t j = 0; j < n; j += 4) {
+                const uint32_t k = k0 + j;
+                const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&x_[k]));
+                const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&z_[k]));
+                const __m128 sum = _mm_add_ps(pr, _mm_loadu_ps(&r_[k]));
+                const __m128 reach = _mm_add_ps(sum, pm);
+                const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+                int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
+                if (n - j < 4) mask &= (1 << (n - j)) - 1;
+                const uint32_t skipLane = skip - k;  // wraps round when skip lies before k
+                mask &= skipLane < 4 ? ~(1 << skipLane) : ~0;
+                if (!mask) continue;
+                const __m128 d = _mm_sqrt_ps(d2);
+                const __m128 far = _mm_cmpgt_ps(d, tiny);
+                const __m128 div = _mm_or_ps(_mm_and_ps(far, d), _mm_andnot_ps(far, one));
+                _mm_store_ps(&h.d[j], d);
+                _mm_store_ps(&h.nx[j], _mm_div_ps(dx, div));
+                _mm_store_ps(&h.nz[j], _mm_div_ps(dz, div));
+                _mm_store_ps(&h.reach[j], sum);
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    h.at[m] = static_cast<uint8_t>(j + lane);
+                    m += (mask >> lane) & 1;
+                }
+            }
 #else
-        for (uint32_t j = 0; j < m; ++j) {
-            const uint32_t k = h.body[j];
-            const float dx = x - x_[k], dz = z - z_[k];
-            const float d = std::sqrt(dx * dx + dz * dz);
-            const float div = d > 1e-5f ? d : 1.f;
-            h.d[j] = d, h.nx[j] = dx / div, h.nz[j] = dz / div, h.reach[j] = radius + r_[k];
-        }
+            for (uint32_t j = 0; j < n; ++j) {
+                const uint32_t k = k0 + j;
+                const float dx = x - x_[k], dz = z - z_[k];
+                const float sum = radius + r_[k];
+                const float reach = sum + margin;
+                const float d2 = dx * dx + dz * dz;
+                const float d = std::sqrt(d2);
+                const float div = d > 1e-5f ? d : 1.f;
+                h.d[j] = d, h.nx[j] = dx / div, h.nz[j] = dz / div, h.reach[j] = sum;
+                h.at[m] = static_cast<uint8_t>(j);
+                m += !(d2 >= reach * reach) && k != skip;
+            }
 #endif
-        h.count = m;
-        found.count = 0;
-        return f(static_cast<const GridHits&>(h));
-    }
-
-    // Gathers the bodies [begin, end) in cell order within reach of (x, z), never `skip`, handing
-    // them to f a few at a time; false once f has returned false. The distance test is worked
-    // out without branches for four bodies at once where the processor can. The arrays have four
-    // bodies of padding at the end, so reading a few past end is safe; those lanes never pass.
-    template <class F>
-    bool collect(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, uint32_t skip,
-                 Found& found, F& f) const {
-        GridHits& h = found.hits;
-        uint32_t m = found.count;
-#if defined(SL_SSE2)
-        const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
-        const __m128 pm = _mm_set1_ps(margin);
-        for (uint32_t k = begin; k < end; k += 4) {
-            const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&x_[k]));
-            const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&z_[k]));
-            const __m128 reach = _mm_add_ps(_mm_add_ps(pr, _mm_loadu_ps(&r_[k])), pm);
-            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
-            int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
-            const uint32_t left = end - k, skipLane = skip - k;  // skipLane wraps round when skip < k
-            mask &= left < 4 ? (1 << left) - 1 : 15;
-            mask &= skipLane < 4 ? ~(1 << skipLane) : ~0;
-            // Every lane is written where the next hit goes; only hits move the count on.
-            for (uint32_t lane = 0; lane < 4; ++lane) {
-                h.body[m] = k + lane;
-                m += (mask >> lane) & 1;
-            }
-            if (m >= kHandAt) {
-                found.count = m;
-                if (!hand(found, x, z, radius, f)) return false;
-                m = 0;
-            }
+            if (m == 0) continue;
+            h.first = k0;
+            h.count = m;
+            if (!f(static_cast<const GridHits&>(h))) return false;
         }
-#else
-        for (uint32_t k = begin; k < end; ++k) {
-            const float dx = x - x_[k], dz = z - z_[k];
-            const float reach = radius + r_[k] + margin;
-            if (dx * dx + dz * dz >= reach * reach || k == skip) continue;
-            h.body[m] = k;
-            if (++m >= kHandAt) {
-                found.count = m;
-                if (!hand(found, x, z, radius, f)) return false;
-                m = 0;
-            }
-        }
-#endif
-        found.count = m;
         return true;
     }
 

@@ -587,12 +587,12 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
     // The grid has worked out each hit's distance and direction already.
     auto visit = [&](const GridHits& h) {
         for (uint32_t i = 0; i < h.count; ++i) {
-            const uint32_t k = h.body[i];
+            const uint32_t j = h.at[i], k = h.first + j;
             const GridInfo& b = grid.info(k);
-            const float d = h.d[i], reach = h.reach[i];
+            const float d = h.d[j], reach = h.reach[j];
             float nx, nz;
             if (d > 1e-5f) {
-                nx = h.nx[i], nz = h.nz[i];
+                nx = h.nx[j], nz = h.nz[j];
             } else {  // exactly on top of each other: split along a direction of this pair's own
                 const float angle = splitAngle(slot, b.slot);
                 const float sign = slot < b.slot ? -1.f : 1.f;

@@ -181,8 +181,9 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
 
   // --- What the browser tests ask (WebPage.cpp) ------------------------------------------------
   // state(): {scene, popups, time, screen} of the game on show, or null; element(name): the
-  // active element of that name, {rect: [x, y, w, h] in CSS pixels of the page, text}, or null;
-  // exit: a run of steps' exit status once it has ended.
+  // element on show that the name names (WebPage.h's shownElement), {rect: [x, y, w, h] in CSS
+  // pixels of the page, reachable, text}, or null; Module.slExit: a run of steps' exit status
+  // once it has ended.
   function ask(fn) {
     var f = Module['_' + fn];
     return f ? JSON.parse(UTF8ToString(f())) : null;

@@ -128,9 +128,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_state() {
     return page.answer.c_str();
 }
 
-// The element on show named by the page's Module.slProbe.asking (an object's name, a path of
-// names, or the operation its button runs): {"rect":[x, y, width, height]}
-// in the canvas's pixels, with "text" when it shows one; null when there is none.
+// The element on show that the page's Module.slProbe.asking names (shownElement):
+// {"rect":[x, y, width, height], "reachable":BOOL} in the canvas's pixels, with "text" when it
+// shows one; null when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sl_web_element() {
     client::WebPage& page = client::webPage();
     const int size = EM_ASM_INT({ return lengthBytesUTF8(String(Module.slProbe.asking)) + 1; });

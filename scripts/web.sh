@@ -31,8 +31,7 @@ bash "$root/scripts/web_deps.sh" --build "$build" --jobs "$jobs"
 web_emscripten "$(web_cache_folder)"
 
 # One build for the page and the wasm battle-sim (scripts/web_sim.sh): they share the game's code.
-emcmake cmake -S "$root" -B "$build/sim" -DCMAKE_BUILD_TYPE=Release -DSL_WEB_PREFIX="$build/prefix" > "$build/page.log" ||
-  { tail -20 "$build/page.log" >&2; exit 1; }
+web_configure page.log
 cmake --build "$build/sim" -j "$jobs" --target skirmish-lines
 ln -sfn sim/page "$build/page"
 

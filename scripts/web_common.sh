@@ -9,6 +9,10 @@
 #   web_emscripten CACHE emscripten with a writable copy of Debian's cache in CACHE/emcache-VERSION,
 #                        shared by every build folder (wasm exceptions need libraries built that
 #                        Debian does not ship prebuilt: the first link builds them, once)
+#   web_configure LOG    configures $build/sim, the one build of the wasm battle-sim and the page
+#                        (set $root, the source tree, too), its output in $build/LOG: with ccache
+#                        where there is one, paths taken from the source tree, so that the build
+#                        of another clone of it (CI's) finds what this one compiled
 #   web_cache_folder     where the built libraries and that copy are kept across build folders:
 #                        $SL_WEB_CACHE, else ${XDG_CACHE_HOME:-~/.cache}/skirmish-lines-web
 
@@ -26,6 +30,16 @@ web_install() {
   echo "$(basename "$0"): installing ${need[*]}" >&2
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${need[@]}"
+}
+
+web_configure() {
+  local launcher=()
+  if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  fi
+  emcmake cmake -S "$root" -B "$build/sim" -DCMAKE_BUILD_TYPE=Release -DSL_WEB_PREFIX="$build/prefix" "${launcher[@]}" \
+    > "$build/$1" 2>&1 || { tail -20 "$build/$1" >&2; return 1; }
 }
 
 web_cache_folder() {

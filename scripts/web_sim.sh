@@ -37,7 +37,7 @@ bash "$root/scripts/web_deps.sh" --build "$build" --jobs "$jobs"
 web_emscripten "$(web_cache_folder)"
 
 # --- battle-sim --------------------------------------------------------------------------------
-emcmake cmake -S "$root" -B "$build/sim" -DCMAKE_BUILD_TYPE=Release -DSL_WEB_PREFIX="$build/prefix" > "$build/sim.log"
+web_configure sim.log
 cmake --build "$build/sim" -j "$jobs" --target battle-sim
 # --no-experimental-fetch: emscripten 3.1.6's loader takes node's fetch for a browser's. The wasm
 # build keeps its navmesh files in DIR/data: their key holds Detour's tile layout, which differs

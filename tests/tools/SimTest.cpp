@@ -16,6 +16,7 @@
 #include "units/ArtileryProjectile.h"
 #include "platform/World.h"
 #include "tools/Sim.h"
+#include "tools/SimSolve.h"
 
 using namespace game;
 using json = nlohmann::json;
@@ -214,6 +215,31 @@ TEST(SimModesTest, BothTutorialBattlesAreWonByAPlayerWhoOnlyWatches) {
                 lost.push_back(seed);
         }
         EXPECT_GE(won, 9) << "tutorial " << tutorial << " lost with seeds " << testing::PrintToString(lost);
+    }
+}
+
+// The campaign opens gently: the army a new player buys first (the three cheapest melee kinds,
+// a unit to each line in turn) wins each of battles 1 to 10 in at least half of ten seeds, its
+// lines pressed in turn.
+TEST(SimModesTest, ThePlainArmyWinsEachOfTheFirstTenCampaignBattles) {
+    for (int battle = 1; battle <= 10; ++battle) {
+        const auto plain = sim::plainArmy(testctx::shippedContent(), sim::campaignEnemy(testctx::shippedContent(), battle));
+        ASSERT_TRUE(plain) << "battle " << battle;
+        sim::RunOptions o;
+        o.mode = game::UiState::campaign;
+        o.battle = battle;
+        o.player = sim::armyText(*plain);
+        o.playerPolicy = sim::PlayerPolicy::roundRobin;
+        int won = 0;
+        std::vector<uint64_t> lost;
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            o.seed = seed;
+            if (runLines(o).back()["winner"] == "player")
+                ++won;
+            else
+                lost.push_back(seed);
+        }
+        EXPECT_GE(won, 5) << "battle " << battle << " (" << o.player << ") lost with seeds " << testing::PrintToString(lost);
     }
 }
 

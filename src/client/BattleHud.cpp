@@ -6,8 +6,10 @@
 
 #include "battle/BattleView.h"
 #include "content/TextIds.h"
+#include "flow/LandscapeLayout.h"
 #include "platform/Localization.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 
 namespace client {
@@ -58,6 +60,23 @@ const engine::Rect* rectOf(engine::UiService& ui, const engine::GameObject* g, e
 
 }  // namespace
 
+bool BattleHud::marksLines(engine::World& world) {
+    const game::BattleView& view = game::BattleView::of(world);
+    return view.present() && !view.over() && !view.covered() && !engine::Popup::current(world);
+}
+
+float BattleHud::lineUnit(engine::World& world) {
+    const auto& ui = world.service<engine::UiService>();
+    const game::LandscapeLayout* layout = game::LandscapeLayout::of(world);
+    return unitFor(static_cast<float>(ui.screenWidth()), static_cast<float>(ui.screenHeight())) *
+           (layout ? layout->scale() : 1.0f);
+}
+
+engine::Rect BattleHud::strengthBar(float width, float enemyBottom, float unit) {
+    const float w = width * 0.56f;
+    return {(width - w) / 2, enemyBottom + (enemyBottom > 0 ? 22 * unit : 8 * unit), w, std::max(8.0f, 11 * unit)};
+}
+
 engine::Rect BattleHud::enemyMarker(const engine::Rect& widget, float unit) {
     const float s = 9 * unit;
     return {widget.center().x - s, widget.yMax() + 6 * unit, 2 * s, s * 1.3f};
@@ -72,13 +91,28 @@ void BattleHud::label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, V
     text_.draw(*l, std::round(centre.x - w / 2), std::round(centre.y - h / 2), col);
 }
 
+void BattleHud::pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 corner, bool fromBottomRight,
+                     Vec2 least, int size, Rgba ground, Rgba col) {
+    const TextCache::Label* l = text_.get(s, size, true);
+    if (!l) return;
+    const float pad = std::max(2.0f, static_cast<float>(size) * 0.2f);
+    const float w = std::max(least.x, static_cast<float>(l->width) + 2 * pad),
+                h = std::max(least.y, static_cast<float>(l->height));
+    const float x = fromBottomRight ? corner.x - w : corner.x, y = fromBottomRight ? corner.y - h : corner.y;
+    b.rect(x, y, w, h, ground);
+    b.flush(r);
+    text_.draw(*l, std::round(x + (w - static_cast<float>(l->width)) / 2), std::round(y + (h - static_cast<float>(l->height)) / 2), col);
+}
+
 void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch& batch) {
     game::BattleView& view = game::BattleView::of(world);
     if (!view.present()) return;
     auto& ui = world.service<engine::UiService>();
     const float W = static_cast<float>(ui.screenWidth()), H = static_cast<float>(ui.screenHeight());
     const float unit = unitFor(W, H);  // 1 on the phone-shaped window
-    const int small = std::max(9, static_cast<int>(15 * unit));
+    // The widgets' marks grow with the widgets where a layout draws them larger.
+    const float lu = lineUnit(world);
+    const int small = std::max(lu > unit ? kMinText : 9, static_cast<int>(15 * lu));
     const bool over = view.over();
     // A tutorial page, the paused status or a popup over the battle: the HUD stays under it.
     engine::Popup* popup = engine::Popup::current(world);
@@ -104,33 +138,40 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             batch.ring(c, radius - width / 2, radius + width / 2, 1.0f, {0, 0, 0, 150}, 40);
             if (l.fill > 0) arc(batch, c, radius, width, l.fill, l.active ? side : fade(side, 0.45f));
             if (l.active) {
-                frame(batch, r, std::max(3.0f, 4 * unit), side);
+                frame(batch, r, std::max(3.0f, 4 * lu), side);
                 if (!player) {  // the enemy's active line: a marker under its widget
-                    const engine::Rect m = enemyMarker(r, unit);
+                    const engine::Rect m = enemyMarker(r, lu);
                     batch.triangle({m.x, m.y}, {m.xMax(), m.y}, {m.center().x, m.yMax()}, side);
                 }
             }
             // Seconds to the next unit in a pill at the top left (the line's own timer holds
             // while another line is active).
-            const std::string secs = seconds(loc, l.active ? l.secondsLeft : l.cycle * (1 - l.fill));
-            const Vec2 pill{r.x + 26 * unit, r.y + 14 * unit};
-            batch.rect(pill.x - 22 * unit, pill.y - 10 * unit, 44 * unit, 20 * unit, {0, 0, 0, static_cast<uint8_t>(l.active ? 190 : 120)});
-            label(renderer, batch, secs + "s", pill, small, l.active ? Rgba{255, 255, 255, 255} : Rgba{200, 200, 200, 220});
+            const std::string secs = seconds(loc, l.active ? l.secondsLeft : l.cycle * (1 - l.fill)) + "s";
+            pill(renderer, batch, secs, {r.x + 4 * lu, r.y + 4 * lu}, false, {44 * lu, 20 * lu}, small,
+                 {0, 0, 0, static_cast<uint8_t>(l.active ? 190 : 120)}, l.active ? Rgba{255, 255, 255, 255} : Rgba{200, 200, 200, 220});
+            // The units left, which the ring crosses, on a dark ground at the bottom right.
+            const engine::GameObject* countObj = l.widget->findChild("Count");
+            const auto* count = countObj && countObj->activeInHierarchy() ? countObj->getComponent<engine::Text>() : nullptr;
+            if (count && !count->text.empty()) {
+                const int size = std::max(kMinText, static_cast<int>((player ? 20.0f : 18.0f) * lu));
+                pill(renderer, batch, count->text, {r.xMax() - 3 * lu, r.yMax() - 3 * lu}, true, {0, 0}, size,
+                     {0, 0, 0, 160}, {255, 255, 255, 255});
+            }
         }
     }
 
     // --- who is winning ------------------------------------------------------------------------
     const int mine = view.alive(true) + view.toDeploy(true), theirs = view.alive(false) + view.toDeploy(false);
     if (mine + theirs > 0 && !over && !covered) {
-        const float bw = W * 0.56f, bh = std::max(8.0f, 11 * unit), bx = (W - bw) / 2,
-                    by = enemyBottom + (enemyBottom > 0 ? 22 * unit : 8 * unit);
+        const engine::Rect bar = strengthBar(W, enemyBottom, lu);
+        const float bw = bar.width, bh = bar.height, bx = bar.x, by = bar.y;
         const float split = bw * static_cast<float>(mine) / static_cast<float>(mine + theirs);
         batch.rect(bx - 2, by - 2, bw + 4, bh + 4, {0, 0, 0, 170});
         batch.rect(bx, by, split, bh, kPlayerBlue);
         batch.rect(bx + split, by, bw - split, bh, kEnemyRed);
         batch.rect(bx + split - 1, by - 3, 2, bh + 6, {255, 255, 255, 230});
-        label(renderer, batch, std::to_string(mine), {bx - 18 * unit, by + bh / 2}, small, {200, 220, 255, 255});
-        label(renderer, batch, std::to_string(theirs), {bx + bw + 18 * unit, by + bh / 2}, small, {255, 200, 190, 255});
+        label(renderer, batch, std::to_string(mine), {bx - 18 * lu, by + bh / 2}, small, {200, 220, 255, 255});
+        label(renderer, batch, std::to_string(theirs), {bx + bw + 18 * lu, by + bh / 2}, small, {255, 200, 190, 255});
     }
 
     // --- banners ------------------------------------------------------------------------------

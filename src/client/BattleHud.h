@@ -38,9 +38,25 @@ public:
     static engine::Rect enemyMarker(const engine::Rect& widget, float unit);
     /// The HUD's scale on a `width` x `height` screen.
     static float unitFor(float width, float height) { return std::min(width / 540.0f, height / 960.0f); }
+    /// The scale of the marks on and beside the line widgets (their timers, frames, the strength
+    /// bar) on `world`'s screen: unitFor's, times the widgets' own where a layout draws them larger.
+    static float lineUnit(engine::World& world);
+    /// Whether the HUD draws the line widgets' marks (their timers and counts) on `world`'s
+    /// battle now: not once it is over, nor under a tutorial page, the paused status or a popup.
+    static bool marksLines(engine::World& world);
+    /// Where the strength bar goes on a screen `width` wide whose enemy widgets end at the pixel row
+    /// `enemyBottom` (0 without them), at the line unit `unit`.
+    static engine::Rect strengthBar(float width, float enemyBottom, float unit);
 
 private:
+    // The least text size the marks of larger widgets are drawn at, pixels.
+    static constexpr int kMinText = 11;
     void label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col, bool bold = true);
+
+    // `s` on a ground of `ground`, at least `least` in size and as large as the text, whose top left
+    // corner (else bottom right) is at `corner`.
+    void pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 corner, bool fromBottomRight, Vec2 least,
+              int size, Rgba ground, Rgba col);
 
     TextCache& text_;
     std::vector<std::string> summary_;

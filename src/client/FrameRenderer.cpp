@@ -6,6 +6,7 @@
 #include "client/FieldCamera.h"
 #include "client/FrameProbe.h"
 #include "client/Offscreen.h"
+#include "flow/LandscapeLayout.h"
 #include "platform/Rendering.h"
 #include "platform/ui/UiService.h"
 
@@ -24,6 +25,7 @@ UiMarks battleMarks(engine::World& world) {
     kindColors(marks);
     game::BattleView& battle = game::BattleView::of(world);
     if (!battle.present()) return marks;
+    const bool hud = BattleHud::marksLines(world);
     for (bool player : {true, false})
         for (const game::LineView& l : battle.lines(player)) {
             // The battle's HUD frames the active line steadily and draws each timer round its
@@ -32,6 +34,9 @@ UiMarks battleMarks(engine::World& world) {
             if (l.timerFill) marks.hidden.push_back(l.timerFill);
             // A retired line's widget stays on screen, inert, dimmed whole.
             if (l.retired) marks.dimmed.push_back(l.widget);
+            // The HUD draws a live line's count on a ground of its own, over the timer's ring.
+            else if (hud && l.widget)
+                if (const engine::GameObject* count = l.widget->findChild("Count")) marks.hidden.push_back(count);
         }
     return marks;
 }
@@ -76,13 +81,19 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
     if (band_.world != &world || band_.width != w || band_.height != h) return ObliqueView(w, h, ortho, at);
     // A small margin keeps the bases' rims off the widgets.
     const float margin = static_cast<float>(h) * 0.01f;
-    const float t = band_.top + margin, b = band_.bottom - margin;
+    float t = band_.top + margin;
+    const float b = band_.bottom - margin;
+    // A landscape window's rows leave little height: the field starts under the strength bar.
+    const game::LandscapeLayout* layout = game::LandscapeLayout::of(world);
+    if (layout && layout->active())
+        t = std::max(t, BattleHud::strengthBar(static_cast<float>(w), band_.top, BattleHud::lineUnit(world)).yMax() + margin);
     if (b - t < static_cast<float>(h) * 0.25f) return ObliqueView(w, h, ortho, at);
     const std::optional<engine::Vec2> area = battle.fieldArea();
     if (!area) return ObliqueView(w, h, t, b, battle.cameraFit(static_cast<float>(w), b - t).value_or(ortho), at);
     // The field lies the way it shows larger whole: along a portrait screen, across a landscape
-    // one. Lying across, it keeps clear of the controls at the right edge (pause, speed), as far
-    // from the left edge, so it stays in the middle under the rows of widgets.
+    // one. Lying across, it keeps clear of the controls at the right edge (pause, speed) that
+    // stand beside it, as far from the left edge, so it stays in the middle under the rows of
+    // widgets; a control in a row of widgets is clear of it already.
     // On a tablet the pennants stand beside the field: its width is what they leave between them.
     float left = 0, right = static_cast<float>(w);
     if (const engine::GameObject* decor = world.find("TabletDecor"); decor && decor->activeInHierarchy())
@@ -108,7 +119,9 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
     for (const char* name : {"Pause", "SpeedControl"}) {
         const engine::GameObject* g = world.find(name);
         const auto* rt = g && g->activeInHierarchy() ? g->getComponent<engine::RectTransform>() : nullptr;
-        if (rt) right = std::min(right, ui.screenRect(*rt).x - margin);
+        if (!rt) continue;
+        const engine::Rect r = ui.screenRect(*rt);
+        if (r.yMax() > t && r.y < b) right = std::min(right, r.x - margin);
     }
     left = std::max(left, static_cast<float>(w) - right);
     right = std::min(right, static_cast<float>(w) - left);

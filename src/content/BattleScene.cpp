@@ -15,6 +15,7 @@
 #include "flow/iPadLayout.h"
 #include "flow/iPadButtonSelection.h"
 #include "flow/iPadGameScene.h"
+#include "flow/LandscapeLayout.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
@@ -258,6 +259,8 @@ void BattleSceneBuilder::makeUi() {
     // smaller there, which leaves the field more of the height.
     playerLines_->addComponent<iPadButtonSelection>();
     enemyLines_->addComponent<iPadButtonSelection>();
+    // A landscape window draws both rows larger, beside the field's length.
+    canvas_->addComponent<LandscapeLayout>();
     // The pause control before the full-screen messages, so a tutorial page or the halt overlay
     // covers it (drawn over it, and taking its clicks) while it is up.
     buildPauseControl(w_, *canvas_, *gm_);

@@ -391,6 +391,42 @@ TEST(InputTest, KeysRepeatsQuitResizeAndTouchMadeMouseEvents) {
     EXPECT_EQ(s.world().service<engine::UiService>().pointerPosition().x, 0.0f) << "mouse events made from touches are dropped";
 }
 
+// On a landscape window the rows are laid out anew: a click on each line widget still makes its
+// line the next, and the speed and pause controls at the rows' ends still answer.
+TEST(InputTest, OnALandscapeWindowEachLineWidgetAndControlAnswersItsClick) {
+    game::Session session(content(), 7, 1280, 720);
+    session.startBattle(studio("karate:3,heavy:2,spear:2,hunter:2,mage:2", "skeleton:4,brute:2", 1));
+    engine::World& w = session.world();
+    testctx::runFor(w, 2.0);
+    client::OffscreenTarget target(1280, 720);
+    client::FrameRenderer frame(target.renderer());
+    frame.draw(w, 0.0f);
+    auto& ui = w.service<engine::UiService>();
+    auto centreOf = [&](const std::string& name) {
+        const engine::GameObject* g = w.find(name);
+        EXPECT_NE(g, nullptr) << name;
+        return g ? ui.screenRect(*g->getComponent<engine::RectTransform>()).center() : engine::Vec2{};
+    };
+    auto click = [&](engine::Vec2 at) {
+        client::handleEvent(mouse(true, at.x, at.y), w, client::InputContext{});
+        client::handleEvent(mouse(false, at.x, at.y), w, client::InputContext{});
+        w.step(1.0f / 60.0f);
+    };
+    game::Spawner& deployer = *game::GameManager::Instance(w).get()->playerAnimationScript.get();
+    for (int line : {4, 1, 3, 0, 2}) {
+        click(centreOf("PlayerLine" + std::to_string(line)));
+        EXPECT_EQ(deployer.index, line);
+    }
+    ASSERT_EQ(session.clock().speed(), 1.0);
+    click(centreOf("SpeedControl"));
+    EXPECT_EQ(session.clock().speed(), 2.0);
+    ASSERT_EQ(engine::Popup::current(w), nullptr);
+    click(centreOf("Pause"));
+    const engine::Popup* popup = engine::Popup::current(w);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->gameObject().tag(), "pausePopUp");
+}
+
 TEST(InputTest, TheFirstFingerDownIsThePointerUntilItComesUp) {
     // Fingers as SDL gives them at 540 x 960 (a place is a fraction of the window); after each
     // event and a frame, where the UI last saw the pointer, in pixels ({-1, -1}: never yet).

@@ -20,6 +20,7 @@
 #include "session/Session.h"
 #include "client/TextCache.h"
 #include "client/UiDrawer.h"
+#include "flow/LandscapeLayout.h"
 #include "common/Clock.h"
 #include "common/StudioLaunch.h"
 #include "content/GameContent.h"
@@ -103,11 +104,124 @@ TEST(LayoutTest, NoLineWidgetCoversABaseAtAnyWindowShape) {
     }
 }
 
+// What a landscape window shows of the battle's controls: each side's line widgets, the pause and
+// the speed control, by name.
+std::vector<std::pair<std::string, engine::Rect>> battleControls(engine::World& w) {
+    std::vector<std::pair<std::string, engine::Rect>> all;
+    auto& ui = w.service<engine::UiService>();
+    for (bool player : {true, false})
+        for (const game::LineView& l : game::BattleView::of(w).lines(player))
+            if (l.widget && l.widget->activeInHierarchy())
+                all.emplace_back(l.widget->name(), ui.screenRect(*l.widget->getComponent<engine::RectTransform>()));
+    for (const char* name : {"Pause", "SpeedControl"})
+        if (const engine::GameObject* g = w.find(name))
+            all.emplace_back(name, ui.screenRect(*g->getComponent<engine::RectTransform>()));
+    return all;
+}
+
+// A landscape window, a phone's turned included: the rows of line widgets are drawn large enough
+// for a thumb and read at a glance, with the pause and speed controls at their ends, all inside the
+// window and apart; the strength bar sits between the enemy's row and the field, and the field's
+// length fills the whole width at the first view, its bases clear of every control at the whole
+// field's view.
+TEST(LayoutTest, ALandscapeWindowsRowsAreLargeAndTheFieldTakesTheWidthBetweenThem) {
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{960, 540}, Size{851, 393}, Size{1100, 620}, Size{1000, 960}}) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        const float W = static_cast<float>(s.w), H = static_cast<float>(s.h);
+        game::Session session(content(), 5, s.w, s.h);
+        session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
+                                                  "skeleton:4,brute:2,spear:1,hunter:1,ak47:1", 2));
+        testctx::runFor(session.world(), 1.0);
+        engine::World& w = session.world();
+        client::OffscreenTarget target(s.w, s.h);
+        client::FrameRenderer frame(target.renderer());
+        frame.draw(w, 0.0f);
+
+        const auto controls = battleControls(w);
+        ASSERT_EQ(controls.size(), 12u);
+        float enemyBottom = 0;
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const auto& [name, r] = controls[i];
+            EXPECT_GE(r.x, 0.0f) << name;
+            EXPECT_GE(r.y, 0.0f) << name;
+            EXPECT_LE(r.xMax(), W) << name;
+            EXPECT_LE(r.yMax(), H) << name;
+            for (size_t k = i + 1; k < controls.size(); ++k)
+                EXPECT_FALSE(overlaps(r, controls[k].second)) << name << " over " << controls[k].first;
+            if (name.rfind("PlayerLine", 0) == 0) {
+                EXPECT_GE(std::min(r.width, r.height), 48.0f) << name << " is smaller than a thumb";
+                EXPECT_GE(r.height, 0.15f * H) << name;
+            }
+            if (name.rfind("EnemyLine", 0) == 0) enemyBottom = std::max(enemyBottom, r.yMax());
+        }
+        const float unit = client::BattleHud::lineUnit(w);
+        const engine::Rect bar = client::BattleHud::strengthBar(W, enemyBottom, unit);
+        for (const auto& [name, r] : controls) EXPECT_FALSE(overlaps(r, bar)) << name << " over the strength bar";
+
+        // The first view: the field's length from edge to edge of the window.
+        const engine::Vec3 mid = engine::Camera::main(w)->gameObject().position();
+        const client::ObliqueView& first = frame.lastView();
+        ASSERT_TRUE(first.sideways());
+        EXPECT_NEAR(first.toScreen({mid.x, 0, mid.z - 17.25f}).x, 0.0f, 1.0f);
+        EXPECT_NEAR(first.toScreen({mid.x, 0, mid.z + 17.25f}).x, W, 1.0f);
+
+        // The whole field: under the bar, and no control over a base.
+        showWholeField(w);
+        frame.draw(w, 0.0f);
+        EXPECT_GE(frame.lastView().toScreen({mid.x - 6.5f, 0, mid.z}).y, bar.yMax()) << "the field's far edge under the bar";
+        for (const char* tag : {"PlayerBase", "EnemyBase"}) {
+            const engine::Rect b = baseRect(frame.lastView(), *w.findWithTag(tag));
+            for (const auto& [name, r] : controls) EXPECT_FALSE(overlaps(r, b)) << name << " over " << tag;
+        }
+    }
+}
+
+// The window turned (or resized) from portrait to landscape and back: the rows follow, and the
+// portrait layout comes back exactly as it was. A tablet keeps its own layout in any shape.
+TEST(LayoutTest, AResizeLaysTheBattleOutForTheNewShapeAndBack) {
+    for (const char* model : {"iPhone12,1", "iPad8,1"}) {
+        SCOPED_TRACE(model);
+        const bool tablet = std::string(model).find("iPad") != std::string::npos;
+        game::Session session(content(), 5, 540, 960);
+        session.setModel(model);
+        session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2", "skeleton:4,brute:2", 2));
+        testctx::runFor(session.world(), 0.5);
+        engine::World& w = session.world();
+        const auto portrait = battleControls(w);
+        ASSERT_EQ(portrait.size(), 9u);
+        session.resize(1280, 720);
+        testctx::runFor(w, 0.1);
+        const auto landscape = battleControls(w);
+        ASSERT_EQ(landscape.size(), portrait.size());
+        const game::LandscapeLayout* layout = game::LandscapeLayout::of(w);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->active(), !tablet);
+        // Laid out anew, the player's widgets are larger than the portrait layout gave the same
+        // window (the tablet's stay at its three quarters).
+        const float upright = 220 * 720.0f / 1920;
+        EXPECT_NEAR(landscape[0].second.height, tablet ? upright * 0.75f : upright * game::LandscapeLayout::kLargest, 0.5f);
+        session.resize(540, 960);
+        testctx::runFor(w, 0.1);
+        const auto back = battleControls(w);
+        ASSERT_EQ(back.size(), portrait.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].first, portrait[i].first);
+            EXPECT_NEAR(back[i].second.x, portrait[i].second.x, 0.01f) << back[i].first;
+            EXPECT_NEAR(back[i].second.y, portrait[i].second.y, 0.01f) << back[i].first;
+            EXPECT_NEAR(back[i].second.width, portrait[i].second.width, 0.01f) << back[i].first;
+            EXPECT_NEAR(back[i].second.height, portrait[i].second.height, 0.01f) << back[i].first;
+        }
+    }
+}
+
 TEST(LayoutTest, TheEnemysNextLineMarkerStaysClearOfThePauseControl) {
     struct Size {
         int w, h;
     };
-    for (Size s : {Size{540, 960}, Size{360, 640}, Size{320, 568}, Size{768, 1024}, Size{1280, 720}, Size{1100, 620}}) {
+    for (Size s : {Size{540, 960}, Size{360, 640}, Size{320, 568}, Size{768, 1024}, Size{1280, 720}, Size{1100, 620}, Size{851, 393}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         game::Session session(content(), 5, s.w, s.h);
         session.startBattle(testctx::studioLaunch("karate:3,heavy:2,spear:2,hunter:2,mage:2",
@@ -119,7 +233,7 @@ TEST(LayoutTest, TheEnemysNextLineMarkerStaysClearOfThePauseControl) {
         ASSERT_NE(pause, nullptr);
         engine::Rect p = ui.screenRect(*pause->getComponent<engine::RectTransform>());
         p = {p.x - 2, p.y - 2, p.width + 4, p.height + 4};  // and a little air
-        const float unit = client::BattleHud::unitFor(static_cast<float>(s.w), static_cast<float>(s.h));
+        const float unit = client::BattleHud::lineUnit(w);
         int widgets = 0;
         // Whichever line the enemy makes its next, its marker is not on the control.
         for (const game::LineView& l : game::BattleView::of(w).lines(false)) {

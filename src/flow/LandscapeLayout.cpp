@@ -1,0 +1,123 @@
+#include "flow/LandscapeLayout.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "flow/iPadLayout.h"
+#include "platform/World.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiService.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kColumns = 6;                 // five line widgets and a control in each row
+constexpr float kEdge = 40;                 // the rows' distance from the window's edge, reference units
+constexpr float kPlayerWidget[2] = {190, 220};  // the scene's own widget sizes, reference units
+constexpr float kEnemyWidget = 150;
+
+float column(int i) { return (static_cast<float>(i) + 0.5f) / kColumns; }
+
+}  // namespace
+
+float LandscapeLayout::widgetScale(float width, float height) {
+    if (width <= height || width <= 0 || height <= 0) return 1;
+    const float unit = std::min(width / engine::UiService::kReferenceWidth, height / engine::UiService::kReferenceHeight);
+    // A widget keeps a fifth of its column free, so neighbours never touch.
+    const float fits = 0.8f * width / unit / kColumns / kPlayerWidget[0];
+    return std::clamp(fits, 1.0f, kLargest);
+}
+
+const LandscapeLayout* LandscapeLayout::of(const engine::World& world) {
+    const engine::GameObject* canvas = world.find("Canvas");
+    return canvas ? canvas->getComponent<LandscapeLayout>() : nullptr;
+}
+
+void LandscapeLayout::start() {
+    onTablet_ = tablet::onTablet(*this);
+    layOut();
+}
+
+void LandscapeLayout::update() { layOut(); }
+
+const LandscapeLayout::Placement* LandscapeLayout::original(engine::GameObject* g) {
+    if (!g) return nullptr;
+    for (const Placement& p : originals_)
+        if (p.object == g) return &p;
+    const auto* rt = g->getComponent<engine::RectTransform>();
+    if (!rt) return nullptr;
+    originals_.push_back({g->ref(), rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta,
+                          g->localScale()});
+    return &originals_.back();
+}
+
+void LandscapeLayout::layOut() {
+    if (onTablet_) return;
+    const auto& ui = world().service<engine::UiService>();
+    const int w = ui.screenWidth(), h = ui.screenHeight();
+    engine::GameObject* player = world().find("PlayerLines");
+    engine::GameObject* enemy = world().find("EnemyLines");
+    engine::GameObject* controls[] = {world().find("Pause"), world().find("SpeedControl"), world().find("ReplayLabel")};
+    // Every element is kept as built before it is moved the first time; the speed control and the
+    // replay label come after the scene.
+    std::vector<engine::GameObject*> all{player, enemy};
+    for (engine::GameObject* row : {player, enemy})
+        if (row)
+            for (engine::GameObject* widget : row->children()) all.push_back(widget);
+    all.insert(all.end(), std::begin(controls), std::end(controls));
+    size_t known = originals_.size();
+    for (engine::GameObject* g : all) original(g);
+    if (w == width_ && h == height_ && originals_.size() == known) return;
+    width_ = w;
+    height_ = h;
+    scale_ = widgetScale(static_cast<float>(w), static_cast<float>(h));
+    const bool landscape = w > h;
+    active_ = landscape;
+
+    auto put = [&](engine::GameObject* g, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pivot,
+                   engine::Vec2 at, std::optional<engine::Vec2> size, float scale) {
+        const Placement* p = original(g);
+        if (!p) return;
+        auto& rt = *g->getComponent<engine::RectTransform>();
+        rt.anchorMin = anchorMin;
+        rt.anchorMax = anchorMax;
+        rt.pivot = pivot;
+        rt.anchoredPosition = at;
+        rt.sizeDelta = size.value_or(p->sizeDelta);
+        g->setLocalScale({p->scale.x * scale, p->scale.y * scale, p->scale.z});
+    };
+    if (!landscape) {
+        for (const Placement& p : originals_)
+            if (engine::GameObject* g = p.object.get()) {
+                auto& rt = *g->getComponent<engine::RectTransform>();
+                rt.anchorMin = p.anchorMin;
+                rt.anchorMax = p.anchorMax;
+                rt.pivot = p.pivot;
+                rt.anchoredPosition = p.anchoredPosition;
+                rt.sizeDelta = p.sizeDelta;
+                g->setLocalScale(p.scale);
+            }
+        return;
+    }
+    const float k = scale_;
+    const float playerRow = kPlayerWidget[1] * k, enemyRow = kEnemyWidget * k;
+    put(player, {0, 0}, {1, 0}, {0.5f, 0}, {0, kEdge}, engine::Vec2{0, playerRow}, 1);
+    put(enemy, {0, 1}, {1, 1}, {0.5f, 1}, {0, -kEdge}, engine::Vec2{0, enemyRow}, 1);
+    for (engine::GameObject* row : {player, enemy}) {
+        if (!row) continue;
+        int i = 0;
+        for (engine::GameObject* widget : row->children()) {
+            put(widget, {column(i), 0.5f}, {column(i), 0.5f}, {0.5f, 0.5f}, {0, 0}, std::nullopt, k);
+            ++i;
+        }
+    }
+    // The last column: the pause control level with the enemy's widgets, the speed control with
+    // the player's and a replay's label under it.
+    const float last = column(kColumns - 1);
+    put(controls[0], {last, 1}, {last, 1}, {0.5f, 0.5f}, {0, -(kEdge + enemyRow / 2)}, std::nullopt, k);
+    put(controls[1], {last, 0}, {last, 0}, {0.5f, 0.5f}, {0, kEdge + playerRow * 0.68f}, std::nullopt, k);
+    put(controls[2], {last, 0}, {last, 0}, {0.5f, 0.5f}, {0, kEdge + playerRow * 0.27f}, std::nullopt, k);
+}
+
+}  // namespace game

@@ -286,9 +286,11 @@ BattleControls::Press Session::press(int widget) {
 
 void Session::step() {
     if (menuBattle_ && world_.activeSceneName() == "Game") adoptMenuBattle();
-    if (replaying_ && frames_ > 0) {
-        // Presses come before the step they were made before, from the first frame on, as in battle-sim.
-        // A press of a missing or retired widget does nothing, as it did when it was recorded.
+    if (replaying_) {
+        // Presses come before the step they were made before, frame 0 included: a tap in the
+        // window can land between the battle's load and its first step (battle-sim's own presses
+        // start after the first). A press of a missing or retired widget does nothing, as it did
+        // when it was recorded.
         while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_) {
             const LinePress& p = recording_.presses[nextPress_++];
             const BattleControls::Press result = controls_.press(p.line);

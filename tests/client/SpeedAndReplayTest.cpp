@@ -538,3 +538,29 @@ TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOf
     EXPECT_FALSE(game::BattleHistory(game::BattleHistory::besidePreferences(dir / "preferences.json")).entries().size())
         << "a replay is not recorded again";
 }
+
+// A tap on a line widget replays at the frame it was made, the one between the battle's load and
+// its first step included.
+TEST(ClientReplayTest, APressReplaysAtItsOwnFrameTheFirstIncluded) {
+    for (uint64_t at : {uint64_t{0}, uint64_t{1}, uint64_t{3}}) {
+        game::BattleHistory h = game::BattleHistory::inMemory();
+        game::Session s(content(), 5, 540, 960);
+        s.setHistory(&h);
+        s.startBattle(studio(), 11);
+        const auto widgets = launchWidgets(s.world());
+        for (int i = 0; i < 60 * 900 && !s.battleOver(); ++i) {
+            if (s.frames() == at && s.recording().presses.empty()) click(widgets, 2);
+            s.advance(1.0 / 60);
+        }
+        ASSERT_EQ(h.entries().size(), 1u) << at;
+        const game::BattleRecording played = h.entries()[0];
+        ASSERT_EQ(played.presses, (std::vector<game::LinePress>{{at, 2}})) << at;
+        game::Session again(content(), 99, 540, 960);
+        again.startReplay(played);
+        playToTheEnd(again);
+        ASSERT_TRUE(again.battleOver()) << at;
+        EXPECT_EQ(again.recording().winner, played.winner) << at;
+        EXPECT_EQ(again.recording().time, played.time) << at;
+        EXPECT_EQ(again.recording().frames, played.frames) << at;
+    }
+}

@@ -170,6 +170,10 @@ BattleRecording loadRecording(const fs::path& file, int entry) {
         const std::string entryWhere = where + ", entry " + std::to_string(at);
         return playable(recordingFromJson(entries[static_cast<size_t>(at)], entryWhere), entryWhere);
     }
+    // A single recording is its own only entry: the oldest and the newest.
+    if (entry != 0 && entry != -1)
+        bad(where, "is one recorded battle, not a history, so it has no entry " + std::to_string(entry) +
+                       " (0 or -1 is the battle)");
     return playable(recordingFromJson(j, where), where);
 }
 

@@ -51,7 +51,7 @@ nlohmann::ordered_json recordingToJson(const BattleRecording& r);
 BattleRecording recordingFromJson(const nlohmann::json& j, const std::string& where);
 
 /// Reads a file holding either one recording or a history; `entry` picks a history entry
-/// (0 = the oldest, -1 = the newest; ignored for a single recording). Throws RecordingError.
+/// (0 = the oldest, -1 = the newest; a single recording is entry 0 and -1, and refuses any other). Throws RecordingError.
 BattleRecording loadRecording(const std::filesystem::path& file, int entry = -1);
 
 /// Now, as ISO 8601 UTC.

@@ -39,13 +39,16 @@ spoil dt.json 's/"dt": [0-9.e-]*/"dt": 1e-300/'
 spoil campaign.json 's/"mode": "studio"/"mode": "campaign"/; s/"battle": [0-9]*/"battle": 2000000/'
 printf '{"kind": 7, "entries": [%s]}\n' "$(cat rec.json)" >history-kind.json
 
-for program in "$sim run" "$client"; do
+for program in "$sim run" "$client" "$sim play --do snapshot"; do
   # shellcheck disable=SC2086
   expect 2 '--replay: kind.json: "kind" is not text' $program --replay kind.json
   # shellcheck disable=SC2086
   expect 2 '--replay: history-kind.json: "kind" is not text' $program --replay history-kind.json --entry 0
   # shellcheck disable=SC2086
   expect 2 '--replay: campaign.json: campaign battle 2000000 is past the last one (1000000)' $program --replay campaign.json
+  # shellcheck disable=SC2086
+  expect 2 '--replay: rec.json: is one recorded battle, not a history, so it has no entry 3 (0 or -1 is the battle)' \
+    $program --replay rec.json --entry 3
 done
 expect 2 '--replay: dt.json: "dt" is not a frame time from 0.001 to 0.25 seconds' "$sim" run --replay dt.json
 

@@ -118,7 +118,8 @@ battle effect-heal-pulse 28.5 --seed 3 --mode studio --location 1 --player knigh
 battle battle-crowd 4 --seed 3 --mode studio --location 3 --player karate:1 --enemy karate:1 --crowd 110
 
 # --- other window shapes ---------------------------------------------------------------------------
-for size in 360x640 768x1024 1280x720 1920x1080; do
+# (960 x 540 and 851 x 393, a phone turned, in the landscape layout: larger rows, the controls at their ends.)
+for size in 360x640 768x1024 1280x720 1920x1080 960x540 851x393; do
     run --screenshot "$out/battle-$size.png" --at 30 --seed 3 --width "${size%x*}" --height "${size#*x}"
 done
 # The field zoomed as the wheel, a pinch and a drag leave it, on a phone and a landscape window:

@@ -91,14 +91,14 @@ void BattleHud::label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, V
     text_.draw(*l, std::round(centre.x - w / 2), std::round(centre.y - h / 2), col);
 }
 
-void BattleHud::pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 corner, bool fromBottomRight,
-                     Vec2 least, int size, Rgba ground, Rgba col) {
+void BattleHud::pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 at, Vec2 align, Vec2 least, int size,
+                     Rgba ground, Rgba col) {
     const TextCache::Label* l = text_.get(s, size, true);
     if (!l) return;
     const float pad = std::max(2.0f, static_cast<float>(size) * 0.2f);
     const float w = std::max(least.x, static_cast<float>(l->width) + 2 * pad),
                 h = std::max(least.y, static_cast<float>(l->height));
-    const float x = fromBottomRight ? corner.x - w : corner.x, y = fromBottomRight ? corner.y - h : corner.y;
+    const float x = at.x - w * align.x, y = at.y - h * align.y;
     b.rect(x, y, w, h, ground);
     b.flush(r);
     text_.draw(*l, std::round(x + (w - static_cast<float>(l->width)) / 2), std::round(y + (h - static_cast<float>(l->height)) / 2), col);
@@ -147,14 +147,14 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
             // Seconds to the next unit in a pill at the top left (the line's own timer holds
             // while another line is active).
             const std::string secs = seconds(loc, l.active ? l.secondsLeft : l.cycle * (1 - l.fill)) + "s";
-            pill(renderer, batch, secs, {r.x + 4 * lu, r.y + 4 * lu}, false, {44 * lu, 20 * lu}, small,
+            pill(renderer, batch, secs, {r.x + 4 * lu, r.y + 4 * lu}, {0, 0}, {44 * lu, 20 * lu}, small,
                  {0, 0, 0, static_cast<uint8_t>(l.active ? 190 : 120)}, l.active ? Rgba{255, 255, 255, 255} : Rgba{200, 200, 200, 220});
             // The units left, which the ring crosses, on a dark ground at the bottom right.
             const engine::GameObject* countObj = l.widget->findChild("Count");
             const auto* count = countObj && countObj->activeInHierarchy() ? countObj->getComponent<engine::Text>() : nullptr;
             if (count && !count->text.empty()) {
                 const int size = std::max(kMinText, static_cast<int>((player ? 20.0f : 18.0f) * lu));
-                pill(renderer, batch, count->text, {r.xMax() - 3 * lu, r.yMax() - 3 * lu}, true, {0, 0}, size,
+                pill(renderer, batch, count->text, {r.xMax() - 3 * lu, r.yMax() - 3 * lu}, {1, 1}, {0, 0}, size,
                      {0, 0, 0, 160}, {255, 255, 255, 255});
             }
         }
@@ -170,8 +170,11 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
         batch.rect(bx, by, split, bh, kPlayerBlue);
         batch.rect(bx + split, by, bw - split, bh, kEnemyRed);
         batch.rect(bx + split - 1, by - 3, 2, bh + 6, {255, 255, 255, 230});
-        label(renderer, batch, std::to_string(mine), {bx - 18 * lu, by + bh / 2}, small, {200, 220, 255, 255});
-        label(renderer, batch, std::to_string(theirs), {bx + bw + 18 * lu, by + bh / 2}, small, {255, 200, 190, 255});
+        // The numbers on a dark ground: the field may run under them (a bright one, snow, would hide them).
+        pill(renderer, batch, std::to_string(mine), {bx - 4 * lu, by + bh / 2}, {1, 0.5f}, {0, 0}, small, {0, 0, 0, 170},
+             {200, 220, 255, 255});
+        pill(renderer, batch, std::to_string(theirs), {bx + bw + 4 * lu, by + bh / 2}, {0, 0.5f}, {0, 0}, small,
+             {0, 0, 0, 170}, {255, 200, 190, 255});
     }
 
     // --- banners ------------------------------------------------------------------------------

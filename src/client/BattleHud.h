@@ -53,10 +53,10 @@ private:
     static constexpr int kMinText = 11;
     void label(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 centre, int size, Rgba col, bool bold = true);
 
-    // `s` on a ground of `ground`, at least `least` in size and as large as the text, whose top left
-    // corner (else bottom right) is at `corner`.
-    void pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 corner, bool fromBottomRight, Vec2 least,
-              int size, Rgba ground, Rgba col);
+    // `s` on a ground of `ground`, at least `least` in size and as large as the text, placed with the
+    // point `align` of it (0 0 its top left, 1 1 its bottom right) at `at`.
+    void pill(SDL_Renderer* r, TriangleBatch& b, const std::string& s, Vec2 at, Vec2 align, Vec2 least, int size,
+              Rgba ground, Rgba col);
 
     TextCache& text_;
     std::vector<std::string> summary_;

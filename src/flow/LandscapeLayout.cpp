@@ -24,8 +24,10 @@ float column(int i) { return (static_cast<float>(i) + 0.5f) / kColumns; }
 float LandscapeLayout::widgetScale(float width, float height) {
     if (width <= height || width <= 0 || height <= 0) return 1;
     const float unit = std::min(width / engine::UiService::kReferenceWidth, height / engine::UiService::kReferenceHeight);
-    // A widget keeps a fifth of its column free, so neighbours never touch.
-    const float fits = 0.8f * width / unit / kColumns / kPlayerWidget[0];
+    // A widget takes at most 60 % of its column: near a square window, where the field is as
+    // wide as the window and has height to spare, the rows stay about as the portrait layout
+    // draws them instead of growing into the space the field leaves.
+    const float fits = 0.6f * width / unit / kColumns / kPlayerWidget[0];
     return std::clamp(fits, 1.0f, kLargest);
 }
 

@@ -17,8 +17,8 @@ namespace game {
 class LandscapeLayout : public engine::ComponentImpl<LandscapeLayout, engine::Behaviour> {
 public:
     /// How much larger than the scene's own size the widgets are drawn on a `width` x `height`
-    /// window (in pixels): 1 on a window that is not wider than high; else as large as fits six to
-    /// a row, at most kLargest.
+    /// window (in pixels): 1 on a window that is not wider than high; else as large as six fit a
+    /// row with room between them, at most kLargest.
     static float widgetScale(float width, float height);
     /// The widgets' scale on the largest landscape windows (a widget 17 % of the window's height).
     static constexpr float kLargest = 1.48f;

@@ -153,7 +153,12 @@ TEST(LayoutTest, ALandscapeWindowsRowsAreLargeAndTheFieldTakesTheWidthBetweenThe
                 EXPECT_FALSE(overlaps(r, controls[k].second)) << name << " over " << controls[k].first;
             if (name.rfind("PlayerLine", 0) == 0) {
                 EXPECT_GE(std::min(r.width, r.height), 48.0f) << name << " is smaller than a thumb";
-                EXPECT_GE(r.height, 0.15f * H) << name;
+                // Never smaller than the portrait layout draws it, and a good part of the height
+                // where the window is wider than 4:3 (nearer a square the field leaves height to spare).
+                EXPECT_GE(r.height, 220 * std::min(W / 1080, H / 1920) - 0.01f) << name;
+                if (W > H * 4 / 3) {
+                    EXPECT_GE(r.height, 0.15f * H) << name;
+                }
             }
             if (name.rfind("EnemyLine", 0) == 0) enemyBottom = std::max(enemyBottom, r.yMax());
         }

@@ -10,11 +10,9 @@ const char* sideName(bool player) { return player ? "player" : "enemy"; }
 
 double tidy(double t) { return std::round(t * 1e6) / 1e6; }
 
-HeadlessWorld::HeadlessWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed,
-                             engine::WorkerPool* workers) {
+HeadlessWorld::HeadlessWorld(const GameContent& content, uint64_t seed, engine::WorkerPool* workers) {
     world.setWorkers(workers);
-    if (prefsPath) file = std::make_unique<engine::PreferencesStore>(*prefsPath);
-    world.setPreferences(file ? file.get() : &memory);
+    world.setPreferences(&memory);
     world.random().seed(seed);
     content.installCatalogue(world);
     content.registerScenes(world);

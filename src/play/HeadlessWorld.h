@@ -5,9 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <optional>
-#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -25,15 +22,13 @@ class GameContent;
 
 namespace game::play {
 
-/// A running world with the game's content, its own preferences and a seeded generator.
+/// A running world with the game's content, preferences of its own in memory and a seeded generator.
 struct HeadlessWorld {
     engine::World world;
     engine::PreferencesStore memory = engine::PreferencesStore::inMemory();
-    std::unique_ptr<engine::PreferencesStore> file;
 
     /// `workers`: the threads the world shares its loops on (nullptr: the world's own).
-    HeadlessWorld(const GameContent& content, const std::optional<std::string>& prefsPath, uint64_t seed,
-                  engine::WorkerPool* workers = nullptr);
+    HeadlessWorld(const GameContent& content, uint64_t seed, engine::WorkerPool* workers = nullptr);
     engine::PreferencesStore& prefs() { return world.preferences(); }
 };
 

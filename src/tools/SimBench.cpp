@@ -128,7 +128,7 @@ void runBench(const GameContent& content, const BenchOptions& o, std::ostream& o
     checkedRange(o.perSide, "--per-side", 1, kMaxPerSide);
     checkedRange(o.seconds, "--seconds", kMinBenchSeconds, kMaxBenchSeconds);
     checkedRange(o.spread, "--spread", 0.0, 60.0);
-    HeadlessWorld s(content, std::nullopt, o.seed, o.workers);
+    HeadlessWorld s(content, o.seed, o.workers);
     RunOptions studio;
     studio.player = "karate:1";
     studio.enemy = "karate:1";

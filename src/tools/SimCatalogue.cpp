@@ -35,7 +35,7 @@ void addValues(engine::Component& c, json& e) {
 }  // namespace
 
 void printCatalogue(const GameContent& content, std::ostream& out) {
-    HeadlessWorld s(content, std::nullopt, 1);
+    HeadlessWorld s(content, 1);
     json all = json::array();
     const auto& data = catalogue(s.world)._unitsData;
     for (size_t i = 0; i < data.size(); ++i) {
@@ -70,7 +70,7 @@ void printCatalogue(const GameContent& content, std::ostream& out) {
 
 void printArmy(const GameContent& content, const ArmyOptions& o, std::ostream& out) {
     if (!o.random && (!o.battle || *o.battle < 1)) throw ArgumentError{"--battle: must be 1 or more (or use --random)"};
-    HeadlessWorld s(content, std::nullopt, o.seed);
+    HeadlessWorld s(content, o.seed);
     UiManager& m = menu(s.world, o.random ? UiState::random : UiState::campaign);
     if (!o.random) s.prefs().setInt(SavedKeys::battleNumber, *o.battle);
     Campaign& gen = m.gameObject().addComponent<Campaign>();

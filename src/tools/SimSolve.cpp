@@ -26,7 +26,7 @@ using json = nlohmann::ordered_json;
 
 CampaignEnemy campaignEnemy(const GameContent& content, int battle) {
     checkedRange(battle, "--battle", 1, kMaxBattleNumber);
-    HeadlessWorld s(content, std::nullopt, 1);
+    HeadlessWorld s(content, 1);
     UiManager& m = menu(s.world, UiState::campaign);
     s.prefs().setInt(SavedKeys::battleNumber, battle);
     Campaign& gen = m.gameObject().addComponent<Campaign>();

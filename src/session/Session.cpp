@@ -79,8 +79,15 @@ void Session::installTexts(const std::filesystem::path& contentDir, const std::f
 
 void Session::setModel(const std::string& model) { world_.service<engine::Device>().setModel(model); }
 
+void Session::usePlayersPreferences() {
+    if (!replayPrefs_) return;
+    world_.setPreferences(&prefs_);
+    replayPrefs_.reset();
+}
+
 void Session::startMenu() {
     replaying_ = false;
+    usePlayersPreferences();
     clock_.setStep(step_);
     world_.setTimeScale(1);
     world_.loadSceneNow("LevelSelection");
@@ -126,7 +133,9 @@ uint64_t Session::nextSeed() const {
 }
 
 void Session::beforeScene(const std::string& name) {
-    if (name != "Game" || launching_) return;
+    if (launching_) return;
+    usePlayersPreferences();  // a scene the menus load, after a replay too, is the player's again
+    if (name != "Game") return;
     // The menus are loading a battle they prepared: it gets its own seed before its scene is
     // built, as a battle launched here does, and is set up once the scene stands.
     menuSeed_ = nextSeed();
@@ -263,6 +272,7 @@ void Session::startBattle(const LaunchOptions& o) { startBattle(o, nextSeed()); 
 
 void Session::startBattle(const LaunchOptions& o, uint64_t seed) {
     replaying_ = false;
+    usePlayersPreferences();
     launch(o, seed);
 }
 
@@ -272,6 +282,10 @@ void Session::startReplay(const BattleRecording& r) {
         throw LaunchError{"a recording's frame time must be " + std::to_string(kMinDt) + " to " + std::to_string(kMaxDt) + " s"};
     replaying_ = true;
     clock_.setStep(r.dt);  // the battle steps as it was recorded
+    usePlayersPreferences();  // a replay after a replay starts from the player's own again
+    replayPrefs_.emplace(engine::PreferencesStore::inMemory());
+    for (const auto& [key, value] : prefs_.entries()) replayPrefs_->setInt(key, value);
+    world_.setPreferences(&*replayPrefs_);
     launch(r.launch, r.seed);
     recording_.presses = r.presses;
 }

@@ -83,8 +83,10 @@ public:
     /// Starts another battle in random mode.
     void startRandomBattle();
     /// Plays a recorded battle again: its launch, seed and frame time, and its line presses at
-    /// their frames. A replay is not added to the history. Throws LaunchError for a recording this
-    /// game cannot launch (or whose frame time is out of range).
+    /// their frames. A replay is not added to the history, and it plays on a copy of the
+    /// preferences, so what it writes (a campaign battle's number, the tutorial's marks) never
+    /// reaches the player's: they are in use again from the next scene on. Throws LaunchError for
+    /// a recording this game cannot launch (or whose frame time is out of range).
     void startReplay(const BattleRecording& r);
 
     /// Steps the world for `realSeconds` of real time at the game speed in fixed steps (none, one
@@ -132,11 +134,13 @@ private:
     uint64_t seed_;
     double step_;  // the fixed step of play
     engine::PreferencesStore prefs_;
+    std::optional<engine::PreferencesStore> replayPrefs_;  // a replay's copy of prefs_, in use while it runs
     std::optional<BattleHistory> ownHistory_;  // the one beside the preferences
     engine::World world_;
     int battles_ = 0;
 
     void launch(const LaunchOptions& o, uint64_t seed);
+    void usePlayersPreferences();
     uint64_t nextSeed() const;
     void beforeScene(const std::string& name);
     void adoptMenuBattle();

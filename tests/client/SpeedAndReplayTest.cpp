@@ -17,6 +17,7 @@
 #include "common/StudioLaunch.h"
 #include "battle/BattleControls.h"
 #include "battle/GameManager.h"
+#include "flow/SavedKeys.h"
 #include "flow/UiManager.h"
 #include "flow/BattleLaunch.h"
 #include "flow/battleEndControls.h"
@@ -28,6 +29,7 @@
 #include "session/Session.h"
 #include "content/GameContent.h"
 #include "platform/Localization.h"
+#include "platform/PreferencesStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiElements.h"
@@ -563,4 +565,35 @@ TEST(ClientReplayTest, APressReplaysAtItsOwnFrameTheFirstIncluded) {
         EXPECT_EQ(again.recording().time, played.time) << at;
         EXPECT_EQ(again.recording().frames, played.frames) << at;
     }
+}
+
+// A replay plays on a copy of the player's preferences: an old campaign battle won again neither
+// sets the player's campaign back to it nor on past it, in the game or in the file, once the
+// replay's scene is left (by the end popup's way home, a scene the menus load).
+TEST(ClientReplayTest, AReplayLeavesThePlayersCampaignWhereItWas) {
+    const fs::path dir = testctx::freshTestFolder("replay-prefs-");
+    const fs::path prefs = dir / "preferences.json";
+    game::LaunchOptions o;
+    o.mode = game::UiState::campaign;
+    o.battle = 1;
+    o.player = "karate:14,heavy:13,spear:13";
+    {
+        game::Session s(content(), 5, 540, 960, prefs.string());
+        game::BattleHistory h = game::BattleHistory::inMemory();
+        s.setHistory(&h);
+        s.startBattle(o, 3);
+        playToTheEnd(s);
+        ASSERT_EQ(h.entries().size(), 1u);
+        const game::BattleRecording won = h.entries()[0];
+        ASSERT_EQ(won.winner, "player");
+        ASSERT_EQ(s.world().preferences().getInt(game::SavedKeys::battleNumber), 2) << "a battle won moves the campaign on";
+        s.world().preferences().setInt(game::SavedKeys::battleNumber, 7);
+        s.startReplay(won);
+        playToTheEnd(s);
+        ASSERT_TRUE(s.battleOver());
+        EXPECT_EQ(s.recording().winner, won.winner) << "the replay is the battle recorded";
+        s.world().loadSceneNow("LevelSelection");
+        EXPECT_EQ(s.world().preferences().getInt(game::SavedKeys::battleNumber), 7);
+    }
+    EXPECT_EQ(engine::PreferencesStore(prefs).getInt(game::SavedKeys::battleNumber), 7) << "in the file";
 }

@@ -251,11 +251,15 @@ ClientAction handleEvent(const SDL_Event& e, engine::World& world, const InputCo
         case SDL_FINGERMOTION: fingerGesture(e, world); return ClientAction::None;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
+            const bool down = e.type == SDL_FINGERDOWN;
+            // A finger put down while others drag or pinch the field joins the gesture: it is not
+            // the pointer even when the one that was has come up meanwhile.
+            const auto& gesture = world.local<FieldGestures>();
+            const bool joins = down && gesture.dragging && !gesture.fingers.empty();
             fingerGesture(e, world);
             auto& held = world.local<PointerFinger>();
-            const bool down = e.type == SDL_FINGERDOWN;
             const bool same = held.down && held.touch == e.tfinger.touchId && held.finger == e.tfinger.fingerId;
-            if (down ? held.down : !same) return ClientAction::None;  // another finger than the pointer's
+            if (joins || (down ? held.down : !same)) return ClientAction::None;  // another finger than the pointer's
             held = PointerFinger{down, e.tfinger.touchId, e.tfinger.fingerId};
             auto& ui = world.service<engine::UiService>();
             return pointer(world, down, e.tfinger.x * static_cast<float>(ui.screenWidth()),

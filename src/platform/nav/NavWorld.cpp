@@ -584,8 +584,13 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
                                    Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
-    // The grid has worked out each hit's distance and direction already.
+    // The grid has worked out each hit's distance and direction already. The sums and counts are
+    // carried in locals through a block: the lane stores could alias them, and kept in `out` and
+    // the captured counts they went through memory on every hit.
     auto visit = [&](const GridHits& h) {
+        float px = out.px, pz = out.pz;
+        int found = touches, overlapping = overlaps;
+        bool more = true;
         for (uint32_t i = 0; i < h.count; ++i) {
             const uint32_t j = h.at[i], k = h.first + j;
             const GridInfo& b = grid.info(k);
@@ -598,8 +603,8 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
                 const float sign = slot < b.slot ? -1.f : 1.f;
                 nx = sign * portable::cos(angle), nz = sign * portable::sin(angle);
             }
-            if (touches < kMaxTouches) {
-                const int t = touches++;
+            if (found < kMaxTouches) {
+                const int t = found++;
                 touching.nx[t][lane] = nx, touching.nz[t][lane] = nz;
                 touching.retreat[t][lane] = std::max(0.f, -(b.vx * nx + b.vz * nz));
                 touching.reach[t][lane] = reach;
@@ -609,13 +614,18 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
             }
             const bool overlap = d < reach;
             const float share = (b.holding ? 1.f : 0.5f) * (reach - d);
-            out.px = pick(overlap, out.px + nx * share, out.px), out.pz = pick(overlap, out.pz + nz * share, out.pz);
-            overlaps += overlap;
+            px = pick(overlap, px + nx * share, px), pz = pick(overlap, pz + nz * share, pz);
+            overlapping += overlap;
             // In a crowd packed tighter than bodies fit, a bounded number of contacts decides the
             // step; looking at more would only make the cost grow with the square of the crowd.
-            if (overlaps >= kMaxOverlaps) return false;
+            if (overlapping >= kMaxOverlaps) {
+                more = false;
+                break;
+            }
         }
-        return true;
+        out.px = px, out.pz = pz;
+        touches = found, overlaps = overlapping;
+        return more;
     };
     // Where the first contacts in cell order decide, they lie towards -x and -z: heard that way, a
     // packed crowd drifts as a whole and piles up against the field's edge. A packed agent listens
@@ -641,8 +651,12 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
             const float j = kOwnPushFraction * r;
             out.px += j * ownPush[slot].first, out.pz += j * ownPush[slot].second;
         }
-        const float push = length(out.px, out.pz), maxPush = kMaxPushFraction * r;
-        if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
+        // Most pushes are well within the bound: the root is taken only for those that may not be.
+        const float maxPush = kMaxPushFraction * r;
+        if (!shorterThan(out.px, out.pz, maxPush)) {
+            const float push = length(out.px, out.pz);
+            if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
+        }
     }
     touching.count[lane] = touches;
 }

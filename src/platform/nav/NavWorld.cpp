@@ -587,7 +587,7 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
     // The grid has worked out each hit's distance and direction already. The sums and counts are
     // carried in locals through a block: the lane stores could alias them, and kept in `out` and
     // the captured counts they went through memory on every hit.
-    auto visit = [&](const GridHits& h) {
+    auto visit = [&](const GridHits& h) __attribute__((always_inline)) {
         float px = out.px, pz = out.pz;
         int found = touches, overlapping = overlaps;
         bool more = true;

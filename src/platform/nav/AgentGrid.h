@@ -152,17 +152,21 @@ private:
 #if defined(SL_SSE2)
             const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z), pr = _mm_set1_ps(radius);
             const __m128 pm = _mm_set1_ps(margin), tiny = _mm_set1_ps(1e-5f), one = _mm_set1_ps(1.f);
-            for (uint32_t j = 0; j < n; j += 4) {
+            // Lanes past the end and the skipped body are masked by comparing body indices (kept
+            // below 2^31), not by branches on where the block ends or where `skip` lies.
+            const __m128i last = _mm_set1_epi32(static_cast<int>(end - 1));
+            const __m128i skipped = _mm_set1_epi32(static_cast<int>(skip));
+            __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k0)), _mm_setr_epi32(0, 1, 2, 3));
+            for (uint32_t j = 0; j < n; j += 4, index = _mm_add_epi32(index, _mm_set1_epi32(4))) {
                 const uint32_t k = k0 + j;
                 const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&x_[k]));
                 const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&z_[k]));
                 const __m128 sum = _mm_add_ps(pr, _mm_loadu_ps(&r_[k]));
                 const __m128 reach = _mm_add_ps(sum, pm);
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
-                int mask = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach)));
-                if (n - j < 4) mask &= (1 << (n - j)) - 1;
-                const uint32_t skipLane = skip - k;  // wraps round when skip lies before k
-                mask &= skipLane < 4 ? ~(1 << skipLane) : ~0;
+                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(index, last), _mm_cmpeq_epi32(index, skipped));
+                const int mask = _mm_movemask_ps(
+                    _mm_andnot_ps(_mm_castsi128_ps(outside), _mm_cmpnge_ps(d2, _mm_mul_ps(reach, reach))));
                 if (!mask) continue;
                 const __m128 d = _mm_sqrt_ps(d2);
                 const __m128 far = _mm_cmpgt_ps(d, tiny);

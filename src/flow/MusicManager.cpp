@@ -1,5 +1,7 @@
 #include "flow/MusicManager.h"
 
+#include <algorithm>
+
 #include "flow/SavedKeys.h"
 #include "platform/PreferencesStore.h"
 #include "platform/World.h"
@@ -53,6 +55,9 @@ void MusicManager::onSceneLoaded(std::string_view sceneName) {
         return;
     }
     if (musicMuted()) return;
+    // A battle launched straight, with no menu before it, starts the calm track of the pair in use.
+    if (engine::AudioSource* s = source(); s && !s->clip && !calm.empty())
+        s->clip = calm[static_cast<size_t>(std::clamp(index, 0, static_cast<int32_t>(calm.size()) - 1))];
     playSource();
     invoke("changeToAttack", kAttackDelay);
 }

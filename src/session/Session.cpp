@@ -11,7 +11,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElements.h"
 #include "content/GameContent.h"
+#include "content/MenuMusic.h"
 #include "flow/BattleLaunch.h"
+#include "flow/MusicManager.h"
 #include "platform/Device.h"
 #include "platform/Localization.h"
 #include "platform/Rendering.h"
@@ -110,6 +112,13 @@ std::string armyText(const selectedUnitsDetails::Troops& troops, const std::vect
 }
 
 void Session::launch(const LaunchOptions& o, uint64_t seed) {
+    // The music lives as long as the game; a battle with no menu before it (a launch, a replay)
+    // makes it here, its pair of tracks drawn as a visit to the menu draws it, before the battle
+    // takes its own seed.
+    if (!MusicManager::Instance(world_).get()) {
+        MusicManager* m = buildMusicManager(world_).getComponent<MusicManager>();
+        if (m && !m->calm.empty()) m->index = world_.random().range(0, static_cast<int>(m->calm.size()));
+    }
     // Each battle starts the global generator from its own seed, so that it is the battle
     // battle-sim runs with that seed and can be replayed from its recording.
     world_.random().seed(seed);

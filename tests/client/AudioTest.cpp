@@ -651,6 +651,74 @@ TEST(MixerGroupsTest, MusicAndEffectsReachTheOutputAtTheTogglesLevels) {
     EXPECT_LT(heard["battle"].peak, 0.8f) << "a busy battle stays clear of full scale";
 }
 
+// A battle launched straight (the client's --mode) sounds from its first moment as one entered
+// through the menus does: the music plays, at the menu battle's level, before any fight is heard.
+TEST(MixerGroupsTest, ABattleLaunchedStraightHasTheMusicOfOneEnteredThroughTheMenus) {
+    // The first two seconds of the battle `w` runs, as the card would pull them: their RMS.
+    auto firstSeconds = [](engine::World& w, client::SdlAudioDevice& device) {
+        std::vector<float> out(735 * 2);
+        double sum = 0;
+        constexpr int kFrames = 120;
+        for (int f = 0; f < kFrames; ++f) {
+            w.step(1.0f / 60);
+            device.mix(out.data(), 735);
+            for (float x : out) sum += static_cast<double>(x) * x;
+        }
+        return std::sqrt(sum / (kFrames * 735.0 * 2));
+    };
+    auto install = [](engine::World& w) {
+        auto d = std::make_unique<client::SdlAudioDevice>(44100);  // not opened: the test pulls the mix
+        d->setLevel(client::SdlAudioDevice::kGameLevel);
+        client::SdlAudioDevice& device = *d;
+        w.service<engine::AudioService>().setDevice(std::move(d));
+        std::ostringstream messages;
+        provideSounds(w, messages);
+        return &device;
+    };
+
+    double throughMenus = 0;
+    client::SdlAudioDevice* device = nullptr;
+    game::play::PlayOptions o = game::play::playOptions(
+        "", {"TutorialPlayed=1", "UI_TUTO_DONE=1", "force_campaign_first_time=1", "PPA=1"}, "",
+        {"sound install", "wait 1", "press goRandom", "until scene=Game", "sound battle"}, "", {"sound"});
+    o.contentDir = SL_CONTENT_DIR;
+    o.custom = [&](engine::World& w, const game::play::PlayStep& step) -> std::optional<std::string> {
+        if (step.arg == "install") device = install(w);
+        if (step.arg == "battle") throughMenus = firstSeconds(w, *device);
+        return std::nullopt;
+    };
+    std::ostringstream out;
+    ASSERT_EQ(game::play::runPlay(content(), o, out), 0) << out.str();
+    ASSERT_GT(throughMenus, 0.005) << "the music of a battle entered through the menus";
+
+    const struct {
+        const char* name;
+        game::UiState mode;
+        const char* player;
+        const char* enemy;
+    } launches[] = {{"random", game::UiState::random, "", ""},
+                    {"studio", game::UiState::studio, "karate:6,knight:3", "spear:8"},
+                    {"campaign", game::UiState::campaign, "hammer:6,hunter:3", ""},
+                    {"tutorial", game::UiState::tutorial, "", ""}};
+    for (const auto& l : launches) {
+        game::Session s(content(), 7, 540, 960);
+        client::SdlAudioDevice* straight = install(s.world());
+        game::LaunchOptions launch;
+        launch.mode = l.mode;
+        launch.player = l.player;
+        launch.enemy = l.enemy;
+        s.startBattle(launch);
+        const game::MusicManager* m = game::MusicManager::Instance(s.world()).get();
+        ASSERT_NE(m, nullptr) << l.name;
+        ASSERT_NE(m->source(), nullptr);
+        ASSERT_NE(m->source()->clip, nullptr) << l.name;
+        EXPECT_EQ(m->source()->clip->name.rfind("calm", 0), 0u) << l.name << ": " << m->source()->clip->name;
+        const double rms = firstSeconds(s.world(), *straight);
+        EXPECT_GT(rms / throughMenus, 0.5) << l.name << ": " << rms << " against " << throughMenus << " through the menus";
+        EXPECT_LT(rms / throughMenus, 2.0) << l.name << ": " << rms << " against " << throughMenus << " through the menus";
+    }
+}
+
 // Busy battles through the game's mixer at the game's level, as the sound card would pull them:
 // the loudest moment of the cues' sum stays under -3 dBFS before the limiter, so the limiter
 // only guards and never shapes the battle's sound.

@@ -98,7 +98,7 @@ void addOptions(CLI::App& cli, Command& c) {
             kMaxDrawBenchUnits);
     n.whole(cli, "--frames", c.benchFrames, "frames measured by --draw-bench, 1 to 100000", 1, kMaxBenchFrames);
     cli.add_option("--model", c.model, "the device model text (an iPad model gives the tablet layout)");
-    cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\" (repeatable; runs headless)");
+    cli.add_option("--do", c.script.steps, "a step of battle-sim play, or \"shot PATH\", \"view ZOOM [X Z]\" or \"drawtime N\" (repeatable; runs headless)");
     cli.add_option("--script", c.script.script, "a file of such steps, one a line");
     cli.add_flag("--first-frame-time", c.app.firstFrameTime, "print the seconds from the start to the window's first frame");
     n.whole(cli, "--threads", c.threads,

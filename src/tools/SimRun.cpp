@@ -247,6 +247,15 @@ RunOptions replayOptions(const RunOptions& o, const BattleRecording& rec) {
     return r;
 }
 
+// A summary as a replay must give it again: without the preferences, which a replay (run on
+// none of the player's) cannot know, though a battle run with --prefs printed them.
+std::string battleOf(const std::string& summary) {
+    json j = json::parse(summary, nullptr, false);
+    if (!j.is_object()) return summary;
+    j.erase("prefs");
+    return j.dump();
+}
+
 BattleRecording recordingOf(const RunOptions& o, const BattleResult& r) {
     BattleRecording rec;
     rec.launch = o;
@@ -318,7 +327,7 @@ void runBattle(const GameContent& content, const RunOptions& given, std::ostream
                             (r.frames == replaying->frames &&
                              (replaying->winner ? r.playerWon && *replaying->winner == sideName(*r.playerWon) : !r.playerWon) &&
                              (!r.playerWon || tidy(r.gameOverTime) == replaying->time));
-    if (replaying && ((!replaying->summary.empty() && replaying->summary != r.summary) || !sameResult))
+    if (replaying && ((!replaying->summary.empty() && battleOf(replaying->summary) != battleOf(r.summary)) || !sameResult))
         throw std::runtime_error("--replay: the battle went differently from its recording (" + *given.replay +
                                  "); the game's content or rules have changed since");
 }

@@ -64,6 +64,32 @@ TEST(ReplayTest, RecordedPressesPlayBackToTheSameSummaryAndATamperedRecordingIsC
     fs::remove_all(dir);
 }
 
+// A battle run on the player's preferences replays without them: the same battle, though its
+// summary printed preferences the replay cannot know.
+TEST(ReplayTest, ABattleRunOnAPreferencesFileReplays) {
+    const GameContent& content = testctx::shippedContent();
+    const fs::path dir = testctx::freshTestFolder("replay-prefs-test");
+    std::ofstream(dir / "preferences.json") << "{\"PPA\": 1}\n";
+    sim::RunOptions o;
+    o.mode = UiState::random;
+    o.seed = 3;
+    o.prefsPath = (dir / "preferences.json").string();
+    o.record = (dir / "battle.json").string();
+    std::ostringstream played;
+    sim::runBattle(content, o, played);
+    ASSERT_NE(played.str().find("\"prefs\":{\"PPA\":1}"), std::string::npos) << played.str();
+    sim::RunOptions r;
+    r.replay = o.record;
+    std::ostringstream again;
+    EXPECT_NO_THROW(sim::runBattle(content, r, again));
+    auto battle = [](const std::string& line) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        j.erase("prefs");
+        return j;
+    };
+    EXPECT_EQ(battle(again.str()), battle(played.str()));
+}
+
 // The history screen in a scripted run plays the chosen entry again with its presses at their
 // frames (one of them of a line that has retired by then): every battle event of battle-sim's
 // replay of that entry comes in the same order at the same time.

@@ -5,6 +5,7 @@
 
 #include "flow/iPadLayout.h"
 #include "platform/World.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiService.h"
 
@@ -38,10 +39,22 @@ const LandscapeLayout* LandscapeLayout::of(const engine::World& world) {
 
 void LandscapeLayout::start() {
     onTablet_ = tablet::onTablet(*this);
-    layOut();
+    update();
 }
 
-void LandscapeLayout::update() { layOut(); }
+void LandscapeLayout::update() {
+    if (onTablet_) return;
+    const auto& ui = world().service<engine::UiService>();
+    // The pause popup is made anew at each opening; the rest of the screen is laid out again only
+    // when the window's size changes.
+    const engine::Popup* popup = engine::Popup::current(world());
+    engine::GameObject* paused = popup && popup->gameObject().tag() == "pausePopUp" ? &popup->gameObject() : nullptr;
+    if (ui.screenWidth() == width_ && ui.screenHeight() == height_ && paused_.get() == paused) return;
+    width_ = ui.screenWidth();
+    height_ = ui.screenHeight();
+    paused_ = paused;
+    layOut(paused);
+}
 
 const LandscapeLayout::Placement* LandscapeLayout::original(engine::GameObject* g) {
     if (!g) return nullptr;
@@ -54,29 +67,54 @@ const LandscapeLayout::Placement* LandscapeLayout::original(engine::GameObject* 
     return &originals_.back();
 }
 
-void LandscapeLayout::layOut() {
-    if (onTablet_) return;
-    const auto& ui = world().service<engine::UiService>();
-    const int w = ui.screenWidth(), h = ui.screenHeight();
-    engine::GameObject* player = world().find("PlayerLines");
-    engine::GameObject* enemy = world().find("EnemyLines");
-    engine::GameObject* controls[] = {world().find("Pause"), world().find("SpeedControl"), world().find("ReplayLabel")};
-    // Every element is kept as built before it is moved the first time; the speed control and the
-    // replay label come after the scene.
-    std::vector<engine::GameObject*> all{player, enemy};
+void LandscapeLayout::setWords(engine::GameObject* g, float scale) {
+    if (!g) return;
+    for (engine::Text* t : g->getComponentsInChildren<engine::Text>(true)) {
+        auto known = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first.get() == t; });
+        if (known == fonts_.end()) known = fonts_.insert(fonts_.end(), {engine::Ref<engine::Text>(t), t->fontSize});
+        t->fontSize = known->second * scale;
+    }
+}
+
+void LandscapeLayout::layOut(engine::GameObject* pausePopup) {
+    engine::World& w = world();
+    // Elements gone (a closed popup, the rows at the battle's end) are forgotten.
+    std::erase_if(originals_, [](const Placement& p) { return !p.object.get(); });
+    std::erase_if(fonts_, [](const auto& f) { return !f.first.get(); });
+    engine::GameObject* player = w.find("PlayerLines");
+    engine::GameObject* enemy = w.find("EnemyLines");
+    engine::GameObject* controls[] = {w.find("Pause"), w.find("SpeedControl"), w.find("ReplayLabel")};
+    // The full-screen pages over the battle (hidden until shown): their message and their button.
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> pages;
+    for (const char* name : {"TutorialParent", "Tutorial2", "SpecialPauseStatus"})
+        if (engine::GameObject* page = w.findIncludingInactive(name))
+            for (engine::GameObject* c : page->children())
+                if (c->name() != "Message") pages.emplace_back(page->findChild("Message"), c);
+    // Every element is kept as built before it is moved the first time.
+    std::vector<engine::GameObject*> all{player, enemy, pausePopup};
     for (engine::GameObject* row : {player, enemy})
         if (row)
             for (engine::GameObject* widget : row->children()) all.push_back(widget);
     all.insert(all.end(), std::begin(controls), std::end(controls));
-    size_t known = originals_.size();
+    for (const auto& [message, button] : pages) all.push_back(button);
     for (engine::GameObject* g : all) original(g);
-    if (w == width_ && h == height_ && originals_.size() == known) return;
-    width_ = w;
-    height_ = h;
-    scale_ = widgetScale(static_cast<float>(w), static_cast<float>(h));
-    const bool landscape = w > h;
-    active_ = landscape;
 
+    scale_ = widgetScale(static_cast<float>(width_), static_cast<float>(height_));
+    active_ = width_ > height_;
+    if (!active_) {
+        for (const Placement& p : originals_) {
+            engine::GameObject* g = p.object.get();
+            auto& rt = *g->getComponent<engine::RectTransform>();
+            rt.anchorMin = p.anchorMin;
+            rt.anchorMax = p.anchorMax;
+            rt.pivot = p.pivot;
+            rt.anchoredPosition = p.anchoredPosition;
+            rt.sizeDelta = p.sizeDelta;
+            g->setLocalScale(p.scale);
+        }
+        for (const auto& [text, size] : fonts_) text.get()->fontSize = size;
+        return;
+    }
     auto put = [&](engine::GameObject* g, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pivot,
                    engine::Vec2 at, std::optional<engine::Vec2> size, float scale) {
         const Placement* p = original(g);
@@ -88,20 +126,12 @@ void LandscapeLayout::layOut() {
         rt.anchoredPosition = at;
         rt.sizeDelta = size.value_or(p->sizeDelta);
         g->setLocalScale({p->scale.x * scale, p->scale.y * scale, p->scale.z});
+        setWords(g, scale);
     };
-    if (!landscape) {
-        for (const Placement& p : originals_)
-            if (engine::GameObject* g = p.object.get()) {
-                auto& rt = *g->getComponent<engine::RectTransform>();
-                rt.anchorMin = p.anchorMin;
-                rt.anchorMax = p.anchorMax;
-                rt.pivot = p.pivot;
-                rt.anchoredPosition = p.anchoredPosition;
-                rt.sizeDelta = p.sizeDelta;
-                g->setLocalScale(p.scale);
-            }
-        return;
-    }
+    // Drawn `k` times larger where it stands.
+    auto enlarge = [&](engine::GameObject* g, float k) {
+        if (const Placement* p = original(g)) put(g, p->anchorMin, p->anchorMax, p->pivot, p->anchoredPosition, std::nullopt, k);
+    };
     const float k = scale_;
     const float playerRow = kPlayerWidget[1] * k, enemyRow = kEnemyWidget * k;
     put(player, {0, 0}, {1, 0}, {0.5f, 0}, {0, kEdge}, engine::Vec2{0, playerRow}, 1);
@@ -120,6 +150,13 @@ void LandscapeLayout::layOut() {
     put(controls[0], {last, 1}, {last, 1}, {0.5f, 0.5f}, {0, -(kEdge + enemyRow / 2)}, std::nullopt, k);
     put(controls[1], {last, 0}, {last, 0}, {0.5f, 0.5f}, {0, kEdge + playerRow * 0.68f}, std::nullopt, k);
     put(controls[2], {last, 0}, {last, 0}, {0.5f, 0.5f}, {0, kEdge + playerRow * 0.27f}, std::nullopt, k);
+    // The pages' buttons as large as the widgets are made, and their messages' words, in the same
+    // part of the screen; the pause popup likewise.
+    for (const auto& [message, button] : pages) {
+        enlarge(button, k);
+        setWords(message, k);
+    }
+    enlarge(pausePopup, k);
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 // in the enemy row's last and the speed control in the player row's last, so the field can take
 // the whole width between the rows. Any other window (and any tablet, which has a layout of its
 // own) keeps the rows as the scene was built; the layout follows the window as it is resized.
+// The pages over the battle (the tutorial's, the paused status) and the pause popup have their
+// buttons and words drawn as much larger.
 
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElements.h"
 
 namespace game {
 
@@ -40,7 +43,7 @@ private:
         engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
         engine::Vec3 scale;
     };
-    void layOut();
+    void layOut(engine::GameObject* pausePopup);
     // The element's placement as built, kept the first time it is seen; nullptr without one.
     const Placement* original(engine::GameObject* g);
 
@@ -48,7 +51,12 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     bool active_ = false;
+    engine::ObjectRef paused_;  // the pause popup laid out last
     std::vector<Placement> originals_;
+    // The texts drawn larger with their elements, and their own sizes (a text is drawn at its
+    // size whatever its element's scale).
+    std::vector<std::pair<engine::Ref<engine::Text>, float>> fonts_;
+    void setWords(engine::GameObject* g, float scale);
 };
 
 }  // namespace game

@@ -431,6 +431,16 @@ TEST(InputTest, OnALandscapeWindowEachLineWidgetAndControlAnswersItsClick) {
     const engine::Popup* popup = engine::Popup::current(w);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->gameObject().tag(), "pausePopUp");
+    // The pause popup is drawn as much larger as the rows, its controls a thumb's height, and
+    // its Resume answers there.
+    w.step(1.0f / 60.0f);
+    const engine::GameObject* resume = popup->gameObject().findChild("Resume");
+    ASSERT_NE(resume, nullptr);
+    const engine::Rect r = ui.screenRect(*resume->getComponent<engine::RectTransform>());
+    EXPECT_GE(r.height, 48.0f);
+    click(r.center());
+    w.step(1.0f / 60.0f);
+    EXPECT_EQ(engine::Popup::current(w), nullptr);
 }
 
 TEST(InputTest, TheFirstFingerDownIsThePointerUntilItComesUp) {

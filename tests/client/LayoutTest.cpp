@@ -30,6 +30,7 @@
 #include "platform/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/UiElements.h"
 #include "platform/ui/UiService.h"
 #include "play/Play.h"
 #include "setup/Launch.h"
@@ -197,8 +198,12 @@ TEST(LayoutTest, AResizeLaysTheBattleOutForTheNewShapeAndBack) {
         engine::World& w = session.world();
         const auto portrait = battleControls(w);
         ASSERT_EQ(portrait.size(), 9u);
+        // The words on the speed control grow with it and come back to their size.
+        auto speedWords = [&] { return w.find("SpeedControl")->getComponentsInChildren<engine::Text>().at(0)->fontSize; };
+        const float words = speedWords();
         session.resize(1280, 720);
         testctx::runFor(w, 0.1);
+        EXPECT_NEAR(speedWords(), tablet ? words : words * game::LandscapeLayout::kLargest, 0.01f);
         const auto landscape = battleControls(w);
         ASSERT_EQ(landscape.size(), portrait.size());
         const game::LandscapeLayout* layout = game::LandscapeLayout::of(w);
@@ -211,6 +216,7 @@ TEST(LayoutTest, AResizeLaysTheBattleOutForTheNewShapeAndBack) {
         session.resize(540, 960);
         testctx::runFor(w, 0.1);
         const auto back = battleControls(w);
+        EXPECT_EQ(speedWords(), words);
         ASSERT_EQ(back.size(), portrait.size());
         for (size_t i = 0; i < back.size(); ++i) {
             EXPECT_EQ(back[i].first, portrait[i].first);

@@ -94,7 +94,7 @@ TEST(WorkerPoolTest, ThreadsTakePartAsTheMachineHasCoresFreeForThem) {
         {0, std::min(4, cores)},  // idle
         {cores, 1},               // every core but the caller's busy: the caller alone
         {cores * 4, 1},           // far more work than cores
-        {cores - 1, 2},           // two cores free (cores - 2 others' tasks)
+        {cores - 1, std::min(2, cores)},  // two cores free (cores - 2 others' tasks), one on a one-core machine
     };
     for (const Case& c : cases) {
         WorkerPool pool(4);

@@ -57,14 +57,17 @@ def main():
                             f"--output-file={out}", "--layout-features=*"],
                            capture_output=True, text=True)
         if r.returncode != 0:
-            sys.exit(f"font_subset.py: pyftsubset {font} failed: {r.stderr.strip().splitlines()[-1:]}")
+            last = (r.stderr.strip().splitlines() or ["no message"])[-1]
+            sys.exit(f"font_subset.py: pyftsubset {font} failed: {last}")
         held = set(TTFont(out).getBestCmap())
         for text, where in found:
             missing = sorted({c for c in text if ord(c) >= 0x20 and ord(c) not in held})
             if missing:
                 out.unlink()
                 names = " ".join(f"U+{ord(c):04X}" for c in missing)
-                sys.exit(f"font_subset.py: {where}: {font.name} has no glyph for {names} in \"{text}\"")
+                # The text as JSON writes it, so that one with a line break stays on the one line.
+                shown = json.dumps(text, ensure_ascii=False)
+                sys.exit(f"font_subset.py: {where}: {font.name} has no glyph for {names} in {shown}")
         print(f"font_subset.py: {out} ({len(held)} characters, {out.stat().st_size} bytes)")
 
 

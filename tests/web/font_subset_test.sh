@@ -15,14 +15,14 @@ trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 fail() { echo "font_subset_test: $*" >&2; failed=$((failed + 1)); }
 
-# CASE STATUS MESSAGE JSON: one content file strings/t.json holding JSON; the run's status, and a
-# part of its one line of stderr.
+# CASE STATUS MESSAGE JSON [FONT]: one content file strings/t.json holding JSON, subset for FONT
+# (DejaVu Sans unless given); the run's status, and a part of its one line of stderr.
 run_case() {
-  local name=$1 want=$2 message=$3 json=$4 status=0 err
+  local name=$1 want=$2 message=$3 json=$4 given=${5:-$font} status=0 err
   rm -rf "$work/content" "$work/out"
   mkdir -p "$work/content/strings"
   printf '%s' "$json" > "$work/content/strings/t.json"
-  err=$("$python" "$root/web/font_subset.py" --content "$work/content" --out "$work/out" "$font" 2>&1 >/dev/null) || status=$?
+  err=$("$python" "$root/web/font_subset.py" --content "$work/content" --out "$work/out" "$given" 2>&1 >/dev/null) || status=$?
   if [ "$status" != "$want" ] || [[ "$err" != *"$message"* ]] || [ "$(printf '%s' "$err" | wc -l)" -gt 0 ]; then
     fail "$name: status $status, wanted $want with \"$message\"; said: $err"
   else
@@ -31,6 +31,8 @@ run_case() {
 }
 run_case "accents, keys and nested texts" 0 "" '{"Fran\u00e7ais": {"a": ["\u00bfD\u00f3nde?", "Gr\u00fc\u00dfe\u2026"]}}'
 run_case "a character the font lacks" 1 'strings/t.json:$.a[1]: DejaVuSans.ttf has no glyph for U+6F22 in "ok 漢"' '{"a": ["fine", "ok 漢"]}'
+run_case "a text of two lines the font cannot draw, said in one" 1 'in "line\n漢"' '{"a": "line\n漢"}'
+run_case "a font that is not there" 1 "font_subset.py: pyftsubset /nonexistent.ttf failed: FileNotFoundError: " '{"a": "x"}' /nonexistent.ttf
 run_case "damaged JSON" 1 "strings/t.json: not readable JSON" '{"a": '
 run_case "no texts at all" 1 "no texts in" '[1, 2]'
 

@@ -28,6 +28,15 @@ void BattleClock::setSpeed(double s) {
     level_ = best;
 }
 
+int BattleClock::respeed(double s, int stepsLeft) {
+    const double before = speed();
+    setSpeed(s);
+    owed_ = (owed_ + std::max(0, stepsLeft) * step_) / before * speed();
+    auto steps = static_cast<int>(std::floor(owed_ / step_ + 1e-6));
+    owed_ = std::max(0.0, owed_ - steps * step_);
+    return steps;
+}
+
 void BattleClock::setStep(double seconds) {
     step_ = seconds;
     owed_ = 0;

@@ -28,6 +28,10 @@ public:
     void slower();
     /// Picks the speed from kSpeeds nearest to `s`.
     void setSpeed(double s);
+    /// Changes the speed to `s` part way through a frame whose advance() left `stepsLeft` steps
+    /// not yet taken: the real time those steps stood for is owed again at the new speed. Returns
+    /// the steps that time now makes, in place of those left.
+    int respeed(double s, int stepsLeft);
     /// Back to 1x and no time owed: the menus and a new battle start so.
     void reset();
 

@@ -91,6 +91,7 @@ void Session::startMenu() {
     replaying_ = false;
     usePlayersPreferences();
     clock_.setStep(step_);
+    clock_.reset();  // the menus run at 1x
     world_.setTimeScale(1);
     world_.loadSceneNow("LevelSelection");
 }
@@ -347,10 +348,16 @@ int Session::advance(double realSeconds, const std::function<void()>& afterStep)
     // faster than 60 Hz) would never step them.
     if (world_.activeSceneName() != "Game" && clock_.speed() != 1) clock_.setSpeed(1);
     showSpeed();  // keys change the speed too
-    const int steps = clock_.advance(realSeconds);
+    int steps = clock_.advance(realSeconds);
     for (int i = 0; i < steps; ++i) {
         step();
         if (afterStep) afterStep();
+        // A step that loaded the menus ends the battle's speed there: the rest of the frame's
+        // real time is stepped at 1x.
+        if (world_.activeSceneName() != "Game" && clock_.speed() != 1) {
+            steps = i + 1 + clock_.respeed(1, steps - i - 1);
+            showSpeed();
+        }
     }
     return steps;
 }

@@ -475,6 +475,28 @@ TEST(DrivenHistoryTest, EveryMenuBattleOfADrivenRunReplaysInBattleSimAndInTheWin
     EXPECT_EQ(seeds.size(), std::size(wants)) << "two battles shared a seed";
 }
 
+// The menus loaded by one of a frame's steps at 2x or 4x take the rest of that frame at 1x: the
+// real time its steps left stood for, at 1x, and the menus' own time shows it.
+TEST(GameSpeedTest, TheMenusLoadedPartWayThroughAFastFrameRunItsRestAt1x) {
+    const struct {
+        double speed;
+        int frameSteps;  // the frame's real time in steps of 1/60 s
+        int steps;       // taken in the frame: the battle's step that loads the menus, then the menus' at 1x
+    } cases[] = {{4, 3, 1 + 2}, {2, 2, 1 + 1}, {4, 1, 1 + 0}};
+    for (const auto& c : cases) {
+        game::Session s(content(), 4, 540, 960);
+        s.startBattle(studio());
+        s.advance(1.0 / 60);
+        s.clock().setSpeed(c.speed);
+        s.world().loadScene("LevelSelection");  // at the end of the next step
+        const double frame = c.frameSteps / 60.0;
+        EXPECT_EQ(s.advance(frame), c.steps) << c.speed << "x, a frame of " << c.frameSteps << " steps";
+        EXPECT_EQ(s.world().activeSceneName(), "LevelSelection");
+        EXPECT_EQ(s.clock().speed(), 1);
+        EXPECT_NEAR(s.world().time().time, (c.steps - 1) / 60.0, 1e-6) << c.speed << "x: the menus' steps in the frame";
+    }
+}
+
 // The game speed in a driven battle: the HUD's control steps it (each change reported), a wait of
 // one real second at 4x sees four seconds of game time, the menus go back to 1x, and the battle
 // played at that speed is the battle of its recording.
@@ -488,6 +510,9 @@ TEST(DrivenHistoryTest, TheDriversGameSpeedIsTheWindowsAndItsBattlesReplay) {
     EXPECT_EQ(speeds[0]["speed"], 2.0);
     EXPECT_EQ(speeds[1]["speed"], 4.0);
     EXPECT_EQ(speeds[2]["speed"], 1.0) << "the menus run at 1x";
+    const auto menus = linesWith(out, "\"event\":\"scene\",\"scene\":\"LevelSelection\"");
+    ASSERT_EQ(menus.size(), 2u) << out;
+    EXPECT_EQ(speeds[2]["t"], menus[1]["t"]) << "the speed goes back in the frame the menus load in";
     const auto waits = linesWith(out, "\"do\":\"wait 1\"");
     const auto pressed = linesWith(out, "\"do\":\"press speed\"");
     ASSERT_EQ(waits.size(), 2u);

@@ -107,6 +107,9 @@ engine::Routine selectionTutorialSteps(Screen& s) {
     co_await wait(3.0);
     setHint(s.tutorialSteps, 0, false);  // 23
     setHint(s.tutorialSteps, 1, false);
+    // The end's hint takes the wrap-up's place on the screen: both standing there, the end's
+    // words showed through under the wrap-up's.
+    setHint(s.tutorialSteps, 3, false);
     setHint(s.tutorialSteps, 2, true);
     tutorialdetail::openPopup(s.gameObject(), s.campaignRecPopUp);
     co_await wait(5.0);

@@ -103,7 +103,7 @@ TEST(TutorialScreensTest, TheDemonstrationBuildsFiveLinesAndHandsOverAfterItsLas
     EXPECT_EQ(d.hints(), "0001");  // the wrap-up hint
     EXPECT_EQ(engine::Popup::current(d.world), nullptr);
     d.run(2.2);
-    EXPECT_EQ(d.hints(), "0011");
+    EXPECT_EQ(d.hints(), "0010");  // the end's hint in the wrap-up's place, alone
     EXPECT_NE(engine::Popup::current(d.world), nullptr);  // campaignRecPopUp
     EXPECT_TRUE(d.menu->tutorialRunning);
     d.run(5.0);

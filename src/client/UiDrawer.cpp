@@ -284,9 +284,12 @@ void UiDrawer::text(const Context& c, const engine::Text& t, const Rect& r, floa
     float w = static_cast<float>(label->width);
     const float h = static_cast<float>(label->height);
     // A word wider than its box (a button's label held at the readable size on a small window)
-    // is set a little narrower rather than spill over the button's edge.
-    // One that may not wrap (a name on a small card) is set as narrow as its box.
-    if (r.width > 0 && w > r.width) w = t.wrap ? std::max(r.width, w * 0.72f) : r.width;
+    // is set a little narrower rather than spill over the button's edge, keeping a margin of
+    // about a third of a letter's height at each side: a label run into its button's edges reads
+    // as cut off ("Hinzufügen", "Einwilligung widerrufen" on a phone).
+    // One that may not wrap (a name on a small card) is set as narrow as that room.
+    const float room = std::max(r.width * 0.88f, r.width - 2.0f * std::min(static_cast<float>(size) * 0.3f, r.width * 0.06f));
+    if (r.width > 0 && w > room) w = t.wrap ? std::max(room, w * 0.72f) : room;
     if (r.width > 0 && w > r.width + 1) ++overflowing_;
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.xMax() - w;
     float y = row == 0 ? r.y : row == 1 ? r.y + (r.height - h) * 0.5f : r.yMax() - h;

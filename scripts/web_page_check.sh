@@ -6,18 +6,22 @@
 # battle kept in the history over a reload, and every play script of tests/play run in the page
 # printing what the native client prints.
 #
-#   bash scripts/web_page_check.sh [--page DIR] [--client PATH] [--out DIR]
+#   bash scripts/web_page_check.sh [--page DIR] [--client PATH] [--out DIR] [--walk]
 #
 # DIR is the built page (scripts/web.sh makes it; default build-web/page), PATH the native
 # client to compare with (default build/skirmish-lines), OUT where the screenshots, the consoles
-# and both sides' outputs are kept (default build-web/browser-check). Installs what it needs
+# and both sides' outputs are kept (default build-web/browser-check). --walk then also plays a
+# new player's whole game in the page by touch, on the phone held upright and turned sideways
+# (tests/web/touch_walk.js; a screenshot of every screen in OUT-walk/). Installs what it needs
 # first: Debian's chromium and nodejs (as root), and puppeteer-core from npm into
 # build-web/browser-test (never globally). Exit 0 when every check passed, 1 when one failed.
 set -euo pipefail
 source "$(dirname "$0")/options.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 page="$root/build-web/page" client="$root/build/skirmish-lines" out="$root/build-web/browser-check"
+walk=""
 value_options=(page client out)
+flag_options=(walk)
 take_options "$@"
 [ ${#words[@]} -eq 0 ] || options_fail "no arguments besides the options, not \"${words[*]}\""
 say() { echo "web_page_check.sh: $*" >&2; }
@@ -52,4 +56,9 @@ status=0
 NODE_PATH="$tools/node_modules" node "$root/tests/web/browser_check.js" "$page" "$out" "$client" "$root/content" \
   "$root"/tests/play/*.play || status=$?
 say "took $(( $(date +%s) - start )) s; screenshots and consoles in $out"
+if [ -n "$walk" ]; then
+  start=$(date +%s)
+  NODE_PATH="$tools/node_modules" node "$root/tests/web/touch_walk.js" "$page" "$out-walk" || status=$?
+  say "the walk took $(( $(date +%s) - start )) s; its screenshots in $out-walk"
+fi
 exit "$status"

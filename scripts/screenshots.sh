@@ -122,6 +122,10 @@ battle battle-crowd 4 --seed 3 --mode studio --location 3 --player karate:1 --en
 for size in 360x640 768x1024 1280x720 1920x1080 960x540 851x393; do
     run --screenshot "$out/battle-$size.png" --at 30 --seed 3 --width "${size%x*}" --height "${size#*x}"
 done
+# A phone turned: the pause popup, and a random battle's end popup with its summary card beside it.
+run --seed 3 --width 851 --height 393 "${walk[@]}" --do "press goRandom" --do "until scene=Game" --do "wait 2" \
+    --do "press stopGame" --do "until popup=pausePopUp" --do "wait 0.5" --do "shot $out/pause-851x393.png" \
+    --do "press close" --do "battle" --do "wait 0.8" --do "shot $out/end-random-851x393.png"
 # The field zoomed as the wheel, a pinch and a drag leave it, on a phone and a landscape window:
 # the first view (the field's width filling the window), nearer on the fight, and the whole field.
 for size in 540x960 1280x720; do

@@ -241,13 +241,20 @@ void BattleHud::draw(engine::World& world, SDL_Renderer* renderer, TriangleBatch
                 tr("hud_killed") + " " + std::to_string(you.kills) + " / " + std::to_string(them.kills),
                 loc.format("hud_most_damage", {topKind(true)}),
                 loc.format("hud_enemy_most_damage", {topKind(false)})};
-    const float cardH = std::min(std::max(below, pr.y - 2 * gap), 240 * unit);
-    const engine::Rect card{pr.x, cardOnTop ? gap : pr.yMax() + gap, pr.width, cardH};
+    // A landscape window moves the popup left and the card stands beside it, as large as its words
+    // are there.
+    const game::LandscapeLayout* layout = game::LandscapeLayout::of(world);
+    const float besideGap = game::LandscapeLayout::kCardGap * ui.scaleFactor();
+    const bool cardBeside = layout && layout->active() && W - pr.xMax() - besideGap >= pr.width;
+    const float cardUnit = cardBeside ? lu : unit;
+    const float cardH = cardBeside ? std::min(pr.height, 240 * lu) : std::min(std::max(below, pr.y - 2 * gap), 240 * unit);
+    const engine::Rect card = cardBeside ? engine::Rect{pr.xMax() + besideGap, pr.center().y - cardH / 2, pr.width, cardH}
+                                         : engine::Rect{pr.x, cardOnTop ? gap : pr.yMax() + gap, pr.width, cardH};
     card_ = card;
     batch.rect(card.x, card.y, card.width, card.height, {28, 32, 40, 245});
     frame(batch, card, 2, view.playerWon() ? kGold : kEnemyRed);
     const float row = card.height / 7.4f;  // seven rows and a margin under the last
-    const int txt = std::max(9, static_cast<int>(std::min(row * 0.55f, 20 * unit)));
+    const int txt = std::max(9, static_cast<int>(std::min(row * 0.55f, 20 * cardUnit)));
     const float colName = card.x + card.width * 0.30f, colYou = card.x + card.width * 0.62f,
                 colThem = card.x + card.width * 0.84f;
     label(renderer, batch, summary_[0], {card.x + card.width / 2, card.y + row * 0.75f}, txt, {240, 240, 240, 255});

@@ -78,7 +78,9 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
             any = true;
         }
     if (any) band_ = {&world, w, h, top, bottom};
-    if (band_.world != &world || band_.width != w || band_.height != h) return ObliqueView(w, h, ortho, at);
+    // Once the rows are gone (the battle is over) the field keeps the band it had; drawn first
+    // then, or after a resize, it has the whole window.
+    if (band_.world != &world || band_.width != w || band_.height != h) band_ = {&world, w, h, 0, static_cast<float>(h)};
     // A small margin keeps the bases' rims off the widgets.
     const float margin = static_cast<float>(h) * 0.01f;
     float t = band_.top + margin;

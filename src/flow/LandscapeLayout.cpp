@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "flow/battleEndPopupBackKey.h"
 #include "flow/iPadLayout.h"
 #include "platform/World.h"
 #include "platform/ui/Popup.h"
@@ -45,15 +46,15 @@ void LandscapeLayout::start() {
 void LandscapeLayout::update() {
     if (onTablet_) return;
     const auto& ui = world().service<engine::UiService>();
-    // The pause popup is made anew at each opening; the rest of the screen is laid out again only
-    // when the window's size changes.
-    const engine::Popup* popup = engine::Popup::current(world());
-    engine::GameObject* paused = popup && popup->gameObject().tag() == "pausePopUp" ? &popup->gameObject() : nullptr;
-    if (ui.screenWidth() == width_ && ui.screenHeight() == height_ && paused_.get() == paused) return;
+    // A popup is made anew at each opening; the rest of the screen is laid out again only when
+    // the window's size changes.
+    engine::Popup* current = engine::Popup::current(world());
+    engine::GameObject* popup = current ? &current->gameObject() : nullptr;
+    if (ui.screenWidth() == width_ && ui.screenHeight() == height_ && popup_.get() == popup) return;
     width_ = ui.screenWidth();
     height_ = ui.screenHeight();
-    paused_ = paused;
-    layOut(paused);
+    popup_ = popup;
+    layOut(popup);
 }
 
 const LandscapeLayout::Placement* LandscapeLayout::original(engine::GameObject* g) {
@@ -76,7 +77,7 @@ void LandscapeLayout::setWords(engine::GameObject* g, float scale) {
     }
 }
 
-void LandscapeLayout::layOut(engine::GameObject* pausePopup) {
+void LandscapeLayout::layOut(engine::GameObject* popup) {
     engine::World& w = world();
     // Elements gone (a closed popup, the rows at the battle's end) are forgotten.
     std::erase_if(originals_, [](const Placement& p) { return !p.object.get(); });
@@ -91,13 +92,18 @@ void LandscapeLayout::layOut(engine::GameObject* pausePopup) {
             for (engine::GameObject* c : page->children())
                 if (c->name() != "Message") pages.emplace_back(page->findChild("Message"), c);
     // Every element is kept as built before it is moved the first time.
-    std::vector<engine::GameObject*> all{player, enemy, pausePopup};
+    engine::GameObject* pausePopup = popup && popup->tag() == "pausePopUp" ? popup : nullptr;
+    engine::GameObject* endPopup = popup && popup->getComponent<battleEndPopupBackKey>() ? popup : nullptr;
+    std::vector<engine::GameObject*> all{player, enemy, pausePopup, endPopup};
     for (engine::GameObject* row : {player, enemy})
         if (row)
             for (engine::GameObject* widget : row->children()) all.push_back(widget);
     all.insert(all.end(), std::begin(controls), std::end(controls));
     for (const auto& [message, button] : pages) all.push_back(button);
     for (engine::GameObject* g : all) original(g);
+    if (endPopup)
+        for (Placement& p : originals_)
+            if (p.object == endPopup) p.placedByOthers = true;
 
     scale_ = widgetScale(static_cast<float>(width_), static_cast<float>(height_));
     active_ = width_ > height_;
@@ -105,12 +111,13 @@ void LandscapeLayout::layOut(engine::GameObject* pausePopup) {
         for (const Placement& p : originals_) {
             engine::GameObject* g = p.object.get();
             auto& rt = *g->getComponent<engine::RectTransform>();
+            rt.anchoredPosition = p.anchoredPosition;
+            g->setLocalScale(p.scale);
+            if (p.placedByOthers) continue;
             rt.anchorMin = p.anchorMin;
             rt.anchorMax = p.anchorMax;
             rt.pivot = p.pivot;
-            rt.anchoredPosition = p.anchoredPosition;
             rt.sizeDelta = p.sizeDelta;
-            g->setLocalScale(p.scale);
         }
         for (const auto& [text, size] : fonts_) text.get()->fontSize = size;
         return;
@@ -157,6 +164,17 @@ void LandscapeLayout::layOut(engine::GameObject* pausePopup) {
         setWords(message, k);
     }
     enlarge(pausePopup, k);
+    // The end popup as much larger as the window's height leaves room for, and to the left of the
+    // middle by half its width and the gap, so that it and the summary card beside it stand
+    // centred together.
+    if (const Placement* p = original(endPopup)) {
+        auto& rt = *endPopup->getComponent<engine::RectTransform>();
+        const float fits = (engine::UiService::kReferenceHeight - 4 * kEdge) / std::max(1.0f, rt.sizeDelta.y);
+        const float e = std::min(k, std::max(1.0f, fits));
+        endPopup->setLocalScale({p->scale.x * e, p->scale.y * e, p->scale.z});
+        setWords(endPopup, e);
+        rt.anchoredPosition = {p->anchoredPosition.x - (rt.sizeDelta.x * e + kCardGap) / 2, p->anchoredPosition.y};
+    }
 }
 
 }  // namespace game

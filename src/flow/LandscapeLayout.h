@@ -5,7 +5,8 @@
 // the whole width between the rows. Any other window (and any tablet, which has a layout of its
 // own) keeps the rows as the scene was built; the layout follows the window as it is resized.
 // The pages over the battle (the tutorial's, the paused status) and the pause popup have their
-// buttons and words drawn as much larger.
+// buttons and words drawn as much larger; so has the battle's end popup, moved left to leave the
+// battle's summary card room beside it.
 
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     float scale() const { return scale_; }
     /// Whether the window is laid out as a landscape one now.
     bool active() const { return active_; }
+    /// The gap between the end popup and the summary card beside it, reference units.
+    static constexpr float kCardGap = 24;
     /// The layout on `world`'s battle screen, or nullptr where there is none.
     static const LandscapeLayout* of(const engine::World& world);
 
@@ -42,8 +45,9 @@ private:
         engine::ObjectRef object;
         engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
         engine::Vec3 scale;
+        bool placedByOthers = false;  // its size is another's (a popup's column): only its scale and place are ours
     };
-    void layOut(engine::GameObject* pausePopup);
+    void layOut(engine::GameObject* popup);
     // The element's placement as built, kept the first time it is seen; nullptr without one.
     const Placement* original(engine::GameObject* g);
 
@@ -51,7 +55,7 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     bool active_ = false;
-    engine::ObjectRef paused_;  // the pause popup laid out last
+    engine::ObjectRef popup_;  // the popup laid out last
     std::vector<Placement> originals_;
     // The texts drawn larger with their elements, and their own sizes (a text is drawn at its
     // size whatever its element's scale).

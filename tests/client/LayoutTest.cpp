@@ -406,7 +406,7 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
     struct Size {
         int w, h;
     };
-    for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}}) {
+    for (Size s : {Size{540, 960}, Size{360, 640}, Size{768, 1024}, Size{1280, 720}, Size{1920, 1080}, Size{851, 393}, Size{1000, 960}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         game::Session session(content(), 5, s.w, s.h);
         engine::World& w = playLostBattle(session);
@@ -429,6 +429,13 @@ TEST(LayoutTest, BannersStayClearOfTheTutorialPageAndTheEndPopup) {
         }
         EXPECT_GE(card->y, 0.0f);
         EXPECT_LE(card->yMax(), screen.yMax());
+        // Both inside the window (a landscape one puts the card beside the popup).
+        for (const engine::Rect& r : {*card, pr}) {
+            EXPECT_GE(r.x, 0.0f);
+            EXPECT_LE(r.xMax(), screen.xMax());
+            EXPECT_GE(r.y, 0.0f);
+            EXPECT_LE(r.yMax(), screen.yMax());
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "common/ScratchDir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,11 +27,13 @@
 #include "flow/nextLevelButton.h"
 #include "flow/randomNextLevel.h"
 #include "battle/Spawner.h"
+#include "client/App.h"
 #include "battle/unitSelectionButton.h"
 #include "session/BattleClock.h"
 #include "session/Session.h"
 #include "content/GameContent.h"
 #include "platform/Localization.h"
+#include "platform/Png.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
@@ -564,6 +569,56 @@ TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOf
     EXPECT_EQ(over[0]["t"].get<double>(), rec.time);
     EXPECT_FALSE(game::BattleHistory(game::BattleHistory::besidePreferences(dir / "preferences.json")).entries().size())
         << "a replay is not recorded again";
+}
+
+// A screenshot of a replay draws the recorded battle: its presses and its frame time reach the
+// picture. The same recording draws the same picture every time, one without its presses or at
+// another frame time a battle that went otherwise.
+TEST(ClientReplayTest, AScreenshotOfAReplayShowsItsPressesAtItsFrameTime) {
+    const fs::path dir = testctx::freshTestFolder("replay-shot-");
+    game::sim::RunOptions o;
+    o.player = "karate:8,hunter:2,knight:3";
+    o.enemy = "spear:10,brute:3";
+    o.location = 4;
+    o.seed = 12;
+    o.dt = 0.02;
+    o.selects = {{1.0, 0}, {2.0, 1}, {3.0, 2}};
+    o.record = (dir / "battle.json").string();
+    std::ostringstream ignored;
+    game::sim::runBattle(content(), o, ignored);
+    const game::BattleRecording recorded = game::loadRecording(*o.record);
+    ASSERT_EQ(recorded.presses.size(), 3u);
+
+    // The picture at game time 6 s of `r`, drawn by the client's --screenshot.
+    int shots = 0;
+    auto shot = [&](const game::BattleRecording& r) {
+        client::AppOptions a;
+        a.replay = r;
+        a.battle = testctx::studioLaunch("knight:1", "spear:1", 1);  // the replay goes before a launch
+        a.at = 6;
+        a.contentDir = SL_CONTENT_DIR;
+        a.screenshot = (dir / ("shot" + std::to_string(shots++) + ".png")).string();
+        EXPECT_EQ(client::runScreenshot(content(), a, 77), 0);
+        std::ifstream f(*a.screenshot, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        return engine::decodePng(file);
+    };
+    // The share of pixels that differ between two pictures of one size.
+    auto differing = [](const engine::PngImage& a, const engine::PngImage& b) {
+        EXPECT_EQ(a.rgba.size(), b.rgba.size());
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < std::min(a.rgba.size(), b.rgba.size()); i += 4)
+            n += !std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]);
+        return static_cast<double>(n) / static_cast<double>(a.rgba.size() / 4);
+    };
+    const engine::PngImage replayed = shot(recorded);
+    EXPECT_EQ(differing(replayed, shot(recorded)), 0) << "the same recording, the same picture";
+    game::BattleRecording unpressed = recorded;
+    unpressed.presses.clear();
+    EXPECT_GT(differing(replayed, shot(unpressed)), 0.01) << "the lines sent by the presses are on the field";
+    game::BattleRecording steppedOtherwise = recorded;
+    steppedOtherwise.dt = game::BattleClock::kStep;
+    EXPECT_GT(differing(replayed, shot(steppedOtherwise)), 0.01) << "at 1/60 s the presses' frames come earlier";
 }
 
 // A tap on a line widget replays at the frame it was made, the one between the battle's load and

@@ -580,7 +580,7 @@ float NavWorld::State::desiredVelocity(Agent& a, uint32_t slot, float dt, float&
 }
 
 // Collects the neighbours touching a (up to kMaxTouches) and the average push out of overlaps.
-void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, TouchLanes& touching, int lane,
+void NavWorld::State::findTouches(const Agent& a, uint32_t asking, uint32_t self, TouchLanes& touching, int column,
                                    Contacts& out) const {
     const float r = a.params.radius;
     int touches = 0, overlaps = 0;
@@ -590,6 +590,8 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
     auto visit = [&](const GridHits& h) __attribute__((always_inline)) {
         float px = out.px, pz = out.pz;
         int found = touches, overlapping = overlaps;
+        const int lane = column;  // read once: a store into the table could alias the captured one
+        const uint32_t slot = asking;
         bool more = true;
         for (uint32_t i = 0; i < h.count; ++i) {
             const uint32_t j = h.at[i], k = h.first + j;
@@ -649,7 +651,7 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
             // Two agents on one spot that both heard only others would get the same push and stay
             // together for good; a slight push of each agent's own tells them apart.
             const float j = kOwnPushFraction * r;
-            out.px += j * ownPush[slot].first, out.pz += j * ownPush[slot].second;
+            out.px += j * ownPush[asking].first, out.pz += j * ownPush[asking].second;
         }
         // Most pushes are well within the bound: the root is taken only for those that may not be.
         const float maxPush = kMaxPushFraction * r;
@@ -658,7 +660,7 @@ void NavWorld::State::findTouches(const Agent& a, uint32_t slot, uint32_t self, 
             if (push > maxPush) out.px *= maxPush / push, out.pz *= maxPush / push;
         }
     }
-    touching.count[lane] = touches;
+    touching.count[column] = touches;
 }
 
 // An agent that has got no closer for a while (sidestepping round the crowd's edge found no gap)

@@ -31,7 +31,7 @@ ClientAction pointer(engine::World& world, bool down, float x, float y) {
 }
 
 // --- the field's gestures ---------------------------------------------------------------------
-// In a battle with no popup over it, a drag pans the field and two fingers pinch it (zoom about
+// In a battle with no popup or page over it, a drag pans the field and two fingers pinch it (zoom about
 // their middle, pan with it); the wheel zooms about the pointer. A press that turns into a drag or
 // a pinch presses nothing: the UI's press is called off as the gesture begins.
 
@@ -62,10 +62,12 @@ bool onBareField(engine::World& world, engine::Vec2 at) {
     return world.service<engine::UiService>().hitTest(at.x, at.y) == nullptr;
 }
 
-// Whether the field takes gestures now: a battle drawn (its camera fitted) with no popup over it.
+// Whether the field takes gestures now: a battle drawn (its camera fitted) with no popup over it
+// and no full-screen page (a tutorial's, the paused status) shown on it.
 FieldCamera* liveField(engine::World& world) {
     if (world.activeSceneName() != "Game" || engine::Popup::current(world)) return nullptr;
-    if (!game::BattleView::of(world).present()) return nullptr;
+    const game::BattleView& view = game::BattleView::of(world);
+    if (!view.present() || view.covered()) return nullptr;
     auto& cam = world.local<FieldCamera>();
     return cam.fitted() ? &cam : nullptr;
 }

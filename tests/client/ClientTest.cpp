@@ -281,6 +281,70 @@ TEST_F(BattleFrame, DragsPinchesAndTheWheelMoveTheFieldAndPressNoLine) {
     EXPECT_EQ(deployer.index, 2);
 }
 
+
+// A full-screen page shown in a battle (a tutorial's page, the paused status) is no popup but
+// covers the field as one does: a drag, a pinch or the wheel on it leaves the view as it was.
+// Once the page is gone the same drag pans the field.
+TEST(FieldGesturesTest, ADragOnAPageShownInABattleDoesNotPanTheField) {
+    game::LaunchOptions tutorial;
+    tutorial.mode = game::UiState::tutorial;
+    const struct {
+        const char* page;
+        game::LaunchOptions launch;
+    } cases[] = {{"TutorialParent", tutorial}, {"SpecialPauseStatus", studio("karate:3,spear:2", "skeleton:4", 1)}};
+    for (const auto& c : cases) {
+        game::Session s(content(), 7, 540, 960);
+        s.startBattle(c.launch);
+        testctx::runFor(s.world(), 1.0);
+        game::GameManager& gm = *game::GameManager::Instance(s.world()).get();
+        if (std::string(c.page) == "SpecialPauseStatus") gm.halt(false);  // the app lost focus
+        testctx::runFor(s.world(), 0.1);
+        engine::GameObject* page = s.world().find(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        ASSERT_TRUE(page->activeInHierarchy()) << c.page;
+        const engine::ObjectRef pageRef = page->ref();
+        client::OffscreenTarget target{540, 960};
+        client::FrameRenderer frame{target.renderer()};
+        frame.draw(s.world(), 0.0f);
+        auto& cam = s.world().local<client::FieldCamera>();
+        cam.set(2, std::nullopt);  // room to pan every way
+        frame.draw(s.world(), 0.0f);
+        auto send = [&](const SDL_Event& e) { client::handleEvent(e, s.world(), client::InputContext{}); };
+        const std::vector<std::pair<const char*, std::vector<SDL_Event>>> gestures = {
+            {"a mouse drag", {mouse(true, 270, 200), mouseMove(270, 350, true), mouseMove(320, 500, true), mouse(false, 320, 500)}},
+            {"a finger drag", {finger(SDL_FINGERDOWN, 1, 270, 200), finger(SDL_FINGERMOTION, 1, 200, 400), finger(SDL_FINGERUP, 1, 200, 400)}},
+            {"a pinch", {finger(SDL_FINGERDOWN, 1, 200, 200), finger(SDL_FINGERDOWN, 2, 340, 400), finger(SDL_FINGERMOTION, 2, 400, 560),
+                         finger(SDL_FINGERUP, 2, 400, 560), finger(SDL_FINGERUP, 1, 200, 200)}},
+            {"the wheel", {wheel(-2, 270, 300)}},
+        };
+        for (const auto& [what, events] : gestures) {
+            const float zoom = cam.zoom();
+            const engine::Vec2 look = cam.lookAt();
+            for (const SDL_Event& e : events) send(e);
+            testctx::runFor(s.world(), 1.0 / 60);
+            EXPECT_EQ(cam.zoom(), zoom) << c.page << ": " << what;
+            EXPECT_EQ(cam.lookAt().x, look.x) << c.page << ": " << what;
+            EXPECT_EQ(cam.lookAt().y, look.y) << c.page << ": " << what;
+        }
+        ASSERT_TRUE(page->activeInHierarchy()) << c.page << ": the gestures pressed nothing on it";
+
+        // The page's own control closes it; then the field takes the drag.
+        engine::GameObject* close = nullptr;
+        for (engine::Button* b : s.world().findAllOfType<engine::Button>())
+            if (b->gameObject().parent() == page) close = &b->gameObject();
+        ASSERT_NE(close, nullptr) << c.page;
+        const engine::Rect r = s.world().service<engine::UiService>().screenRect(*close->getComponent<engine::RectTransform>());
+        send(mouse(true, r.center().x, r.center().y));
+        send(mouse(false, r.center().x, r.center().y));
+        testctx::runFor(s.world(), 0.2);
+        const engine::GameObject* left = pageRef.get();  // a tutorial's page is gone for good
+        ASSERT_TRUE(!left || !left->activeInHierarchy()) << c.page;
+        frame.draw(s.world(), 0.0f);
+        const engine::Vec2 look = cam.lookAt();
+        for (const SDL_Event& e : gestures[0].second) send(e);
+        EXPECT_NE(cam.lookAt().y, look.y) << c.page << ": with the page gone a drag pans";
+    }
+}
 // A double tap or double click on the bare field goes back to the first view; taps too far apart
 // in time or place, or on a control, do not.
 TEST_F(BattleFrame, ADoubleTapOnTheBareFieldGoesBackToTheFirstView) {

@@ -45,7 +45,7 @@ float FieldCamera::leastZoom() const {
 float FieldCamera::mostZoom() const { return std::max(1.0f, std::min(kMostZoom, kMostPixelsPerUnit / fillScale())); }
 
 engine::Vec2 FieldCamera::lookAt() const {
-    return look_.value_or(engine::Vec2{layout_.centre.x, layout_.centre.z});
+    return fitted_ ? shown_ : look_.value_or(engine::Vec2{layout_.centre.x, layout_.centre.z});
 }
 
 ObliqueView FieldCamera::fit(const Layout& layout) {
@@ -69,7 +69,7 @@ void FieldCamera::apply() {
     const float scale = fillScale() * zoom_;
     // The look point as offsets from the field's centre, across the screen and into it.
     const float ax = layout_.sideways ? 0.0f : 1.0f, az = layout_.sideways ? 1.0f : 0.0f;
-    const engine::Vec2 look = lookAt();
+    const engine::Vec2 look = look_.value_or(engine::Vec2{layout_.centre.x, layout_.centre.z});
     const float dx = look.x - layout_.centre.x, dz = look.y - layout_.centre.z;
     float across = dx * ax + dz * az, depth = dz * ax - dx * az;
     if (!std::isfinite(across)) across = 0;
@@ -78,7 +78,10 @@ void FieldCamera::apply() {
     depth = held(depth, layout_.band.height / (scale * ObliqueView::kDepthSquash), -a.depthLen / 2 - kNearMargin,
                  a.depthLen / 2 + kFarMargin);
     const engine::Vec2 at{layout_.centre.x + across * ax - depth * az, layout_.centre.z + across * az + depth * ax};
-    look_ = at;
+    // A view never moved keeps looking at the field's centre, wherever that comes to be (the
+    // battle's camera finds the middle between the bases after the first frame is drawn).
+    if (look_) look_ = at;
+    shown_ = at;
     view_ = ObliqueView(layout_.width, layout_.height, scale, layout_.band.center(), {at.x, 0, at.y}, layout_.sideways);
 }
 

@@ -79,6 +79,7 @@ private:
     bool set_ = false;  // a view was set since the last fit
     float zoom_ = 1;
     std::optional<engine::Vec2> look_;  // none: the field's centre
+    engine::Vec2 shown_;                // the ground point the last view drew at the band's centre
     ObliqueView view_{1, 1, 5.0f, {}};
 };
 

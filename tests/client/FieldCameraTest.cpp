@@ -160,6 +160,28 @@ TEST(FieldCameraTest, ANewBattleStartsFromTheFirstViewUnlessOneWasSetAndAResizeK
     cam.fit(layout(false, 3));
     EXPECT_FLOAT_EQ(cam.zoom(), 1.5f);
     EXPECT_NEAR(cam.lookAt().y, -6, 1e-4f);
+    // A view never moved follows the field's centre when it moves within a battle (the battle's
+    // camera finds the middle between the bases only after the first frame is drawn); a moved
+    // one keeps its place.
+    for (bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "sideways" : "upright");
+        FieldCamera still;
+        FieldCamera::Layout first = layout(sideways, 7), later = first;
+        first.centre = {0, 0, 0};
+        later.centre = {2.5f, 0, -1.0f};
+        still.fit(first);
+        const client::ObliqueView v = still.fit(later);
+        const Vec2 mid = v.toScreen(later.centre);
+        EXPECT_NEAR(mid.x, later.band.center().x, 0.5f);
+        EXPECT_NEAR(mid.y, later.band.center().y, 0.5f);
+        FieldCamera moved;
+        moved.fit(first);
+        moved.zoomAt(first.band.center(), 2);
+        const Vec2 place = moved.lookAt();
+        moved.fit(later);
+        EXPECT_NEAR(moved.lookAt().x, place.x, 1e-4f);
+        EXPECT_NEAR(moved.lookAt().y, place.y, 1e-4f);
+    }
     // Gestures before any frame do nothing.
     FieldCamera fresh;
     fresh.zoomAt({1, 1}, 2);

@@ -140,6 +140,16 @@ async function playBattle(tab, shape, name) {
   return end.popups.includes('WinPopup');
 }
 
+// A battle that must be won to go on, played again by the lose popup's retry up to three times
+// (the battles are the page's own draws: a sound army can still lose one).
+async function playToWin(tab, shape, name) {
+  for (let tries = 1; tries <= 3; tries++) {
+    if (await playBattle(tab, shape, tries === 1 ? name : `${name}-try${tries}`)) return true;
+    if (tries < 3) await tapFor(tab, 'Retry', s => s.scene === 'Game' && s.popups.length === 0, `${name}: the lose popup's retry`, 60);
+  }
+  return false;
+}
+
 const home = s => s.scene === 'LevelSelection';
 const homeQuiet = s => home(s) && s.popups.length === 0;
 
@@ -172,9 +182,9 @@ async function tutorial(tab, shape) {
                                          : async t => (await textOf(t, 'PageNumber')) === `${page + 1} / 3`,
                  last ? 'the last page starts tutorial battle 1' : `How to play: page ${page + 1}`, last ? 60 : 20);
   }
-  check(await playBattle(tab, shape, 'tutorial-1'), 'tutorial battle 1 is won');
+  need(await playToWin(tab, shape, 'tutorial-1'), 'tutorial battle 1 is won within three tries');
   await tapFor(tab, 'pressNext', s => s.scene === 'Game' && s.popups.length === 0, 'the win popup\'s next starts tutorial battle 2', 60);
-  check(await playBattle(tab, shape, 'tutorial-2'), 'tutorial battle 2 is won');
+  need(await playToWin(tab, shape, 'tutorial-2'), 'tutorial battle 2 is won within three tries');
   await tapFor(tab, 'Home', s => home(s) && s.time > 0.5, 'the tutorial\'s last popup goes to the menu', 60);
   await picture(tab, shape, 'after-the-tutorial', 1);
 }
@@ -227,12 +237,8 @@ async function campaign(tab, shape) {
   if ((await waitState(tab, s => s.popups.length > 0, 3)))
     await tapFor(tab, 'close', s => s.popups.length === 0, 'campaign: the popup after the advice closes', 30);
   await buyArmy(tab, shape, 'campaign-1');
-  let won = false;
   await tapFor(tab, 'PlayGame', s => s.scene === 'Game', 'campaign battle 1 starts', 60);
-  for (let tries = 1; tries <= 3 && !won; tries++) {
-    won = await playBattle(tab, shape, `campaign-1-try${tries}`);
-    if (!won && tries < 3) await tapFor(tab, 'Retry', s => s.scene === 'Game' && s.popups.length === 0, 'the lose popup\'s retry', 60);
-  }
+  const won = await playToWin(tab, shape, 'campaign-1');
   need(won, 'campaign battle 1 is won within three tries');
   await tapFor(tab, 'pressNext', home, 'the win popup\'s next goes to battle 2', 60);
   need(!!(await shown(tab, 'AddUnit')), 'campaign: battle 2\'s army');

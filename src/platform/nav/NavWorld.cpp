@@ -150,8 +150,12 @@ struct Contacts {
     bool packed = false;        // more overlaps than are heard
 };
 
-// Agents' steps are taken a few at a time, side by side.
+// Agents' steps are taken a few at a time, side by side: kBatches batches of kBatch (the lanes of
+// one touch table) at once. Two batches give each stage twice the independent work to overlap
+// (measured, one thread: 0.96x the navigation stage at 8000 a side, 0.97x at 2000, against one
+// batch; four batches were no faster than two).
 constexpr int kBatch = 4;
+constexpr int kBatches = 2;
 
 // The neighbours touching each of up to kBatch agents (up to kMaxTouches each), agent j's in lane
 // j: touch k of agent j is at [k][j], so that the slide reads the same touch of four agents at
@@ -939,17 +943,20 @@ void NavWorld::update(float dt) {
         const State::Lane lane{s.queryOf(worker), s.parts[part].requests};
         int moving = 0;
         constexpr uint32_t kAhead = 8;
-        Pending batch[kBatch];
-        TouchLanes touching{};
-        Step steps[kBatch];
+        Pending batch[kBatches * kBatch];
+        TouchLanes touching[kBatches] = {};
+        Step steps[kBatches * kBatch];
         int waiting = 0;
         // A few agents' steps side by side, a stage at a time: the stages of one agent wait on each
-        // other, those of different agents do not, and the processor works on them together.
+        // other, those of different agents do not, and the processor works on them together. Agent
+        // j's touches are in lane j % kBatch of table j / kBatch.
         auto finish = [&] {
             for (int j = 0; j < waiting; ++j) s.steerStart(s.agents[batch[j].slot], dt, lane, batch[j]);
             for (int j = 0; j < waiting; ++j)
-                s.findTouches(s.agents[batch[j].slot], batch[j].slot, batch[j].self, touching, j, batch[j].contacts);
-            slideAlongEach(touching, batch, waiting);
+                s.findTouches(s.agents[batch[j].slot], batch[j].slot, batch[j].self, touching[j / kBatch], j % kBatch,
+                              batch[j].contacts);
+            for (int b = 0; b * kBatch < waiting; ++b)
+                slideAlongEach(touching[b], batch + b * kBatch, std::min(kBatch, waiting - b * kBatch));
             for (int j = 0; j < waiting; ++j) steps[j] = s.steerEnd(s.agents[batch[j].slot], batch[j], dt);
             for (int j = 0; j < waiting; ++j)
                 if (s.commit(s.agents[batch[j].slot], steps[j], dt, lane.query)) ++moving;
@@ -971,7 +978,7 @@ void NavWorld::update(float dt) {
                 continue;
             }
             batch[waiting].slot = i, batch[waiting].self = k;
-            if (++waiting == kBatch) finish();
+            if (++waiting == kBatches * kBatch) finish();
         }
         finish();
         s.parts[part].moving = moving;

@@ -30,6 +30,7 @@ public:
         pressed,  ///< the widget took the press
         missing,  ///< there is no widget `k`, or no battle
         retired,  ///< its line deployed all its units: the widget is inert and nothing happened
+        refused,  ///< a replay is running: its recording's presses are its only ones (the session's answer)
     };
     /// Presses widget `k` as a player's tap does.
     Press press(int k);

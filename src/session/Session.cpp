@@ -219,10 +219,15 @@ void Session::battleLoaded(const LaunchOptions& o, uint64_t seed, bool recorded)
     const selectedUnitsDetails* r = selectedUnitsDetails::Instance(world_).get();
     controls_.takeLines(r ? r->playerTroops.size() : 0);
     for (size_t k = 0; k < controls_.lines(); ++k)
-        if (auto* b = controls_.button(k))
+        if (auto* b = controls_.button(k)) {
             b->onClickHook = [this, k] {
                 if (!replaying_ && !pressing_) recording_.presses.push_back({frames_, static_cast<int>(k)});
             };
+            // In a replay the recording's presses are the only ones: a tap on the widget (the
+            // window's pointer, the play driver's click) would press a line the recording never
+            // pressed, and the battle would drift from it.
+            b->takesClick = [this] { return !replaying_ || pressing_; };
+        }
     makeSpeedControl();
 }
 
@@ -301,7 +306,8 @@ void Session::startReplay(const BattleRecording& r) {
 }
 
 BattleControls::Press Session::press(int widget) {
-    if (!replaying_) recording_.presses.push_back({frames_, widget});
+    if (replaying_) return BattleControls::Press::refused;
+    recording_.presses.push_back({frames_, widget});
     pressing_ = true;
     const BattleControls::Press result = controls_.press(widget);
     pressing_ = false;
@@ -317,7 +323,9 @@ void Session::step() {
         // when it was recorded.
         while (nextPress_ < recording_.presses.size() && recording_.presses[nextPress_].frame <= frames_) {
             const LinePress& p = recording_.presses[nextPress_++];
+            pressing_ = true;
             const BattleControls::Press result = controls_.press(p.line);
+            pressing_ = false;
             if (result != BattleControls::Press::pressed && replayReport_) replayReport_(p, result);
         }
     }

@@ -97,6 +97,7 @@ public:
     void step();
     /// Presses the player's line widget `widget` (numbered as the lines stood at the battle's
     /// launch) as a tap does, recorded as the player's press before the next step whatever came of it.
+    /// In a replay nothing is pressed (refused), as a tap on a widget presses nothing then.
     BattleControls::Press press(int widget);
     /// Where a replay's presses of a missing or retired widget are told (none: quietly done nothing).
     void onReplayPress(std::function<void(const LinePress&, BattleControls::Press)> report) {
@@ -161,7 +162,7 @@ private:
     bool launching_ = false;       // our own load of the battle scene is under way
     bool menuBattle_ = false;      // the menus loaded the battle scene; not yet set up here
     bool recorded_ = false;        // the current battle goes to the history when it ends
-    bool pressing_ = false;        // a press of ours is under way (recorded already)
+    bool pressing_ = false;        // a press of ours is under way (recorded already, or the replay's own)
     uint64_t menuSeed_ = 0;
     uint64_t scenesSeen_ = 0;
 };

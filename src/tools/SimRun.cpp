@@ -80,6 +80,9 @@ void reportPress(BattleControls::Press result, const BattleControls& controls, i
             err << "battle-sim: " << what << ": widget " << widget
                 << " has retired (its line deployed all its units); press ignored\n";
             break;
+        case BattleControls::Press::refused:
+            err << "battle-sim: " << what << ": a replay takes only its recording's presses; press ignored\n";
+            break;
     }
 }
 

@@ -533,6 +533,82 @@ TEST(DrivenHistoryTest, TheDriversGameSpeedIsTheWindowsAndItsBattlesReplay) {
     EXPECT_EQ(nlohmann::json::parse(replayed.str())["frames"].get<uint64_t>(), history.entries()[0].frames);
 }
 
+// In a replay the recording's presses are the only ones: a tap on a line widget, in a run of the
+// driver's steps or in the window, presses nothing and the battle ends as it was recorded, while
+// in a battle played the same tap is a press.
+TEST(DrivenHistoryTest, AReplayTakesNoPressOfItsOwnAndABattlePlayedDoes) {
+    const fs::path dir = testctx::freshTestFolder("replay-taps-");
+    game::sim::RunOptions o;
+    o.player = "karate:8,hunter:2,knight:3";
+    o.enemy = "spear:10,brute:3";
+    o.location = 4;
+    o.seed = 12;
+    o.selects = {{3.0, 1}, {9.0, 2}};
+    o.record = (dir / "battle.json").string();
+    std::ostringstream ignored;
+    game::sim::runBattle(content(), o, ignored);
+    const game::BattleRecording rec = game::loadRecording(*o.record);
+    ASSERT_TRUE(rec.winner.has_value());
+
+    // The battle's events up to its end, in order.
+    auto events = [](const std::string& out) {
+        std::vector<nlohmann::json> found;
+        for (nlohmann::json& e : linesWith(out, "\"event\":")) {
+            if (e["event"] == "scene" || e["event"] == "speed") continue;
+            found.push_back(e);
+            if (e["event"] == "game_over") break;
+        }
+        return found;
+    };
+    const auto recorded = events(drive(dir / "plain.json", {}, {"until game_over 300"}, rec));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back()["event"], "game_over");
+    EXPECT_EQ(recorded.back()["winner"], *rec.winner);
+    EXPECT_EQ(recorded.back()["t"].get<double>(), rec.time);
+    const std::vector<std::string> taps[] = {
+        {"wait 5", "press selectUnit", "until game_over 300"},
+        {"wait 0.5", "battle 1:0 2:2 5:1 7:0"},
+    };
+    for (const auto& steps : taps) {
+        SCOPED_TRACE(steps[1]);
+        const auto tapped = events(drive(dir / "tapped.json", {}, steps, rec));
+        EXPECT_EQ(tapped, recorded) << "the battle drifted from its recording";
+    }
+
+    // The window: a click on a widget and the session's own press.
+    game::Session window(content(), 3, 540, 960);
+    window.startReplay(rec);
+    const auto widgets = launchWidgets(window.world());
+    for (int i = 0; i < 60 * 900 && !window.battleOver(); ++i) {
+        if (window.frames() == 120) click(widgets, 0);
+        if (window.frames() == 300) {
+            click(widgets, 2);
+            EXPECT_EQ(window.press(1), game::BattleControls::Press::refused);
+        }
+        window.advance(1.0 / 60);
+    }
+    ASSERT_TRUE(window.battleOver());
+    EXPECT_EQ(window.recording().winner, rec.winner);
+    EXPECT_EQ(window.recording().time, rec.time);
+    EXPECT_EQ(window.recording().frames, rec.frames);
+    EXPECT_EQ(window.recording().presses, rec.presses);
+    // The replay's pause and speed controls still work.
+    window.startReplay(rec);
+    for (int i = 0; i < 30; ++i) window.advance(1.0 / 60);
+    window.world().find("SpeedControl")->getComponent<engine::Button>()->press();
+    EXPECT_EQ(window.clock().speed(), 2);
+
+    // A battle played takes the same tap as a press, recorded in its history.
+    const fs::path prefs = dir / "preferences.json";
+    drive(prefs, {"TutorialPlayed=1", "UI_TUTO_DONE=1", "PPA=1", "force_campaign_first_time=1"},
+          {"press goRandom", "until scene=Game", "wait 5", "press selectUnit", "battle"});
+    const game::BattleHistory history(game::BattleHistory::besidePreferences(prefs));
+    ASSERT_EQ(history.entries().size(), 1u);
+    const auto& played = history.entries()[0].presses;
+    ASSERT_FALSE(played.empty());
+    EXPECT_NEAR(static_cast<double>(played[0].frame), 300, 2);
+}
+
 // A recording's own frame time: a battle recorded by battle-sim at 1/50 s replays at 1/50 s in
 // the window (whatever its frame rate) and in a run of the client's steps, which start in it.
 TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOfSteps) {

@@ -14,6 +14,7 @@ void Button::bind(Behaviour& target, std::string op) {
 
 void Button::press() {
     if (!interactable || !isActiveAndEnabled()) return;
+    if (takesClick && !takesClick()) return;
     // A binding may change this button's bindings (or close its popup); run a snapshot.
     std::vector<ButtonBinding> calls = onClick;
     std::function<void()> hook = onClickHook;

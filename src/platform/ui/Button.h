@@ -31,11 +31,14 @@ public:
     std::vector<ButtonBinding> onClick;
     /// Engine code's own reaction to a click, run after the bindings. Runtime only.
     std::function<void()> onClickHook;
+    /// Engine code's say on each click before anything runs: when set and it answers false, the
+    /// click does nothing (no bindings, no hook). Runtime only.
+    std::function<bool()> takesClick;
 
     /// Adds a binding; throws std::invalid_argument when the target's class has no operation `op`.
     void bind(Behaviour& target, std::string op);
-    /// Clicks the button: runs the bindings then the hook. Does nothing when not interactable
-    /// or not active and enabled. The pointer path ends here too.
+    /// Clicks the button: runs the bindings then the hook. Does nothing when not interactable,
+    /// not active and enabled, or refused by takesClick. The pointer path ends here too.
     void press();
 
     /// The values a template carries (references among them are remapped in clones).

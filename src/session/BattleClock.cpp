@@ -11,12 +11,14 @@ int BattleClock::advance(double realSeconds) {
     // A hair of tolerance so that 60 frames of 1/60 s give 60 steps despite rounding.
     auto steps = static_cast<int>(std::floor(owed_ / step_ + 1e-6));
     owed_ = std::max(0.0, owed_ - steps * step_);
-    if (steps > kMaxSteps) {
-        steps = kMaxSteps;
+    if (const int most = maxSteps(); steps > most) {
+        steps = most;
         owed_ = 0;
     }
     return steps;
 }
+
+int BattleClock::maxSteps() const { return std::max(1, static_cast<int>(std::floor(kMaxCatchUp / step_ + 1e-6))); }
 
 void BattleClock::faster() { level_ = std::min(level_ + 1, kSpeeds.size() - 1); }
 void BattleClock::slower() { level_ = level_ > 0 ? level_ - 1 : 0; }

@@ -15,9 +15,13 @@ class BattleClock {
 public:
     static constexpr double kStep = 1.0 / 60.0;
     static constexpr std::array<double, 4> kSpeeds = {0.5, 1, 2, 4};
-    /// Steps one frame may take at most; a longer stall (a dragged window, a debugger) is dropped,
-    /// so the game slows down for a moment instead of racing to catch up.
-    static constexpr int kMaxSteps = 16;
+    /// Game time one frame may step at most, whatever the step: a longer stall (a dragged
+    /// window, a debugger) is dropped, so the game slows down for a moment instead of racing to
+    /// catch up. Bounded in game time rather than in steps, so that a recording made at a small
+    /// step (a thousandth of a second) still keeps up with real time at every speed.
+    static constexpr double kMaxCatchUp = 16 * kStep;
+    /// The steps one frame may take at the current step: kMaxCatchUp of them, at least one.
+    int maxSteps() const;
 
     /// Fixed steps to take for `realSeconds` of real time since the last frame.
     int advance(double realSeconds);

@@ -104,16 +104,26 @@ TEST(BattleClockTest, StepsFollowRealTimeAtTheChosenSpeed) {
         int frames;
         double frameSeconds;
         int steps;
+        double step = game::BattleClock::kStep;
     };
     for (const Case& c : {Case{1, 60, 1.0 / 60, 60}, Case{0.5, 60, 1.0 / 60, 30}, Case{2, 60, 1.0 / 60, 120},
                           Case{4, 60, 1.0 / 60, 240}, Case{1, 30, 1.0 / 30, 60}, Case{1, 144, 1.0 / 144, 60},
-                          Case{1, 1, 5.0, game::BattleClock::kMaxSteps}, Case{4, 10, 0, 0}}) {
+                          // A stall is dropped past 16/60 s of game time, whatever the step.
+                          Case{1, 1, 5.0, 16}, Case{4, 10, 0, 0}, Case{1, 1, 5.0, 266, 0.001},
+                          Case{4, 1, 5.0, 1, 0.25}, Case{4, 3, 0.1, 48},
+                          // A recording at a thousandth of a second keeps up with real time at
+                          // every speed, as one at 1/4 s does.
+                          Case{1, 60, 1.0 / 60, 1000, 0.001}, Case{0.5, 60, 1.0 / 60, 500, 0.001},
+                          Case{2, 60, 1.0 / 60, 2000, 0.001}, Case{4, 60, 1.0 / 60, 4000, 0.001},
+                          Case{1, 30, 1.0 / 30, 1000, 0.001}, Case{4, 60, 1.0 / 60, 16, 0.25}}) {
         game::BattleClock clock;
+        clock.setStep(c.step);
         clock.setSpeed(c.speed);
         EXPECT_EQ(clock.speed(), c.speed);
         int steps = 0;
         for (int i = 0; i < c.frames; ++i) steps += clock.advance(c.frameSeconds);
-        EXPECT_EQ(steps, c.steps) << c.speed << "x, " << c.frames << " frames of " << c.frameSeconds << " s";
+        EXPECT_EQ(steps, c.steps) << c.speed << "x, " << c.frames << " frames of " << c.frameSeconds << " s at a step of "
+                                  << c.step << " s";
     }
     game::BattleClock clock;
     clock.faster();

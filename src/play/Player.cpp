@@ -295,6 +295,8 @@ engine::Vec2 Player::centre(const GameObject& g) const {
 std::string Player::whyNotUsable(GameObject& g) const {
     if (!g.activeInHierarchy()) return "hidden";
     if (auto* b = g.getComponent<engine::Button>(); b && !b->interactable) return "not interactable";
+    if (auto* b = g.getComponent<engine::Button>(); b && b->takesClick && !b->takesClick())
+        return s_.replaying() ? "a replay presses only its recording's lines" : "refused";
     auto& ui = const_cast<engine::World&>(world()).service<engine::UiService>();
     engine::Vec2 c = centre(g);
     GameObject* hit = ui.hitTest(c.x, c.y);

@@ -581,8 +581,12 @@ TEST(DrivenHistoryTest, AReplayTakesNoPressOfItsOwnAndABattlePlayedDoes) {
     };
     for (const auto& steps : taps) {
         SCOPED_TRACE(steps[1]);
-        const auto tapped = events(drive(dir / "tapped.json", {}, steps, rec));
-        EXPECT_EQ(tapped, recorded) << "the battle drifted from its recording";
+        const std::string out = drive(dir / "tapped.json", {}, steps, rec);
+        EXPECT_EQ(events(out), recorded) << "the battle drifted from its recording";
+        const auto presses = linesWith(out, "\"do\":\"press selectUnit\"");
+        ASSERT_EQ(presses.size(), steps[1] == "press selectUnit" ? 1u : 0u) << out;
+        for (const nlohmann::json& press : presses)
+            EXPECT_EQ(press["why"], "a replay presses only its recording's lines") << "the driver says so";
     }
 
     // The window: a click on a widget and the session's own press.

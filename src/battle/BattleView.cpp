@@ -296,6 +296,15 @@ std::optional<float> BattleView::cameraFit(float width, float height) const {
     return CameraScript::fitSize(fit->xSize, fit->ySize, width, height);
 }
 
+std::optional<std::pair<engine::Vec2, engine::Vec2>> BattleView::bases() const {
+    const GameManager* gm = manager();
+    const GameObject* player = gm ? gm->PlayerBase.get() : nullptr;
+    const GameObject* enemy = gm ? gm->EnemyBase.get() : nullptr;
+    if (!player || !enemy) return std::nullopt;
+    const engine::Vec3 p = player->position(), e = enemy->position();
+    return std::pair{engine::Vec2{p.x, p.z}, engine::Vec2{e.x, e.z}};
+}
+
 std::optional<engine::Vec2> BattleView::fieldArea() const {
     const CameraScript* fit = fitter();
     if (!fit) return std::nullopt;

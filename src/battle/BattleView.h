@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "battle/BattleStats.h"
@@ -184,6 +185,9 @@ public:
     /// The battlefield area the camera fit keeps in view, in world units: x across the field,
     /// y along it (CameraScript's xSize and ySize); nullopt without a battle.
     std::optional<engine::Vec2> fieldArea() const;
+    /// The ground points (x, z) of the two home bases, where each side's units come on: the
+    /// player's, then the enemy's; nullopt without a battle.
+    std::optional<std::pair<engine::Vec2, engine::Vec2>> bases() const;
 
     /// The battle manager calls this when it has set up its widgets: the view remembers them.
     void battleStarted(const GameManager& gm);

@@ -10,6 +10,11 @@ namespace {
 // The field's reach beyond its area along the depth axis, world units: the near ground's edge
 // below the near base, and the far base's flag, which stands up from the far end.
 constexpr float kNearMargin = 1.0f, kFarMargin = 3.0f;
+// Around a base, world units along the depth axis: the ring units appear in (within 1 of the
+// base) and their feet's shadows; and the far base's unit drawn upright over its feet, with the
+// marker over its head (2.4 high), as the depth it spans on the screen.
+constexpr float kArrival = 1.5f;
+constexpr float kFigureDepth = 2.4f * ObliqueView::kLift / ObliqueView::kDepthSquash;
 
 struct Axes {
     float acrossLen, depthLen;  // the field area across the screen and along its depth
@@ -118,9 +123,24 @@ void FieldCamera::set(float zoom, std::optional<engine::Vec2> lookAt) {
     set_ = true;
 }
 
+std::optional<std::pair<float, engine::Vec2>> FieldCamera::firstView() const {
+    if (layout_.sideways || !layout_.bases) return std::nullopt;
+    const auto& [player, enemy] = *layout_.bases;
+    // Upright, the depth axis is world z, the far end (the top of the screen) its larger values.
+    const float lo = std::min(player.y, enemy.y) - kArrival;
+    const float hi = std::max(player.y, enemy.y) + kArrival + kFigureDepth;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return std::nullopt;
+    const float scale = layout_.band.height / ((hi - lo) * ObliqueView::kDepthSquash);
+    return std::pair{std::min(1.0f, scale / fillScale()), engine::Vec2{layout_.centre.x, (lo + hi) / 2}};
+}
+
 void FieldCamera::reset() {
     zoom_ = 1;
     look_.reset();
+    if (const auto first = firstView()) {
+        zoom_ = first->first;
+        look_ = first->second;
+    }
     if (fitted_) apply();
 }
 

@@ -5,8 +5,11 @@
 // rows of line widgets) and takes the view to draw with; the pointer's gestures (the wheel, a
 // pinch, a drag) move it between frames.
 //
-// Zoom 1, the view a battle starts with, fills the band's width with the field's width (the
-// field's length on a landscape screen, where the field lies along the screen); the least zoom
+// Zoom 1 fills the band's width with the field's width (the field's length on a landscape
+// screen, where the field lies along the screen). A battle starts at zoom 1, or on an upright
+// field whose bases would lie beyond the band's ends (under the rows of line widgets) at the
+// zoom that brings both into it, between them: where each side's units come on is in view
+// from the start. The least zoom
 // shows the whole field in the band, the most is kMostZoom (and never so near that a figure
 // outgrows a sprite). The ground point at the band's centre is held so that the field's edges
 // never come inside the band while the field is larger than the band, and the field stays
@@ -15,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "client/View.h"
 #include "platform/Math.h"
@@ -36,7 +40,12 @@ public:
         engine::Vec2 area{13, 34.5f};     ///< the field area to show, world units: x across the field, y along it (z)
         engine::Vec3 centre;              ///< the field's centre on the ground (the battle camera's ground point)
         bool sideways = false;            ///< the field lies along the screen (world z across it)
-        uint64_t battle = 0;              ///< which battle: a new one starts from zoom 1 at the centre
+        uint64_t battle = 0;              ///< which battle: a new one starts from its first view
+        /// The home bases on the ground (x, z), the player's and the enemy's, where the sides'
+        /// units come on. An upright field's first view holds both inside the band, with the ring
+        /// units appear in and a figure standing at the far one: at zoom 1 where the band is tall
+        /// enough, farther out where it is not. None (or sideways): zoom 1 at the field's centre.
+        std::optional<std::pair<engine::Vec2, engine::Vec2>> bases;
     };
 
     /// Takes this frame's layout and returns the view to draw with. A new battle starts from the
@@ -66,13 +75,16 @@ public:
     /// Sets the zoom and, when given, the ground point (x, z) at the band's centre (else the
     /// field's centre); held within the limits from the next fit on.
     void set(float zoom, std::optional<engine::Vec2> lookAt);
-    /// Back to the default view: zoom 1 at the field's centre.
+    /// Back to the first view (see Layout::bases): zoom 1 at the field's centre unless the bases
+    /// need a farther one.
     void reset();
 
 private:
     // The view for `layout_`, zoom_ and look_, holding both within the limits first.
     void apply();
     float fillScale() const;
+    // The first view's zoom and ground point when the bases set it.
+    std::optional<std::pair<float, engine::Vec2>> firstView() const;
 
     Layout layout_;
     bool fitted_ = false;

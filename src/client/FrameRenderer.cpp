@@ -116,6 +116,7 @@ ObliqueView FrameRenderer::fieldView(engine::World& world) {
     upright.area = *area;
     upright.centre = at;
     upright.battle = battle.stats().battleNumber();
+    upright.bases = battle.bases();
     FieldCamera::Layout across = upright;
     across.sideways = true;
     for (const char* name : {"Pause", "SpeedControl"}) {

@@ -217,6 +217,8 @@ TEST_F(BattleFrame, DragsPinchesAndTheWheelMoveTheFieldAndPressNoLine) {
     ASSERT_EQ(deployer.index, 0);
     draw();
     auto& cam = world().local<client::FieldCamera>();
+    cam.set(1, std::nullopt);  // the field's width fills the screen: room to pan along it
+    draw();
     const engine::Vec2 third = rectOf(playerWidget(2)).center(), fourth = rectOf(playerWidget(3)).center();
     struct Step {
         const char* what;
@@ -260,19 +262,21 @@ TEST_F(BattleFrame, DragsPinchesAndTheWheelMoveTheFieldAndPressNoLine) {
     // Spreading the fingers zoomed in; a pinch's middle pans with it.
     EXPECT_GT(cam.zoom(), 1.05f);
 
-    // The wheel: a notch toward the screen zooms in about the pointer, one away zooms back out.
-    cam.reset();
+    // The wheel: a notch toward the screen zooms in about the pointer, one away zooms back out
+    // (from the width-filling zoom, where the field is held by its ends along its length only).
+    cam.set(1, std::nullopt);
     draw();
+    const float first = cam.zoom();
     const client::ObliqueView before = frame.lastView();
     const engine::Vec3 ground{1.0f, 0, -2.0f};
     const engine::Vec2 at = before.toScreen(ground);
     send(wheel(1, at.x, at.y));
-    EXPECT_NEAR(cam.zoom(), client::kZoomPerNotch, 1e-4f);
+    EXPECT_NEAR(cam.zoom(), first * client::kZoomPerNotch, 1e-4f);
     draw();
     EXPECT_NEAR(frame.lastView().toScreen(ground).x, at.x, 0.6f);
     EXPECT_NEAR(frame.lastView().toScreen(ground).y, at.y, 0.6f);
     send(wheel(-1, at.x, at.y));
-    EXPECT_NEAR(cam.zoom(), 1, 1e-4f);
+    EXPECT_NEAR(cam.zoom(), first, 1e-4f);
 
     // And a plain tap on the widget still presses it.
     send(mouse(true, third.x, third.y));
@@ -379,11 +383,13 @@ TEST_F(BattleFrame, ADoubleTapOnTheBareFieldGoesBackToTheFirstView) {
         {"a single click", click(1, 270, 480), false},
     };
     auto& cam = world().local<client::FieldCamera>();
+    cam.reset();
+    const float first = cam.zoom();
     for (const Case& c : cases) {
         cam.set(2, std::nullopt);
         draw();
         for (const SDL_Event& e : c.events) send(e);
-        EXPECT_FLOAT_EQ(cam.zoom(), c.resets ? 1.0f : 2.0f) << c.what;
+        EXPECT_FLOAT_EQ(cam.zoom(), c.resets ? first : 2.0f) << c.what;
         world().step(1.0f / 60.0f);
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/FieldCamera.h"
 #include "client/View.h"
@@ -58,6 +60,53 @@ TEST(FieldCameraTest, TheFirstViewFillsTheBandsWidthWithTheFieldCentred) {
         // Upright, the player's base end is at the bottom; sideways, at the left.
         EXPECT_GT(e.nearEnd.y, e.farEnd.y);
         EXPECT_EQ(v.sideways(), sideways);
+    }
+}
+
+// An upright field whose bases lie beyond the band's ends at zoom 1 starts at the zoom that
+// brings both into the band, with the ring a base's units appear in and a figure standing at the
+// far one, between them; a band tall enough keeps zoom 1, and a sideways field is not changed.
+TEST(FieldCameraTest, TheFirstViewHoldsBothBasesWhereTheSidesUnitsComeOn) {
+    struct Case {
+        const char* what;
+        FieldCamera::Layout layout;
+        bool zoomOne;
+    };
+    FieldCamera::Layout phone = layout(false);
+    FieldCamera::Layout tall = layout(false);
+    tall.height = 1700;
+    tall.band = {0, 110, 540, 1450};
+    FieldCamera::Layout sideways = layout(true);
+    std::vector<Case> cases = {{"a phone", phone, false}, {"a tall band", tall, true}, {"sideways", sideways, true}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec2 player{c.layout.centre.x - 1, c.layout.centre.z - 15}, enemy{c.layout.centre.x + 1, c.layout.centre.z + 15};
+        c.layout.bases = std::pair{player, enemy};
+        FieldCamera cam;
+        const client::ObliqueView v = cam.fit(c.layout);
+        if (c.zoomOne) {
+            EXPECT_FLOAT_EQ(cam.zoom(), 1);
+        } else {
+            EXPECT_LT(cam.zoom(), 0.9f);
+        }
+        if (c.layout.sideways) continue;
+        const engine::Rect& band = c.layout.band;
+        const Vec2 nearFeet = v.toScreen({player.x, 0, player.y - 1});
+        const Vec2 farHead = v.toScreen({enemy.x, 2.4f, enemy.y + 1});
+        EXPECT_LE(nearFeet.y, band.yMax()) << "where the player's units come on";
+        EXPECT_GE(farHead.y, band.y) << "a unit just come on at the enemy's base";
+        if (!c.zoomOne) {
+            EXPECT_NEAR(nearFeet.y - band.yMax(), band.y - farHead.y, 25.0f) << "between the bases";
+            const Ends e = endsOf(v, c.layout);
+            EXPECT_NEAR(e.left.x + e.right.x, band.x + band.xMax(), 0.01f) << "centred across";
+        }
+        // Home (or a double tap) goes back to it after a zoom and a pan.
+        const float first = cam.zoom();
+        cam.zoomAt({270, 300}, 2.5f);
+        cam.panBy({30, 120});
+        cam.reset();
+        EXPECT_FLOAT_EQ(cam.zoom(), first);
+        EXPECT_NEAR(cam.view().toScreen({enemy.x, 2.4f, enemy.y + 1}).y, farHead.y, 0.01f);
     }
 }
 

@@ -293,7 +293,8 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
             EXPECT_NE(g, nullptr) << control;
             if (g) clear.push_back(ui.screenRect(*g->getComponent<engine::RectTransform>()));
         }
-        // The first view fills the width between the pennants (the whole width without them).
+        // The first view lies between the pennants (within the whole width without them), centred:
+        // as wide as holding both bases in view lets it be.
         w.local<client::FieldCamera>().reset();
         frame.draw(w, 0.0f);
         const engine::Vec3 mid = engine::Camera::main(w)->gameObject().position();
@@ -310,8 +311,9 @@ TEST(LayoutTest, ATabletDrawsTheFieldLargerWithPennantsBesideIt) {
                 if (r.center().x < 384) left = std::max(left, r.xMax());
                 else right = std::min(right, r.x);
             }
-        EXPECT_NEAR(fieldLeft, left, 0.5f);
-        EXPECT_NEAR(fieldRight, right, 0.5f);
+        EXPECT_GE(fieldLeft, left - 0.5f);
+        EXPECT_LE(fieldRight, right + 0.5f);
+        EXPECT_NEAR(fieldLeft + fieldRight, left + right, 1.0f);
         return seen;
     };
     const Seen tablet = battleOn("iPad8,1"), phone = battleOn("iPhone12,1");

@@ -97,10 +97,10 @@ for n in 1 2 3 4 5 6 7 8 9; do
     battle "battlefield-$n" 22 --seed 3 --mode studio --location "$n" "${armies[@]}"
 done
 # The win and lose popups of the studio and of random battles.
-battle end-studio-win 48 --seed 3 --mode studio --location 5 --player knight:10,medik:4,freezer:3 --enemy spear:6,karate:6,heavy:2
-battle end-studio-lose 54 --seed 3 --mode studio --location 5 --player spear:4,karate:4,heavy:2 --enemy knight:10,medik:4,freezer:3
-battle end-random-win 80 --seed 10 --mode random
-battle end-random-lose 88 --seed 4 --mode random
+battle end-studio-win 77.5 --seed 3 --mode studio --location 5 --player knight:10,medik:4,freezer:3 --enemy spear:6,karate:6,heavy:2
+battle end-studio-lose 62.8 --seed 3 --mode studio --location 5 --player spear:4,karate:4,heavy:2 --enemy knight:10,medik:4,freezer:3
+battle end-random-win 86.3 --seed 13 --mode random
+battle end-random-lose 99.2 --seed 4 --mode random
 
 # --- what the battle shows -------------------------------------------------------------------------
 # Gas clouds and frost fields; a vortex; mines; an air strike's signal and a bomb's target; a mage's

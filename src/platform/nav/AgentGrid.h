@@ -142,9 +142,11 @@ private:
     // the direction are worked out without branches for a block at a time (four at once where the
     // processor can), and f sees only the bodies that pass the test, never `skip`. The arrays have
     // four bodies of padding at the end, so reading a few past end is safe; those lanes never pass.
+    // Always inlined: a call for each row or cell (of three or four bodies in a crowd) cost more
+    // than the search of it.
     template <class F>
-    bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius, float margin, uint32_t skip,
-                     F& f) const {
+    __attribute__((always_inline)) bool visitWithin(uint32_t begin, uint32_t end, float x, float z, float radius,
+                                                    float margin, uint32_t skip, F& f) const {
         GridHits h;
         for (uint32_t k0 = begin; k0 < end; k0 += GridHits::kBlock) {
             const uint32_t n = std::min(GridHits::kBlock, end - k0);

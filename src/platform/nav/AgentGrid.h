@@ -85,21 +85,6 @@ public:
         }
     }
 
-    /// Asks the processor to start loading what forEachNear around (x, z) will read (a hint for
-    /// a loop over agents: call it a few agents ahead; it changes nothing).
-    void prefetchNear(float x, float z) const {
-        const int cx = cellX(x), cz = cellZ(z);
-        for (int j = std::max(cz - 1, 0); j <= std::min(cz + 1, rows_ - 1); ++j) {
-            const int row = j * cols_;
-            const uint32_t begin = start_[row + std::max(cx - 1, 0)];
-            if (begin >= info_.size()) continue;
-            __builtin_prefetch(&x_[begin]);
-            __builtin_prefetch(&z_[begin]);
-            __builtin_prefetch(&r_[begin]);
-            __builtin_prefetch(&info_[begin]);
-        }
-    }
-
     /// Like forEachNear, but the agent's own cell first and then its neighbours nearest first, so
     /// that a caller stopping early hears the bodies around (x, z) evenly from every side.
     template <class F>

@@ -87,6 +87,25 @@ std::vector<nlohmann::json> linesWith(const std::string& out, const std::string&
     return found;
 }
 
+// The studio battle the replay tests record with battle-sim (its presses and frame time set by
+// each test), written to DIR/battle.json.
+game::sim::RunOptions recordedStudio(const fs::path& dir) {
+    game::sim::RunOptions o;
+    o.player = "karate:8,hunter:2,knight:3";
+    o.enemy = "spear:10,brute:3";
+    o.location = 4;
+    o.seed = 12;
+    o.record = (dir / "battle.json").string();
+    return o;
+}
+
+// Runs `o` through battle-sim and reads back the recording it wrote.
+game::BattleRecording runAndLoad(const game::sim::RunOptions& o) {
+    std::ostringstream ignored;
+    game::sim::runBattle(content(), o, ignored);
+    return game::loadRecording(*o.record);
+}
+
 // Steps the window's way until the battle's end popup: uneven real frames, a tutorial page's
 // start control pressed when one halts the battle.
 void playToTheEnd(game::Session& s) {
@@ -548,16 +567,9 @@ TEST(DrivenHistoryTest, TheDriversGameSpeedIsTheWindowsAndItsBattlesReplay) {
 // in a battle played the same tap is a press.
 TEST(DrivenHistoryTest, AReplayTakesNoPressOfItsOwnAndABattlePlayedDoes) {
     const fs::path dir = testctx::freshTestFolder("replay-taps-");
-    game::sim::RunOptions o;
-    o.player = "karate:8,hunter:2,knight:3";
-    o.enemy = "spear:10,brute:3";
-    o.location = 4;
-    o.seed = 12;
+    game::sim::RunOptions o = recordedStudio(dir);
     o.selects = {{3.0, 1}, {9.0, 2}};
-    o.record = (dir / "battle.json").string();
-    std::ostringstream ignored;
-    game::sim::runBattle(content(), o, ignored);
-    const game::BattleRecording rec = game::loadRecording(*o.record);
+    const game::BattleRecording rec = runAndLoad(o);
     ASSERT_TRUE(rec.winner.has_value());
 
     // The battle's events up to its end, in order.
@@ -627,17 +639,10 @@ TEST(DrivenHistoryTest, AReplayTakesNoPressOfItsOwnAndABattlePlayedDoes) {
 // the window (whatever its frame rate) and in a run of the client's steps, which start in it.
 TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOfSteps) {
     const fs::path dir = testctx::freshTestFolder("replay-dt-");
-    game::sim::RunOptions o;
-    o.player = "karate:8,hunter:2,knight:3";
-    o.enemy = "spear:10,brute:3";
-    o.location = 4;
-    o.seed = 12;
+    game::sim::RunOptions o = recordedStudio(dir);
     o.dt = 0.02;
     o.selects = {{3.0, 1}, {9.0, 2}};
-    o.record = (dir / "battle.json").string();
-    std::ostringstream ignored;
-    game::sim::runBattle(content(), o, ignored);
-    const game::BattleRecording rec = game::loadRecording(*o.record);
+    const game::BattleRecording rec = runAndLoad(o);
     ASSERT_EQ(rec.dt, 0.02);
     ASSERT_TRUE(rec.winner.has_value());
 
@@ -666,17 +671,10 @@ TEST(DrivenHistoryTest, ARecordingReplaysAtItsOwnFrameTimeInTheWindowAndInARunOf
 // another frame time a battle that went otherwise.
 TEST(ClientReplayTest, AScreenshotOfAReplayShowsItsPressesAtItsFrameTime) {
     const fs::path dir = testctx::freshTestFolder("replay-shot-");
-    game::sim::RunOptions o;
-    o.player = "karate:8,hunter:2,knight:3";
-    o.enemy = "spear:10,brute:3";
-    o.location = 4;
-    o.seed = 12;
+    game::sim::RunOptions o = recordedStudio(dir);
     o.dt = 0.02;
     o.selects = {{1.0, 0}, {2.0, 1}, {3.0, 2}};
-    o.record = (dir / "battle.json").string();
-    std::ostringstream ignored;
-    game::sim::runBattle(content(), o, ignored);
-    const game::BattleRecording recorded = game::loadRecording(*o.record);
+    const game::BattleRecording recorded = runAndLoad(o);
     ASSERT_EQ(recorded.presses.size(), 3u);
 
     // The picture at game time 6 s of `r`, drawn by the client's --screenshot.
